@@ -1,0 +1,9 @@
+// The fast CRC-32 update over a block of bytes; the same results as feeding
+// the bytes one by one through CrcTable::update.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/// Advances a CRC register (preset 0xFFFFFFFF, not yet complemented) over `size` bytes.
+uint32_t crc32_update(uint32_t crc, const void* data, size_t size);

@@ -1,0 +1,31 @@
+#include "platform/path_split.h"
+
+namespace {
+
+bool is_separator(char c, PathStyle style) {
+  return c == '/' || (style == PathStyle::windows && c == '\\');
+}
+
+}  // namespace
+
+PathParts split_path(std::string_view path, PathStyle style) {
+  PathParts parts;
+  if (style == PathStyle::windows && path.size() >= 2 && path[1] == ':') {
+    parts.drive = path.substr(0, 2);
+    path.remove_prefix(2);
+  }
+  size_t name_start = 0;
+  for (size_t i = 0; i < path.size(); ++i)
+    if (is_separator(path[i], style)) name_start = i + 1;
+  parts.directory = path.substr(0, name_start);
+
+  std::string_view name = path.substr(name_start);
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) {
+    parts.file_name = name;
+  } else {
+    parts.file_name = name.substr(0, dot);
+    parts.extension = name.substr(dot);
+  }
+  return parts;
+}

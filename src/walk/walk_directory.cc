@@ -1,0 +1,72 @@
+#include "walk/walk_directory.h"
+
+#include <cinttypes>
+
+#include "checksum/crc_table.h"
+#include "cli/options.h"
+#include "platform/ascii_case.h"
+#include "platform/output.h"
+#include "platform/platform.h"
+
+namespace {
+
+void report_file(const std::string& directory, const DirEntry& entry, uint32_t flags) {
+  ChecksumResult result = g_crc_table.checksum_file(directory + entry.name, entry.size, flags);
+  ++g_file_count;
+  switch (result.outcome) {
+    case CHECKSUM_OPEN_FAILED:
+      print_format("Error encountered reading the file %s\n", entry.name.c_str());
+      break;
+    case CHECKSUM_SKIPPED:
+      print_format("Skipping file %s - size is zero bytes in length\n", entry.name.c_str());
+      break;
+    case CHECKSUM_OK:
+      if (g_options & OPT_LOWERCASE) {
+        print_format("%08" PRIx32 " %12" PRIu64 "   %s%s\n", result.crc, entry.size,
+                     ascii_lowercased(directory).c_str(), ascii_lowercased(entry.name).c_str());
+      } else {
+        print_format("%08" PRIx32 " %12" PRIu64 "   %s%s\n", result.crc, entry.size, directory.c_str(),
+                     entry.name.c_str());
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+int64_t walk_directory(const std::string& directory, const std::string& pattern_given) {
+  DirectoryHandle* handle = open_directory(directory);
+  if (handle == nullptr) {
+    print_format("Unable to locate the directory: %s\n", directory.c_str());
+    return -1;
+  }
+  std::string pattern = (pattern_given.empty() || pattern_given[0] == '.') ? "*.*" : pattern_given;
+
+  DirEntry entry;
+  if (!find_first_entry(handle, pattern, entry)) {
+    print_format("No files matching filespec '%s' in directory %s\n", pattern.c_str(), directory.c_str());
+    close_directory(handle);
+    return -1;
+  }
+  do {
+    if (entry.name[0] == '.') continue;
+    if (entry.attributes & ATTR_DIRECTORY) {
+      // A link to a directory is neither entered nor listed, so no walk loops.
+      if (entry.attributes & ATTR_REPARSE_POINT) continue;
+      if (g_options & OPT_NO_RECURSE) continue;
+      std::string subdirectory = directory + entry.name + "/";
+      if (g_options & OPT_DIR_PATTERN) {
+        walk_directory(subdirectory, "*.*");
+      } else {
+        // An argument whose last part names a directory lists all of it.
+        if (ascii_equal_ignoring_case(entry.name, pattern)) pattern = "*.*";
+        walk_directory(subdirectory, pattern);
+      }
+      continue;
+    }
+    uint32_t flags = g_options | ((entry.attributes & ATTR_DEVICE) ? FILE_NOT_REGULAR : 0);
+    report_file(directory, entry, flags);
+  } while (find_next_entry(handle, entry));
+  close_directory(handle);
+  return g_file_count;
+}

@@ -1,0 +1,45 @@
+// Scratch trees on the real disk and a way to run the built verlix on them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// A fresh temporary directory, removed with everything in it on destruction.
+class ScratchTree {
+ public:
+  ScratchTree();
+  ~ScratchTree();
+  ScratchTree(const ScratchTree&) = delete;
+  ScratchTree& operator=(const ScratchTree&) = delete;
+
+  const std::string& root() const { return root_; }
+  /// root() + "/" + relative
+  std::string path(const std::string& relative) const;
+
+  /// Writes a file (parent directories made as needed).
+  void file(const std::string& relative, const std::string& contents) const;
+  void directory(const std::string& relative) const;
+  void symlink(const std::string& target, const std::string& relative) const;
+
+ private:
+  std::string root_;
+};
+
+struct RunResult {
+  std::string output;  ///< everything written on standard output
+  std::string errors;  ///< everything written on standard error
+  int status = -1;     ///< exit status, or 128 + signal
+};
+
+struct RunOptions {
+  std::string standard_output;  ///< a file to write to in place of the captured pipe
+  bool as_nobody = false;       ///< when run as root, run verlix as user and group 65534
+  bool remove_working_directory = false;  ///< removed once verlix's process is in it
+};
+
+/// Runs verlix with `arguments` in `working_directory`.
+RunResult run_verlix(const std::vector<std::string>& arguments, const std::string& working_directory,
+                     const RunOptions& options = {});
+
+/// The two header lines of every listing.
+extern const char* const HEADER;

@@ -1,0 +1,47 @@
+#include "platform/path_split.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SplitCase {
+  const char* path;
+  PathStyle style;
+  const char* drive;
+  const char* directory;
+  const char* file_name;
+  const char* extension;
+};
+
+TEST(SplitPath, SplitsEachStyle) {
+  const SplitCase cases[] = {
+      {"*.txt", PathStyle::posix, "", "", "*", ".txt"},
+      {"sub/*.c", PathStyle::posix, "", "sub/", "*", ".c"},
+      {"/src/main.c", PathStyle::posix, "", "/src/", "main", ".c"},
+      {"a.b.c", PathStyle::posix, "", "", "a.b", ".c"},
+      {"/x.y/name.", PathStyle::posix, "", "/x.y/", "name", "."},
+      {"/x/.cfg", PathStyle::posix, "", "/x/", "", ".cfg"},
+      {"/tmp/", PathStyle::posix, "", "/tmp/", "", ""},
+      {"C:work", PathStyle::posix, "", "", "C:work", ""},
+      {"a\\b.c", PathStyle::posix, "", "", "a\\b", ".c"},
+      {"", PathStyle::posix, "", "", "", ""},
+      {"C:", PathStyle::windows, "C:", "", "", ""},
+      {"d:work", PathStyle::windows, "d:", "", "work", ""},
+      {"C:work\\", PathStyle::windows, "C:", "work\\", "", ""},
+      {"C:/work/a.txt", PathStyle::windows, "C:", "/work/", "a", ".txt"},
+      {"\\tmp\\", PathStyle::windows, "", "\\tmp\\", "", ""},
+      {"D:\\PC*", PathStyle::windows, "D:", "\\", "PC*", ""},
+      {"D:\\x\\.cfg", PathStyle::windows, "D:", "\\x\\", "", ".cfg"},
+      {"D:\\x.y\\name.", PathStyle::windows, "D:", "\\x.y\\", "name", "."},
+      {"a:b:c", PathStyle::windows, "a:", "", "b:c", ""},
+  };
+  for (const SplitCase& c : cases) {
+    PathParts parts = split_path(c.path, c.style);
+    EXPECT_EQ(parts.drive, c.drive) << c.path;
+    EXPECT_EQ(parts.directory, c.directory) << c.path;
+    EXPECT_EQ(parts.file_name, c.file_name) << c.path;
+    EXPECT_EQ(parts.extension, c.extension) << c.path;
+  }
+}
+
+}  // namespace
