@@ -1,9 +1,55 @@
+// The CRC-32 dispatch point: crc32_update runs the fastest kernel this
+// processor supports, picked on the first call.
+//
+// The method, from slow to fast. Bit by bit, the register is shifted right
+// once per message bit and XORed with the reflected polynomial 0xEDB88320
+// whenever a 1 falls out. A 256-entry table does the eight steps of a byte in
+// one lookup (CrcTable, kept as the reference). Slicing-by-16 looks up sixteen
+// bytes at once in sixteen tables, entry [k][b] being the effect of byte b
+// followed by k zero bytes, so the lookups no longer wait on each other
+// (crc32_slice.cc). Folding treats the message as a polynomial M over GF(2):
+// the CRC is M * x^32 mod P, and a 128-bit block A followed by D bits of
+// message has the same remainder as A * x^D, which is its two 64-bit halves
+// times the 32-bit constants x^(D+64) mod P and x^D mod P: two carry-less
+// multiplications give a 96-bit value that is XORed into the block D bits
+// further on. Eight lanes are folded over 1024 bits at a time until the data
+// ends, then into one another, and the last 16 bytes go through the table
+// (crc32_x86.cc). The constants are computed by scripts/gen_crc32_constants.py
+// into crc32_constants.h.
 #include "checksum/crc32.h"
 
-#include "checksum/crc_table.h"
+#include <iterator>
 
-uint32_t crc32_update(uint32_t crc, const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) crc = g_crc_table.update(crc, bytes[i]);
-  return crc;
+#include "checksum/crc32_kernels.h"
+
+namespace {
+
+bool always_usable() { return true; }
+
+uint32_t resolve_and_update(uint32_t crc, const void* data, size_t size);
+
+// Constant-initialised, so it is valid even for a caller that runs during
+// static initialisation, whatever order the files' initialisers run in.
+Crc32Function g_crc32_kernel = resolve_and_update;
+
+uint32_t resolve_and_update(uint32_t crc, const void* data, size_t size) {
+  size_t chosen = 0;
+  while (!CRC32_KERNELS[chosen].usable()) ++chosen;
+  g_crc32_kernel = CRC32_KERNELS[chosen].update;
+  return g_crc32_kernel(crc, data, size);
 }
+
+}  // namespace
+
+const Crc32Kernel CRC32_KERNELS[] = {
+#if defined(__x86_64__) || defined(__i386__)
+    {"pclmul", crc32_pclmul, crc32_pclmul_usable},
+#endif
+#if defined(__aarch64__)
+    {"armv8-crc", crc32_armv8, crc32_armv8_usable},
+#endif
+    {"slice-by-16", crc32_slice_by_16, always_usable},
+};
+const size_t CRC32_KERNEL_COUNT = std::size(CRC32_KERNELS);
+
+uint32_t crc32_update(uint32_t crc, const void* data, size_t size) { return g_crc32_kernel(crc, data, size); }

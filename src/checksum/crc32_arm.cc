@@ -1,0 +1,36 @@
+// The ARMv8 CRC-32 kernel: the CRC32X instruction takes eight bytes a step.
+// Compiled for any aarch64 build; chosen where the build targets the CRC extension.
+#if defined(__aarch64__)
+
+#include <arm_acle.h>
+
+#include <cstring>
+
+#include "checksum/crc32_kernels.h"
+
+#define CRC32_ARMV8_TARGET __attribute__((target("+crc")))
+
+CRC32_ARMV8_TARGET uint32_t crc32_armv8(uint32_t crc, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (size >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    crc = __crc32d(crc, word);
+    p += 8;
+    size -= 8;
+  }
+  while (size-- > 0) crc = __crc32b(crc, *p++);
+  return crc;
+}
+
+// GCC has no run-time feature query on this architecture and reading the ID
+// registers traps on some systems, so the build's own target decides.
+bool crc32_armv8_usable() {
+#if defined(__ARM_FEATURE_CRC32)
+  return true;
+#else
+  return false;
+#endif
+}
+
+#endif
