@@ -13,6 +13,7 @@ namespace {
 
 // Below this the set-up and the final 16-byte reduction cost more than they save.
 constexpr size_t PCLMUL_MIN_SIZE = 32;
+constexpr size_t PREFETCH_DISTANCE = 4096;
 
 CRC32_PCLMUL_TARGET inline __m128i multipliers(uint64_t high, uint64_t low) {
   return _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
@@ -47,6 +48,8 @@ CRC32_PCLMUL_TARGET uint32_t crc32_pclmul(uint32_t crc, const void* data, size_t
     p += 128;
     size -= 128;
     while (size >= 128) {
+      _mm_prefetch(reinterpret_cast<const char*>(p + PREFETCH_DISTANCE), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(p + PREFETCH_DISTANCE + 64), _MM_HINT_T0);
       v0 = fold_into(v0, by1024, load(p));
       v1 = fold_into(v1, by1024, load(p + 16));
       v2 = fold_into(v2, by1024, load(p + 32));
