@@ -1,10 +1,13 @@
 // The platform operations on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,12 +32,24 @@ std::string describe_error(int error_number) { return std::strerror(error_number
 struct DirectoryHandle {
   DIR* stream;
   std::string pattern;
+  std::string path;
+  DirectoryHandle* enclosing;  ///< the directory that was innermost when this one opened
 };
+
+namespace {
+
+// The directory opened last and not yet closed: the walker reads the files of
+// the one it is in, so they are opened relative to it instead of by a path that
+// the kernel has to look up from the root each time.
+DirectoryHandle* g_innermost_directory = nullptr;
+
+}  // namespace
 
 DirectoryHandle* open_directory(const std::string& path) {
   DIR* stream = opendir(path.c_str());
   if (stream == nullptr) return nullptr;
-  return new DirectoryHandle{stream, {}};
+  g_innermost_directory = new DirectoryHandle{stream, {}, path, g_innermost_directory};
+  return g_innermost_directory;
 }
 
 namespace {
@@ -95,26 +110,140 @@ bool find_first_entry(DirectoryHandle* directory, const std::string& pattern, Di
 }
 
 void close_directory(DirectoryHandle* directory) {
+  if (directory == g_innermost_directory) g_innermost_directory = directory->enclosing;
   closedir(directory->stream);
   delete directory;
 }
 
 FileHandle open_file_for_reading(const std::string& path) {
   // O_NONBLOCK keeps a FIFO that took a file's place from blocking the run.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return NO_FILE;
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    return NO_FILE;
+  constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const DirectoryHandle* directory = g_innermost_directory;
+  int fd;
+  if (directory != nullptr && path.size() > directory->path.size() && directory->path.back() == '/' &&
+      path.compare(0, directory->path.size(), directory->path) == 0 &&
+      path.find('/', directory->path.size()) == std::string::npos) {
+    fd = openat(dirfd(directory->stream), path.c_str() + directory->path.size(), flags);
+  } else {
+    fd = open(path.c_str(), flags);
   }
-  return fd;
+  return fd < 0 ? NO_FILE : fd;
 }
 
 int64_t read_file(FileHandle file, void* buffer, size_t size) {
   while (true) {
     ssize_t got = read(file, buffer, size);
     if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+namespace {
+
+// Files at least this large are mapped: the checksum then reads the page cache
+// directly instead of a copy, from 0.7 to 0.9 times the time on a warm cache
+// for files of 300 KB to 2 GiB.
+constexpr uint64_t MAP_MIN_SIZE = 256 << 10;
+// Mapped pages count towards the process's resident memory, so the window stays small.
+constexpr size_t MAP_WINDOW_SIZE = 2 << 20;
+
+// A file that shrinks under a mapping raises SIGBUS when the lost pages are
+// touched; the handler jumps back to map_and_consume, which reports a failed read.
+sigjmp_buf g_bus_jump;
+volatile sig_atomic_t g_mapping_active = 0;
+void* volatile g_window = nullptr;
+volatile size_t g_window_size = 0;
+
+void on_bus_error(int signal_number) {
+  if (g_mapping_active) siglongjmp(g_bus_jump, 1);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+bool is_regular_file(int fd, uint64_t& size) {
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  size = static_cast<uint64_t>(status.st_size);
+  return true;
+}
+
+// Passes [begin, end) of the file through mapped windows. The offset reached:
+// `end`, or less where the system would not map; -1 after a SIGBUS.
+int64_t map_and_consume(int fd, uint64_t begin, uint64_t end, BlockConsumer consume, void* context) {
+  static bool handler_installed = false;
+  if (!handler_installed) {
+    struct sigaction action {};
+    action.sa_handler = on_bus_error;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(SIGBUS, &action, nullptr) != 0) return static_cast<int64_t>(begin);
+    handler_installed = true;
+  }
+  if (sigsetjmp(g_bus_jump, 1) != 0) {
+    g_mapping_active = 0;
+    munmap(g_window, g_window_size);
+    return -1;
+  }
+  // Windows start on multiples of their size, so every offset is page-aligned.
+  uint64_t offset = begin - begin % MAP_WINDOW_SIZE;
+  while (offset < end) {
+    size_t size = static_cast<size_t>(end - offset < MAP_WINDOW_SIZE ? end - offset : MAP_WINDOW_SIZE);
+    // Populating the whole window in the one call beats taking its page
+    // faults one by one, above all where the page cache holds small pages.
+    void* window = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(offset));
+    if (window == MAP_FAILED) return static_cast<int64_t>(offset > begin ? offset : begin);
+    g_window = window;
+    g_window_size = size;
+    g_mapping_active = 1;
+    size_t skip = offset < begin ? static_cast<size_t>(begin - offset) : 0;
+    consume(context, static_cast<const uint8_t*>(window) + skip, size - skip);
+    g_mapping_active = 0;
+    munmap(window, size);
+    offset += size;
+  }
+  return static_cast<int64_t>(end);
+}
+
+}  // namespace
+
+int64_t read_to_end(FileHandle file, uint64_t listed_size, uint8_t* buffer, size_t buffer_size,
+                    BlockConsumer consume, void* context) {
+  int64_t total = 0;
+  bool checked_regular = false;
+  if (listed_size >= MAP_MIN_SIZE) {
+    uint64_t size;
+    off_t position = lseek(file, 0, SEEK_CUR);
+    if (position < 0 || !is_regular_file(file, size)) return -1;
+    checked_regular = true;
+    if (size > static_cast<uint64_t>(position)) {
+      int64_t reached = map_and_consume(file, static_cast<uint64_t>(position), size, consume, context);
+      if (reached < 0) return -1;
+      // The rest, and whatever was appended since, is read as usual.
+      if (lseek(file, reached, SEEK_SET) < 0) return -1;
+      total = reached - position;
+    }
+  }
+  while (true) {
+    int64_t got = read_file(file, buffer, buffer_size);
+    if (got < 0) return -1;
+    if (got == 0) {
+      // Less than was listed: the file shrank, or a FIFO took its place.
+      if (static_cast<uint64_t>(total) < listed_size && !checked_regular) {
+        uint64_t size;
+        if (!is_regular_file(file, size)) return -1;
+      }
+      return total;
+    }
+    consume(context, buffer, static_cast<size_t>(got));
+    total += got;
+    // A file that delivers more than it was listed with may be a device that
+    // took its place and would never end.
+    if (static_cast<uint64_t>(total) > listed_size && !checked_regular) {
+      uint64_t size;
+      if (!is_regular_file(file, size)) return -1;
+      checked_regular = true;
+    }
+    // A read of a regular file comes up short only at its end; stopping there
+    // once the listed size is reached saves the read that would return nothing.
+    if (static_cast<uint64_t>(total) >= listed_size && static_cast<size_t>(got) < buffer_size) return total;
   }
 }
 

@@ -55,9 +55,22 @@ void close_directory(DirectoryHandle* directory);
 using FileHandle = int;
 constexpr FileHandle NO_FILE = -1;
 
-/// Opens an existing regular file read-only; NO_FILE when it is missing, not a
-/// regular file or not readable. Never blocks and never creates a file.
+/// Opens an existing file read-only; NO_FILE when it is missing or not
+/// readable. Never blocks and never creates a file. The file is not checked to
+/// be a regular one here: read_to_end does that once it matters.
 FileHandle open_file_for_reading(const std::string& path);
+
+/// Takes each block of file bytes as it is read, in order.
+using BlockConsumer = void (*)(void* context, const uint8_t* bytes, size_t size);
+
+/// Passes every byte of `file` from the current position to its end to
+/// `consume`. `listed_size` is the size the enumeration reported: a large file
+/// is mapped window by window instead of copied, and a regular file whose
+/// reads reach that size and come up short has ended. Other files are read
+/// through `buffer` until a read returns nothing. The count passed, or -1 when
+/// a read fails, the file is no regular file, or it shrinks while mapped.
+int64_t read_to_end(FileHandle file, uint64_t listed_size, uint8_t* buffer, size_t buffer_size,
+                    BlockConsumer consume, void* context);
 
 /// Reads up to `size` bytes at the current position: the count read, 0 at the
 /// end of the file, -1 on failure.

@@ -1,0 +1,91 @@
+// Reading a whole file through the platform layer: the mapped and the copied
+// path, files that changed size since they were listed, and special files
+// that took a file's place.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+void append(void* collected, const uint8_t* bytes, size_t size) {
+  static_cast<std::string*>(collected)->append(reinterpret_cast<const char*>(bytes), size);
+}
+
+std::string random_text(size_t size) {
+  std::mt19937 generator(7);
+  std::string text(size, '\0');
+  for (char& c : text) c = static_cast<char>(generator());
+  return text;
+}
+
+// Reads `path` with the listed size given; the bytes delivered, or "failed".
+std::string read_all(const std::string& path, uint64_t listed_size, size_t buffer_size = 4096) {
+  FileHandle file = open_file_for_reading(path);
+  if (file == NO_FILE) return "not opened";
+  std::vector<uint8_t> buffer(buffer_size);
+  std::string collected;
+  int64_t count = read_to_end(file, listed_size, buffer.data(), buffer.size(), append, &collected);
+  close_file(file);
+  if (count < 0) return "failed";
+  EXPECT_EQ(static_cast<size_t>(count), collected.size());
+  return collected;
+}
+
+TEST(ReadToEnd, DeliversEveryByteWhateverTheListedSize) {
+  ScratchTree tree;
+  // Small files are copied; large ones mapped in windows, with a tail that is not a whole page.
+  for (size_t size : {size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{100000}, (size_t{5} << 20) + 17}) {
+    const std::string contents = random_text(size);
+    tree.file("f", contents);
+    // Listed as it is, listed before it grew (so not mapped), listed larger than it is now.
+    for (uint64_t listed : {uint64_t{size}, uint64_t{size / 2}, uint64_t{size + 1}, uint64_t{3} << 20}) {
+      EXPECT_EQ(read_all(tree.path("f"), listed), contents) << "size " << size << " listed " << listed;
+    }
+  }
+}
+
+TEST(ReadToEnd, FailsOnSpecialFilesThatTookAFilesPlace) {
+  ScratchTree tree;
+  ASSERT_EQ(mkfifo(tree.path("fifo").c_str(), 0644), 0);
+  // Neither blocks nor runs forever.
+  EXPECT_EQ(read_all(tree.path("fifo"), 10), "failed");
+  EXPECT_EQ(read_all("/dev/zero", 10), "failed");
+  EXPECT_EQ(read_all("/dev/zero", 8 << 20), "failed");
+  EXPECT_EQ(read_all("/dev/null", 10), "failed");
+}
+
+struct Shrinker {
+  std::string path;
+  uint64_t sum = 0;
+};
+
+// Cuts the file short while its first window is mapped, then touches every byte of it.
+void shrink_then_touch(void* context, const uint8_t* bytes, size_t size) {
+  auto* shrinker = static_cast<Shrinker*>(context);
+  if (!shrinker->path.empty()) ASSERT_EQ(truncate(shrinker->path.c_str(), 4096), 0);
+  shrinker->path.clear();
+  for (size_t i = 0; i < size; ++i) shrinker->sum += bytes[i];
+}
+
+TEST(ReadToEnd, FailsWhenAMappedFileShrinks) {
+  ScratchTree tree;
+  tree.file("f", random_text(5 << 20));
+  Shrinker shrinker{tree.path("f")};
+  FileHandle file = open_file_for_reading(tree.path("f"));
+  ASSERT_NE(file, NO_FILE);
+  uint8_t buffer[4096];
+  EXPECT_EQ(read_to_end(file, 5 << 20, buffer, sizeof buffer, shrink_then_touch, &shrinker), -1);
+  close_file(file);
+  // The next file maps and reads as usual.
+  tree.file("g", random_text(3 << 20));
+  EXPECT_EQ(read_all(tree.path("g"), 3 << 20), random_text(3 << 20));
+}
+
+}  // namespace
