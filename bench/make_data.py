@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+# Builds the whole-run benchmark data in the folder given: a 2 GiB random file,
+# 100,000 files of 0 to 16 KiB in 1,000 directories, and 512 MiB of text with
+# LF and with CR LF line ends. Files already there are kept.
+import os
+import random
+import sys
+
+root = sys.argv[1]
+rng = random.Random(1)
+
+big = os.path.join(root, "big.bin")
+if not os.path.exists(big):
+    with open(big + ".part", "wb") as out:
+        for _ in range(2048):
+            out.write(rng.randbytes(1 << 20))
+    os.rename(big + ".part", big)
+
+tree = os.path.join(root, "tree")
+if not os.path.exists(tree):
+    os.makedirs(tree + ".part")
+    pool = rng.randbytes(1 << 20)
+    for d in range(1000):
+        directory = os.path.join(tree + ".part", "d%02d" % (d // 100), "d%03d" % d)
+        os.makedirs(directory)
+        for f in range(100):
+            size = rng.randint(0, 16384)
+            start = rng.randint(0, len(pool) - size)
+            with open(os.path.join(directory, "f%03d.dat" % f), "wb") as out:
+                out.write(pool[start:start + size])
+    os.rename(tree + ".part", tree)
+
+text_lf = os.path.join(root, "text_lf.txt")
+text_crlf = os.path.join(root, "text_crlf.txt")
+if not os.path.exists(text_crlf):
+    words = ["".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(1, 9))) for _ in range(5000)]
+    lines = []
+    size = 0
+    while size < 8 << 20:
+        line = " ".join(rng.choice(words) for _ in range(rng.randint(0, 14)))
+        lines.append(line)
+        size += len(line) + 1
+    chunk = ("\n".join(lines) + "\n").encode()
+    repeat = (512 << 20) // len(chunk) + 1
+    with open(text_lf, "wb") as out:
+        for _ in range(repeat):
+            out.write(chunk)
+        out.truncate(512 << 20)
+    with open(text_lf, "rb") as source, open(text_crlf, "wb") as out:
+        while block := source.read(1 << 20):
+            out.write(block.replace(b"\n", b"\r\n"))

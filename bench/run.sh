@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Benchmarks verlix by hand (not part of CI): the CRC-32 kernels against zlib
+# and libdeflate, then whole runs against a read-only baseline and peer tools.
+# Usage: bench/run.sh DATA_FOLDER [RUNS]   (the folder needs about 4 GiB)
+set -euo pipefail
+if [ $# -lt 1 ]; then
+  echo "usage: $0 DATA_FOLDER [RUNS]" >&2
+  exit 2
+fi
+data=$(realpath -m "$1")
+runs=${2:-10}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build="$repo/build-bench"
+
+missing=()
+command -v rhash >/dev/null || missing+=(rhash)
+command -v cksfv >/dev/null || missing+=(cksfv)
+command -v 7zz >/dev/null || missing+=(7zip)
+command -v hyperfine >/dev/null || missing+=(hyperfine)
+[ -x /usr/bin/time ] || missing+=(time)
+[ -e /usr/include/libdeflate.h ] || missing+=(libdeflate-dev)
+[ -e /usr/include/zlib.h ] || missing+=(zlib1g-dev)
+[ -e /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target verlix verlix_read_baseline verlix_crc32_bench >/dev/null
+
+mkdir -p "$data"
+python3 "$repo/bench/make_data.py" "$data"
+# Warm cache: every figure is for files the page cache already holds.
+"$build/bench/verlix_read_baseline" "$data" >/dev/null
+
+echo "== CRC-32 kernels, GB/s (medians of 5)"
+"$build/bench/verlix_crc32_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.2 --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+rows = {}
+for b in json.load(sys.stdin)["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        name, size = b["run_name"].rsplit("/", 1)
+        rows.setdefault(name, {})[int(size)] = b["bytes_per_second"] / 1e9
+sizes = sorted({s for r in rows.values() for s in r})
+label = lambda s: "%d B" % s if s < 1024 else ("%d KiB" % (s >> 10) if s < 1 << 20 else "%d MiB" % (s >> 20))
+print("%-22s" % "kernel" + "".join("%10s" % label(s) for s in sizes))
+for name, r in rows.items():
+    print("%-22s" % name + "".join("%10.2f" % r[s] for s in sizes))
+'
+echo
+echo "== Whole runs, warm cache, medians of $runs"
+python3 "$repo/bench/whole_run.py" "$build" "$data" "$runs"

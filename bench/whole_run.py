@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+# Times whole runs of verlix, its read-only baseline and peer tools with
+# hyperfine and prints one table of medians as ratios to the baseline.
+# Usage: whole_run.py BUILD_DIR DATA_DIR RUNS
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+
+build, data, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+here = os.path.dirname(os.path.abspath(__file__))
+verlix = os.path.join(build, "verlix")
+baseline = os.path.join(build, "bench", "verlix_read_baseline")
+zlib_peer = "python3 " + os.path.join(here, "zlib_crc.py")
+big = os.path.join(data, "big.bin")
+tree = os.path.join(data, "tree")
+text_lf = os.path.join(data, "text_lf.txt")
+text_crlf = os.path.join(data, "text_crlf.txt")
+ROUNDS = 3
+
+
+def ascii_mode_works():
+    # In ASCII mode both line-end forms give the binary checksum of the CR LF form.
+    def crc(*arguments):
+        output = subprocess.run([verlix, *arguments], capture_output=True, text=True).stdout
+        return output.splitlines()[-1].split()[0]
+    return crc("-a", text_lf) == crc(text_crlf) == crc("-a", text_crlf)
+
+
+def peers(target, recursive):
+    return [
+        ("rhash --crc32", "rhash -C %s%s" % ("-r " if recursive else "", target)),
+        ("cksfv", "cksfv %s%s" % ("-R " if recursive else "", target)),
+        ("7-Zip h", "7zz h -scrcCRC32 %s" % target),
+        ("python3 zlib", "%s %s" % (zlib_peer, target)),
+    ]
+
+
+groups = [
+    ("2 GiB file", [("baseline (read only)", "%s %s" % (baseline, big)), ("verlix", "%s %s" % (verlix, big))]
+     + peers(big, False)),
+    ("100,000 small files", [("baseline (read only)", "%s %s" % (baseline, tree)), ("verlix", "%s %s/" % (verlix, tree))]
+     + peers(tree, True)),
+]
+text = [("baseline (read only, LF)", "%s %s" % (baseline, text_lf)),
+        ("verlix binary, LF", "%s %s" % (verlix, text_lf)),
+        ("verlix binary, CR LF", "%s %s" % (verlix, text_crlf))]
+if ascii_mode_works():
+    text += [("verlix -a, LF", "%s -a %s" % (verlix, text_lf)), ("verlix -a, CR LF", "%s -a %s" % (verlix, text_crlf))]
+groups.append(("512 MiB text", text))
+
+
+def peak_mib(command):
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command.split(), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    return int(result.stderr.strip().splitlines()[-1]) / 1024
+
+
+def time_group(commands):
+    # Rounds of a few runs each, so that a slow spell of the machine falls on every command.
+    times = {name: [] for name, _ in commands}
+    per_round = max(2, (runs + ROUNDS - 1) // ROUNDS)
+    for _ in range(ROUNDS):
+        with tempfile.NamedTemporaryFile(suffix=".json") as report:
+            run = subprocess.run(["hyperfine", "-N", "--style", "none", "--warmup", "1", "--runs", str(per_round),
+                                  "--export-json", report.name] + [command for _, command in commands],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            if run.returncode != 0:
+                sys.exit("hyperfine failed:\n" + run.stderr)
+            results = json.load(open(report.name))["results"]
+        for (name, _), result in zip(commands, results):
+            times[name] += result["times"]
+    return {name: statistics.median(values) for name, values in times.items()}
+
+
+print("%-22s %-26s %10s %9s %9s" % ("data", "command", "median s", "ratio", "peak MiB"))
+for title, commands in groups:
+    medians = time_group(commands)
+    base = medians[commands[0][0]]
+    for name, command in commands:
+        print("%-22s %-26s %10.3f %9.2f %9.1f" % (title, name, medians[name], medians[name] / base, peak_mib(command)))
