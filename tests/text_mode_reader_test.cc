@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "fake_byte_source.h"
@@ -67,6 +68,31 @@ TEST(TextModeReader, GivesTheSameViewForEveryBlockSize) {
       EXPECT_EQ(view_by_bytes(by_bytes, block_size), c.view) << testing::PrintToString(c.bytes) << " " << block_size;
       EXPECT_EQ(view_by_blocks(by_blocks, block_size), c.view) << testing::PrintToString(c.bytes) << " " << block_size;
     }
+  }
+}
+
+// The view by its definition, a byte at a time over the whole file.
+std::string defined_view(const std::string& bytes) {
+  std::string view;
+  for (size_t i = 0; i < bytes.size() && bytes[i] != '\x1a'; ++i) {
+    bool pair = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+    view += pair ? '\n' : bytes[i];
+    i += pair;
+  }
+  return view;
+}
+
+TEST(TextModeReader, MatchesTheDefinitionOnRandomText) {
+  std::mt19937 random(3);
+  const char alphabet[] = "ab\r\r\r\n\n";
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes;
+    for (int n = random() % 3000; n > 0; --n) bytes += alphabet[random() % 7];
+    if (random() % 4 == 0) bytes.insert(random() % (bytes.size() + 1), 1, '\x1a');
+    size_t block_size = 1 + random() % 600;
+    FakeByteSource by_bytes{bytes}, by_blocks{bytes};
+    EXPECT_EQ(view_by_bytes(by_bytes, block_size), defined_view(bytes)) << round;
+    EXPECT_EQ(view_by_blocks(by_blocks, block_size), defined_view(bytes)) << round;
   }
 }
 

@@ -1,46 +1,42 @@
 // Expands LF to CR LF into a small staging buffer and hands it to the CRC kernel
-// in large pieces. Words of eight bytes without an LF are copied whole.
+// in large pieces. The expansion works sixteen bytes at a time.
 #include "checksum/ascii_crc.h"
 
+#include <bit>
 #include <cstring>
+
+#include "checksum/byte_scan.h"
 
 namespace {
 
 constexpr size_t ASCII_STAGE_VIEW_BYTES = 8192;  // expands to at most twice as many
 
-constexpr uint64_t ASCII_ONES = 0x0101010101010101u;
-constexpr uint64_t ASCII_HIGHS = 0x8080808080808080u;
-
-bool word_has_lf(uint64_t word) {
-  uint64_t x = word ^ (ASCII_ONES * 0x0A);
-  return ((x - ASCII_ONES) & ~x & ASCII_HIGHS) != 0;
+// Writes one view byte with the CR an LF needs, without a branch; the count written.
+size_t expand_byte(uint8_t byte, uint8_t* out) {
+  out[0] = 0x0D;
+  size_t with_cr = byte == 0x0A;
+  out[with_cr] = byte;
+  return 1 + with_cr;
 }
 
-// Writes `size` view bytes to `out` with every LF preceded by CR; the count written.
+// Writes `size` view bytes to `out` with every LF preceded by CR; the count
+// written, at most 2 * size. Each 16-byte piece is copied whole, and copied again
+// one byte further on from each LF in it, behind the CR written in its place.
 size_t expand_line_ends(const uint8_t* view, size_t size, uint8_t* out) {
   size_t i = 0, o = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    memcpy(&word, view + i, 8);
-    if (!word_has_lf(word)) {
-      memcpy(out + o, &word, 8);
-      o += 8;
-      continue;
+  // The copies from an LF read up to 15 bytes past the piece.
+  for (; i + 2 * SCAN_WIDTH <= size; i += SCAN_WIDTH) {
+    uint32_t lf = match_mask16(view + i, 0x0A);
+    memcpy(out + o, view + i, SCAN_WIDTH);
+    for (; lf != 0; lf &= lf - 1) {
+      unsigned at = static_cast<unsigned>(std::countr_zero(lf));
+      out[o + at] = 0x0D;
+      memcpy(out + o + at + 1, view + i + at, SCAN_WIDTH);
+      ++o;
     }
-    // Branch-free: the CR is always written and kept only before an LF.
-    for (size_t k = 0; k < 8; ++k) {
-      uint8_t b = view[i + k];
-      out[o] = 0x0D;
-      o += b == 0x0A;
-      out[o++] = b;
-    }
+    o += SCAN_WIDTH;
   }
-  for (; i < size; ++i) {
-    uint8_t b = view[i];
-    out[o] = 0x0D;
-    o += b == 0x0A;
-    out[o++] = b;
-  }
+  for (; i < size; ++i) o += expand_byte(view[i], out + o);
   return o;
 }
 

@@ -1,8 +1,11 @@
 // Block reading and in-place translation for the text-mode view. The block is
-// scanned with memchr for Ctrl-Z and CR, so runs without either move at memory speed.
+// scanned with memchr for Ctrl-Z and the first CR, then sixteen bytes at a time.
 #include "checksum/text_mode_reader.h"
 
+#include <bit>
 #include <cstring>
+
+#include "checksum/byte_scan.h"
 
 namespace {
 
@@ -35,34 +38,59 @@ size_t TextModeReader::read_block() {
     if (got < 0) failed_ = true;
     return 0;
   }
+  // A local copy, so that stores into the block need not reload the member.
+  uint8_t* const data = buffer_;
   const size_t received = static_cast<size_t>(got);
   size_t end = received;
-  if (const void* ctrl_z = memchr(buffer_, TEXT_CTRL_Z, received)) {
+  if (const void* ctrl_z = memchr(data, TEXT_CTRL_Z, received)) {
     ctrl_z_ = true;
-    end = static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - buffer_);
+    end = static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - data);
   }
 
+  // Text with LF line ends has no CR: one scan, and nothing moves.
+  const void* first_cr = memchr(data, TEXT_CR, end);
+  if (first_cr == nullptr) return end;
+
   // w never passes r: each step writes at most one byte per byte it consumes.
-  size_t r = 0, w = 0;
-  while (r < end) {
-    const void* found = memchr(buffer_ + r, TEXT_CR, end - r);
-    size_t cr = found ? static_cast<size_t>(static_cast<const uint8_t*>(found) - buffer_) : end;
-    if (w != r) memmove(buffer_ + w, buffer_ + r, cr - r);
-    w += cr - r;
-    r = cr;
-    if (r == end) break;
-    if (r + 1 < end) {
-      bool pair = buffer_[r + 1] == TEXT_LF;
-      buffer_[w++] = pair ? TEXT_LF : TEXT_CR;
-      r += pair ? 2 : 1;
+  size_t r = static_cast<size_t>(static_cast<const uint8_t*>(first_cr) - data), w = r;
+  // Sixteen bytes at a time while a CR among them is sure to have its next byte in the block.
+  while (r + SCAN_WIDTH < end) {
+    uint32_t cr = match_mask16(data + r, TEXT_CR);
+    if (cr == 0) {
+      if (w != r) memmove(data + w, data + r, SCAN_WIDTH);
+      r += SCAN_WIDTH;
+      w += SCAN_WIDTH;
+      continue;
+    }
+    size_t at = static_cast<size_t>(std::countr_zero(cr));
+    // The bytes before the CR. Copying all sixteen is safe once the copy lands
+    // wholly on consumed bytes, so that the bytes after the CR stay as read.
+    if (r - w >= SCAN_WIDTH) {
+      memmove(data + w, data + r, SCAN_WIDTH);
+    } else if (w != r) {
+      // The first few pairs of a block: r is still close behind w.
+      memmove(data + w, data + r, at);
+    }
+    w += at;
+    r += at;
+    bool pair = data[r + 1] == TEXT_LF;
+    data[w++] = pair ? TEXT_LF : TEXT_CR;
+    r += pair ? 2 : 1;
+  }
+  for (; r < end; ++r) {
+    uint8_t b = data[r];
+    if (b != TEXT_CR) {
+      data[w++] = b;
+    } else if (r + 1 < end) {
+      bool pair = data[r + 1] == TEXT_LF;
+      data[w++] = pair ? TEXT_LF : TEXT_CR;
+      r += pair;
     } else if (end < received) {
       // The byte after this CR is the Ctrl-Z.
-      buffer_[w++] = TEXT_CR;
-      r += 1;
+      data[w++] = TEXT_CR;
     } else {
-      r += 1;
       int stands_for = resolve_final_cr(w == 0);
-      if (stands_for >= 0) buffer_[w++] = static_cast<uint8_t>(stands_for);
+      if (stands_for >= 0) data[w++] = static_cast<uint8_t>(stands_for);
     }
   }
   return w;
