@@ -256,7 +256,7 @@ TEST(Walk, GoesOnPastWhatItMayNotRead) {
   chmod(tree.path("p/secret").c_str(), 0);
   chmod(tree.path("p/closed").c_str(), 0);
   const std::string p = tree.path("p/");
-  RunResult run = run_verlix({"p/"}, tree.root(), {.standard_output = "", .as_nobody = true});
+  RunResult run = run_verlix({"p/"}, tree.root(), {.as_nobody = true});
   EXPECT_EQ(run.output, HEADER + in_readdir_order(p, {{"secret", "Error encountered reading the file secret\n"},
                                                       {"closed", "Unable to locate the directory: " + p + "closed/\n"},
                                                       {"open", line("7a6c86f1", 3, p + "open/one")}}));
@@ -296,7 +296,7 @@ TEST(Exit, IsMinusOneWhenTheStartingDirectoryCannotBeEnteredAgain) {
   tree.directory("start");
   // verlix starts in "start" but can't enter it again by name at the end.
   chmod(tree.path("start").c_str(), 0644);
-  RunResult run = run_verlix({"/dev/null"}, tree.path("start"), {.standard_output = "", .as_nobody = true});
+  RunResult run = run_verlix({"/dev/null"}, tree.path("start"), {.as_nobody = true});
   chmod(tree.path("start").c_str(), 0755);
   EXPECT_EQ(run.output, std::string(HEADER) + "Skipping file null - size is zero bytes in length\n");
   EXPECT_EQ(run.status, 255);
