@@ -24,6 +24,8 @@ class TextModeReader {
   /// translating each block in place in `buffer`, which must outlive the reader.
   /// An empty buffer makes it read one byte at a time; the view is the same.
   TextModeReader(ByteSource source, std::span<uint8_t> buffer);
+  TextModeReader(const TextModeReader&) = delete;
+  TextModeReader& operator=(const TextModeReader&) = delete;
 
   /// The next byte of the view (0 to 255), or TEXT_NO_BYTE when the view has ended:
   /// at the end of the data, after a Ctrl-Z or after a failed block read. Once it
@@ -44,7 +46,8 @@ class TextModeReader {
   }
 
   /// True once a read request or a step back has failed. A failed block read
-  /// ends the view; a failed look-ahead reads as the end of the data for its CR.
+  /// ends the view; a failed look-ahead reads as the end of the data for its CR;
+  /// a failed step back ends the view after the block it happened in.
   bool failed() const { return failed_; }
 
  private:
@@ -53,8 +56,8 @@ class TextModeReader {
   /// Reads and translates one block; the number of view bytes at the front of
   /// the buffer, 0 at the end of the view.
   size_t read_block();
-  /// Looks one byte past a CR that ends a block: whether that CR stands for
-  /// LF, for CR, or for nothing (the LF it pairs with begins the next block).
+  /// Looks one byte past a CR that ends a block: the byte that CR stands for
+  /// (LF or CR), or -1 for none, when the LF it pairs with begins the next block.
   int resolve_final_cr(bool cr_alone_in_block);
 
   ByteSource source_;
