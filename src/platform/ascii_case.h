@@ -21,16 +21,3 @@ inline bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;
 }
-
-/// Compares `a` and `b` as if both were lowercased: byte by byte as unsigned
-/// values up to the first difference, a prefix before the longer text.
-/// Negative, zero or positive, like memcmp.
-inline int ascii_compare_lowercased(std::string_view a, std::string_view b) {
-  size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < common; ++i) {
-    auto x = static_cast<unsigned char>(ascii_lower(a[i]));
-    auto y = static_cast<unsigned char>(ascii_lower(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}

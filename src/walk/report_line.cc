@@ -1,3 +1,4 @@
+// Formats the report line and the two per-file messages.
 #include "walk/report_line.h"
 
 #include <cinttypes>

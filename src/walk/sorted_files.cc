@@ -1,3 +1,5 @@
+// The collection behind the sorted listing: arena storage, the word-by-word
+// stable ordering of its keys, and the report in that order.
 #include "walk/sorted_files.h"
 
 #include <algorithm>
@@ -5,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "checksum/crc_table.h"
 #include "platform/ascii_case.h"
@@ -25,8 +28,39 @@ constexpr size_t ARENA_ALIGNMENT = alignof(FileNode);
 
 constexpr size_t round_up(size_t bytes) { return (bytes + ARENA_ALIGNMENT - 1) & ~(ARENA_ALIGNMENT - 1); }
 
-bool key_less(const FileNode* a, const FileNode* b) {
-  return ascii_compare_lowercased(a->path_view(), b->path_view()) < 0;
+// Eight bytes of the key from `offset` on, lowercased, the first byte highest,
+// so that the numbers compare as the bytes do. Past the end of the key the
+// bytes are 0, which no path holds, so a key sorts before the keys it begins.
+uint64_t key_word(const FileNode& node, size_t offset) {
+  std::string_view path = node.path_view();
+  uint64_t word = 0;
+  for (size_t i = offset; i < offset + 8; ++i)
+    word = (word << 8) | (i < path.size() ? static_cast<unsigned char>(ascii_lower(path[i])) : 0u);
+  return word;
+}
+
+using Entry = SortedFileTree::Entry;
+
+// How many entries ahead the loading of key words asks for the node's memory:
+// after the first sort the nodes are visited in key order, which is anywhere in
+// the arena, and waiting for each in turn would cost most of the time.
+constexpr size_t PREFETCH_DISTANCE = 16;
+
+// Loads the key words at `offset` and sorts the range by them, stably. Along
+// the directory that every key of a walk shares the words are all equal, and
+// the sort is skipped.
+void sort_by_word(Entry* begin, Entry* end, size_t offset) {
+  bool all_equal = true;
+  for (Entry* entry = begin; entry != end; ++entry) {
+    if (end - entry > static_cast<ptrdiff_t>(PREFETCH_DISTANCE))
+      __builtin_prefetch(reinterpret_cast<const char*>(entry[PREFETCH_DISTANCE].node) + sizeof(FileNode) + offset);
+    entry->key_word = key_word(*entry->node, offset);
+    all_equal = all_equal && entry->key_word == begin->key_word;
+  }
+  // A merge sort: O(n log n) for every input order. Without memory for its
+  // buffer it merges in place, slower but still correct.
+  if (!all_equal)
+    std::stable_sort(begin, end, [](const Entry& a, const Entry& b) { return a.key_word < b.key_word; });
 }
 
 }  // namespace
@@ -51,24 +85,49 @@ bool SortedFileTree::add(std::string_view path, uint64_t size, uint32_t flags) {
     // Growing by half keeps the spare room small; realloc usually moves large
     // arrays by remapping pages rather than copying.
     size_t capacity = capacity_ < 1024 ? 1024 : capacity_ + capacity_ / 2;
-    void* grown = std::realloc(static_cast<void*>(nodes_), capacity * sizeof(FileNode*));
+    void* grown = std::realloc(static_cast<void*>(entries_), capacity * sizeof(Entry));
     if (grown == nullptr) return false;
-    nodes_ = static_cast<FileNode**>(grown);
+    entries_ = static_cast<Entry*>(grown);
     capacity_ = capacity;
   }
   void* place = allocate(sizeof(FileNode) + path.size());
   if (place == nullptr) return false;
-  char* bytes = static_cast<char*>(place) + sizeof(FileNode);
-  std::memcpy(bytes, path.data(), path.size());
-  nodes_[count_++] = new (place) FileNode{bytes, static_cast<uint32_t>(path.size()), flags, size};
+  std::memcpy(static_cast<char*>(place) + sizeof(FileNode), path.data(), path.size());
+  entries_[count_++] = {0, new (place) FileNode{size, flags, static_cast<uint32_t>(path.size())}};
   return true;
 }
 
 void SortedFileTree::order() {
-  // A merge sort: O(n log n) for every input order, equal keys kept in the
-  // order added. Without memory for its buffer it merges in place, slower but
-  // still correct.
-  std::stable_sort(nodes_, nodes_ + count_, key_less);
+  // Sorted by the first word of the key, then each run of equal words by the
+  // next word, and so on: the keys are read from memory once per word rather
+  // than at every comparison. Runs wait on an explicit stack whose depth is
+  // the longest key's length / 8.
+  struct Run {
+    Entry* next;
+    Entry* end;
+    size_t offset;
+  };
+  if (count_ < 2) return;
+  sort_by_word(entries_, entries_ + count_, 0);
+  std::vector<Run> runs{{entries_, entries_ + count_, 0}};
+  while (!runs.empty()) {
+    Run& top = runs.back();
+    if (top.next == top.end) {
+      runs.pop_back();
+      continue;
+    }
+    Entry* begin = top.next;
+    Entry* end = begin + 1;
+    while (end != top.end && end->key_word == begin->key_word) ++end;
+    top.next = end;
+    // A word ending in 0 holds the end of its keys: the run's keys are equal
+    // and stay in the order they were added.
+    if (end - begin > 1 && (begin->key_word & 0xFF) != 0) {
+      size_t offset = top.offset + 8;
+      sort_by_word(begin, end, offset);
+      runs.push_back({begin, end, offset});
+    }
+  }
 }
 
 void SortedFileTree::clear() {
@@ -77,8 +136,8 @@ void SortedFileTree::clear() {
     std::free(blocks_);
     blocks_ = next;
   }
-  std::free(static_cast<void*>(nodes_));
-  nodes_ = nullptr;
+  std::free(static_cast<void*>(entries_));
+  entries_ = nullptr;
   count_ = 0;
   capacity_ = 0;
 }

@@ -6,21 +6,21 @@
 #include <cstdint>
 #include <string_view>
 
-/// One collected file. The path bytes live in the collection's arena and are
-/// the path as the file system holds it; the key is that path lowercased.
+/// One collected file. Its path bytes, as the file system holds them, follow
+/// the record in the collection's arena; the key is that path lowercased.
 struct FileNode {
-  const char* path;
+  uint64_t size;         ///< as the enumeration listed it
+  uint32_t flags;        ///< option bits (and FILE_NOT_REGULAR) in force when it was added
   uint32_t path_length;
-  uint32_t flags;  ///< option bits (and FILE_NOT_REGULAR) in force when it was added
-  uint64_t size;   ///< as the enumeration listed it
 
-  std::string_view path_view() const { return {path, path_length}; }
+  std::string_view path_view() const { return {reinterpret_cast<const char*>(this + 1), path_length}; }
 };
 
-/// Collected files and their order. Nodes and path bytes are packed into large
-/// arena blocks and the order is a stable sort of an array of node pointers
-/// done once, so collecting n files costs O(n log n) in the worst case, takes
-/// no recursion, and needs about the path's length plus 50 bytes per file.
+/// Collected files and their order. Records and path bytes are packed into
+/// large arena blocks; an array of node references is sorted once, stably, by
+/// the keys eight folded bytes at a time (see order()). For keys of bounded
+/// length, ordering n files costs O(n log n) whatever order they come in; it
+/// takes no recursion and about the path's length plus 50 bytes per file.
 class SortedFileTree {
  public:
   constexpr SortedFileTree() = default;
@@ -37,10 +37,16 @@ class SortedFileTree {
 
   size_t count() const { return count_; }
   /// The node at `position`: in the order added, or in key order after order().
-  const FileNode& node(size_t position) const { return *nodes_[position]; }
+  const FileNode& node(size_t position) const { return *entries_[position].node; }
 
   /// Releases every node and leaves the collection empty.
   void clear();
+
+  /// A node and, while ordering, eight bytes of its key as one number.
+  struct Entry {
+    uint64_t key_word;
+    const FileNode* node;
+  };
 
  private:
   struct ArenaBlock;
@@ -48,7 +54,7 @@ class SortedFileTree {
   void* allocate(size_t bytes);
 
   ArenaBlock* blocks_ = nullptr;  // newest first
-  FileNode** nodes_ = nullptr;
+  Entry* entries_ = nullptr;
   size_t count_ = 0;
   size_t capacity_ = 0;
 };
