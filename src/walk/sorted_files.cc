@@ -46,20 +46,23 @@ using Entry = SortedFileTree::Entry;
 // the arena, and waiting for each in turn would cost most of the time.
 constexpr size_t PREFETCH_DISTANCE = 16;
 
-// Loads the key words at `offset` and sorts the range by them, stably. Along
-// the directory that every key of a walk shares the words are all equal, and
-// the sort is skipped.
+// Loads the key words at `offset` and sorts the range by them, stably. When
+// the words already come in order the sort is skipped: along the directory
+// that every key of a walk shares they are all equal, and a file system that
+// delivers names in key order gives them in order throughout.
 void sort_by_word(Entry* begin, Entry* end, size_t offset) {
-  bool all_equal = true;
+  bool in_order = true;
+  uint64_t previous = 0;
   for (Entry* entry = begin; entry != end; ++entry) {
     if (end - entry > static_cast<ptrdiff_t>(PREFETCH_DISTANCE))
       __builtin_prefetch(reinterpret_cast<const char*>(entry[PREFETCH_DISTANCE].node) + sizeof(FileNode) + offset);
     entry->key_word = key_word(*entry->node, offset);
-    all_equal = all_equal && entry->key_word == begin->key_word;
+    in_order = in_order && entry->key_word >= previous;
+    previous = entry->key_word;
   }
   // A merge sort: O(n log n) for every input order. Without memory for its
   // buffer it merges in place, slower but still correct.
-  if (!all_equal)
+  if (!in_order)
     std::stable_sort(begin, end, [](const Entry& a, const Entry& b) { return a.key_word < b.key_word; });
 }
 
