@@ -134,10 +134,11 @@ int main(int argc, char** argv) {
               "path bytes", "over path");
   for (const char* order : {"ascending", "descending", "random"}) {
     Input input = make_input(count, order);
-    double ours_time = best_seconds(collect_ours, input);
-    double peer_time = best_seconds(collect_peer, input);
+    // Memory first, while the allocator holds nothing from timed runs.
     double ours_memory = peak_bytes_per_file(collect_ours, input);
     double peer_memory = peak_bytes_per_file(collect_peer, input);
+    double ours_time = best_seconds(collect_ours, input);
+    double peer_time = best_seconds(collect_peer, input);
     const struct {
       const char* name;
       double seconds, bytes;
