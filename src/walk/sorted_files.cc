@@ -54,8 +54,11 @@ void sort_by_word(Entry* begin, Entry* end, size_t offset) {
   bool in_order = true;
   uint64_t previous = 0;
   for (Entry* entry = begin; entry != end; ++entry) {
-    if (end - entry > static_cast<ptrdiff_t>(PREFETCH_DISTANCE))
-      __builtin_prefetch(reinterpret_cast<const char*>(entry[PREFETCH_DISTANCE].node) + sizeof(FileNode) + offset);
+    if (end - entry > static_cast<ptrdiff_t>(PREFETCH_DISTANCE)) {
+      // Computed as a number: the key may end before `offset`, and a prefetch never faults.
+      uintptr_t ahead = reinterpret_cast<uintptr_t>(entry[PREFETCH_DISTANCE].node) + sizeof(FileNode) + offset;
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+    }
     entry->key_word = key_word(*entry->node, offset);
     in_order = in_order && entry->key_word >= previous;
     previous = entry->key_word;
