@@ -1,7 +1,7 @@
 // ASCII-mode against binary-mode throughput on the same large text, in memory
 // and through checksum_file on a file, with verlix's CRC kernel, with zlib's as
 // a stand-in for a fast one, and with none (what the text-mode view itself costs).
-// Run: cmake -S . -B build -DVERLIX_BENCHMARKS=ON && cmake --build build -j && build/bench/ascii_mode_bench
+// Built with -DVERLIX_BENCHMARKS=ON and run by hand (see the README).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>

@@ -1,5 +1,5 @@
-// Runs the built verlix with option a on trees of text files and compares its
-// whole output with the listing of the text-mode views.
+// Runs the built verlix with option a, unsorted and sorted, on trees of text
+// files and compares its whole output with the listing of the text-mode views.
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -35,6 +35,27 @@ TEST(AsciiMode, ListsTheChecksumsOfTheTextModeViews) {
   EXPECT_EQ(run.output, HEADER + listing(true));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run_verlix({"text/"}, tree.root()).output, HEADER + listing(false));
+}
+
+TEST(AsciiMode, ListsTheTextModeViewsSorted) {
+  ScratchTree tree;
+  tree.file("text/Unix.txt", "one\ntwo\nthree\n");
+  tree.file("text/dos.txt", "one\r\ntwo\r\nthree\r\n");
+  tree.file("text/sub/only-ctrl-z", "\x1a");
+  tree.file("text/sub/empty", "");
+  tree.file("text/sub/binary", std::string("\x00\xff\n", 3));
+  // Keys and printed paths are lowercased; the files are found by their real names.
+  const std::string key = lowercased(tree.path("text/"));
+  RunResult run = run_verlix({"-sa", "text/"}, tree.root());
+  EXPECT_EQ(run.output, HEADER + line("416c09cf", 17, key + "dos.txt") + line("caa77ca2", 3, key + "sub/binary") +
+                            "Skipping file " + key + "sub/empty - size is zero bytes in length\n" +
+                            line("00000000", 1, key + "sub/only-ctrl-z") + line("416c09cf", 14, key + "unix.txt"));
+  EXPECT_EQ(run.status, 0);
+  // The flags of each group select the mode: a plain -s group reads raw bytes.
+  EXPECT_EQ(run_verlix({"-s", "text/sub/"}, tree.root()).output,
+            HEADER + line("8cb0cd7e", 3, key + "sub/binary") +
+                "Skipping file " + key + "sub/empty - size is zero bytes in length\n" +
+                line("2f6016f7", 1, key + "sub/only-ctrl-z"));
 }
 
 }  // namespace

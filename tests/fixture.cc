@@ -114,11 +114,17 @@ std::string lowercased(std::string text) {
   return text;
 }
 
-std::string in_readdir_order(const std::string& directory, const std::map<std::string, std::string>& text_by_name) {
-  std::string joined;
+std::vector<std::string> readdir_order(const std::string& directory) {
+  std::vector<std::string> names;
   DIR* stream = opendir(directory.c_str());
   while (const dirent* item = readdir(stream))
-    if (item->d_name[0] != '.') joined += text_by_name.at(item->d_name);
+    if (item->d_name[0] != '.') names.push_back(item->d_name);
   closedir(stream);
+  return names;
+}
+
+std::string in_readdir_order(const std::string& directory, const std::map<std::string, std::string>& text_by_name) {
+  std::string joined;
+  for (const std::string& name : readdir_order(directory)) joined += text_by_name.at(name);
   return joined;
 }
