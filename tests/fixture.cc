@@ -1,10 +1,12 @@
 #include "fixture.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,4 +100,31 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::string line(const char* crc, unsigned long long size, const std::string& path) {
+  char text[64];
+  snprintf(text, sizeof text, "%s %12llu   ", crc, size);
+  return text + path + "\n";
+}
+
+std::string lowercased(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::vector<std::string> readdir_order(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* stream = opendir(directory.c_str());
+  while (const dirent* item = readdir(stream))
+    if (item->d_name[0] != '.') names.push_back(item->d_name);
+  closedir(stream);
+  return names;
+}
+
+std::string in_readdir_order(const std::string& directory, const std::map<std::string, std::string>& text_by_name) {
+  std::string joined;
+  for (const std::string& name : readdir_order(directory)) joined += text_by_name.at(name);
+  return joined;
 }

@@ -1,6 +1,7 @@
 // Scratch trees on the real disk and a way to run the built verlix on them.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,3 +44,17 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
 
 /// The two header lines of every listing.
 extern const char* const HEADER;
+
+/// A report line as verlix prints it.
+std::string line(const char* crc, unsigned long long size, const std::string& path);
+
+/// `text` with the letters A to Z lowercased.
+std::string lowercased(std::string text);
+
+/// The names in `directory` that don't begin with '.', in the order readdir
+/// delivers them, which is the order verlix lists them in.
+std::vector<std::string> readdir_order(const std::string& directory);
+
+/// Joins the texts for each name of `directory` in readdir order; every name
+/// must have a text.
+std::string in_readdir_order(const std::string& directory, const std::map<std::string, std::string>& text_by_name);

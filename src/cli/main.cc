@@ -6,6 +6,7 @@
 #include "cli/resolve_path.h"
 #include "platform/output.h"
 #include "platform/platform.h"
+#include "walk/sorted_files.h"
 #include "walk/walk_directory.h"
 
 namespace {
@@ -61,7 +62,7 @@ void capture_current_directory(std::string& captured) {
   std::string report = "Error encounterd with _getcwd: : " + describe_error(error_number) + "\n";
   write_standard_error(report.data(), report.size());
   // With no earlier directory to fall back on, paths are taken from here.
-  if (captured.empty()) captured = ".";
+  if (captured.empty()) captured.assign(1, '.');
 }
 
 }  // namespace
@@ -84,6 +85,11 @@ int main(int argc, char** argv) {
     capture_current_directory(captured_directory);
     ResolvedPath resolved = resolve_path_argument(argv[position], captured_directory);
     walk_directory(resolved.directory, resolved.pattern);
+    // Each path argument gets its own sorted listing, whatever the walk found.
+    if (g_options & OPT_SORT) {
+      report_sorted();
+      clear_tree();
+    }
   }
   end_process(change_directory(captured_directory) == 0 ? 0 : -1);
 }

@@ -159,7 +159,7 @@ void on_bus_error(int signal_number) {
   std::raise(signal_number);
 }
 
-bool is_regular_file(int fd, uint64_t& size) {
+bool regular_file_size(int fd, uint64_t& size) {
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
   size = static_cast<uint64_t>(status.st_size);
@@ -204,6 +204,11 @@ int64_t map_and_consume(int fd, uint64_t begin, uint64_t end, BlockConsumer cons
 
 }  // namespace
 
+bool is_regular_file(FileHandle file) {
+  uint64_t size;
+  return regular_file_size(file, size);
+}
+
 int64_t read_to_end(FileHandle file, uint64_t listed_size, uint8_t* buffer, size_t buffer_size,
                     BlockConsumer consume, void* context) {
   int64_t total = 0;
@@ -211,7 +216,7 @@ int64_t read_to_end(FileHandle file, uint64_t listed_size, uint8_t* buffer, size
   if (listed_size >= MAP_MIN_SIZE) {
     uint64_t size;
     off_t position = lseek(file, 0, SEEK_CUR);
-    if (position < 0 || !is_regular_file(file, size)) return -1;
+    if (position < 0 || !regular_file_size(file, size)) return -1;
     checked_regular = true;
     if (size > static_cast<uint64_t>(position)) {
       int64_t reached = map_and_consume(file, static_cast<uint64_t>(position), size, consume, context);
@@ -228,7 +233,7 @@ int64_t read_to_end(FileHandle file, uint64_t listed_size, uint8_t* buffer, size
       // Less than was listed: the file shrank, or a FIFO took its place.
       if (static_cast<uint64_t>(total) < listed_size && !checked_regular) {
         uint64_t size;
-        if (!is_regular_file(file, size)) return -1;
+        if (!regular_file_size(file, size)) return -1;
       }
       return total;
     }
@@ -238,7 +243,7 @@ int64_t read_to_end(FileHandle file, uint64_t listed_size, uint8_t* buffer, size
     // took its place and would never end.
     if (static_cast<uint64_t>(total) > listed_size && !checked_regular) {
       uint64_t size;
-      if (!is_regular_file(file, size)) return -1;
+      if (!regular_file_size(file, size)) return -1;
       checked_regular = true;
     }
     // A read of a regular file comes up short only at its end; stopping there

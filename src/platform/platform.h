@@ -60,6 +60,9 @@ constexpr FileHandle NO_FILE = -1;
 /// be a regular one here: read_to_end does that once it matters.
 FileHandle open_file_for_reading(const std::string& path);
 
+/// Whether `file` is a regular file (not a FIFO, socket or device).
+bool is_regular_file(FileHandle file);
+
 /// Takes each block of file bytes as it is read, in order.
 using BlockConsumer = void (*)(void* context, const uint8_t* bytes, size_t size);
 
