@@ -67,11 +67,12 @@ bool is_regular_file(FileHandle file);
 using BlockConsumer = void (*)(void* context, const uint8_t* bytes, size_t size);
 
 /// Passes every byte of `file` from the current position to its end to
-/// `consume`. `listed_size` is the size the enumeration reported: a large file
-/// is mapped window by window instead of copied, and a regular file whose
-/// reads reach that size and come up short has ended. Other files are read
-/// through `buffer` until a read returns nothing. The count passed, or -1 when
-/// a read fails, the file is no regular file, or it shrinks while mapped.
+/// `consume`, reading through `buffer`, or for a large `listed_size` (the size
+/// the enumeration reported) mapping the file window by window instead. A read
+/// that comes up short once `listed_size` bytes have come ends the file, which
+/// saves the read that would return nothing. Returns the count passed, or -1
+/// when a read fails, the file turns out not to be a regular file, or it
+/// shrinks while mapped.
 int64_t read_to_end(FileHandle file, uint64_t listed_size, uint8_t* buffer, size_t buffer_size,
                     BlockConsumer consume, void* context);
 
