@@ -1,13 +1,9 @@
 // Runs the built verlix on trees made in a temporary folder and compares its
 // whole output and exit status.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <map>
 
 #include "fixture.h"
 
@@ -24,37 +20,6 @@ const char* const USAGE =
     "             Note: Output will be printed in lowercase\n"
     "\nNote: The option '-r' will override '-d'"
     "\n      The option '-a' is designed for converting Unix LF characters\n";
-
-// A report line as verlix prints it.
-std::string line(const char* crc, unsigned long long size, const std::string& path) {
-  char text[64];
-  snprintf(text, sizeof text, "%s %12llu   ", crc, size);
-  return text + path + "\n";
-}
-
-std::string lowercased(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-// The names of a directory in the order readdir delivers them, which is the
-// order verlix lists them in.
-std::vector<std::string> readdir_order(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* stream = opendir(directory.c_str());
-  while (const dirent* item = readdir(stream))
-    if (item->d_name[0] != '.') names.push_back(item->d_name);
-  closedir(stream);
-  return names;
-}
-
-// Joins the texts for each name of `directory` in readdir order.
-std::string in_readdir_order(const std::string& directory, const std::map<std::string, std::string>& text_by_name) {
-  std::string joined;
-  for (const std::string& name : readdir_order(directory)) joined += text_by_name.at(name);
-  return joined;
-}
 
 TEST(CommandLine, ShowsUsageForNoArgumentOrALoneOption) {
   ScratchTree tree;

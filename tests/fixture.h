@@ -1,6 +1,7 @@
 // Scratch trees on the real disk and a way to run the built verlix on them.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,13 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string standard_output;  ///< a file to write to in place of the captured pipe
+  std::string standard_output{};  ///< a file to write to in place of the captured pipe
   bool as_nobody = false;       ///< when run as root, run verlix as user and group 65534
   bool remove_working_directory = false;  ///< removed once verlix's process is in it
+  bool first_line_only = false;  ///< read one line of standard output, then close the pipe
+  bool ignore_sigpipe = false;   ///< start verlix with SIGPIPE ignored
+  /// verlix is killed by SIGALRM (status 142) when it runs longer than this.
+  unsigned timeout_seconds = 120;
 };
 
 /// Runs verlix with `arguments` in `working_directory`.
@@ -43,3 +48,20 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
 
 /// The two header lines of every listing.
 extern const char* const HEADER;
+
+/// A report line as verlix prints it.
+std::string line(const std::string& crc, unsigned long long size, const std::string& path);
+
+/// The CRC-32 of `data` as eight lowercase hex digits, computed bit by bit, as
+/// an oracle independent of verlix's table.
+std::string crc_hex(const std::string& data);
+
+/// `text` with the ASCII letters A to Z lowercased and every other byte kept.
+std::string lowercased(std::string text);
+
+/// The names of a directory, dot-names left out, in the order readdir delivers
+/// them, which is the order verlix lists them in.
+std::vector<std::string> readdir_order(const std::string& directory);
+
+/// Joins the texts for each name of `directory` in readdir order.
+std::string in_readdir_order(const std::string& directory, const std::map<std::string, std::string>& text_by_name);
