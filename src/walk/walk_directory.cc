@@ -64,7 +64,8 @@ int64_t walk_directory(const std::string& directory, const std::string& pattern_
       }
       continue;
     }
-    uint32_t flags = g_options | ((entry.attributes & ATTR_DEVICE) ? FILE_NOT_REGULAR : 0);
+    uint32_t flags = g_options | ((entry.attributes & ATTR_DEVICE) ? FILE_NOT_REGULAR : 0) |
+                     ((entry.attributes & ATTR_UNREADABLE) ? FILE_UNREADABLE : 0);
     report_file(directory, entry, flags);
   } while (find_next_entry(handle, entry));
   close_directory(handle);
