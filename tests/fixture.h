@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "report_text.h"
+
 /// A fresh temporary directory, removed with everything in it on destruction.
 class ScratchTree {
  public:
@@ -48,16 +50,6 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
 
 /// The two header lines of every listing.
 extern const char* const HEADER;
-
-/// A report line as verlix prints it.
-std::string line(const std::string& crc, unsigned long long size, const std::string& path);
-
-/// The CRC-32 of `data` as eight lowercase hex digits, computed bit by bit, as
-/// an oracle independent of verlix's table.
-std::string crc_hex(const std::string& data);
-
-/// `text` with the ASCII letters A to Z lowercased and every other byte kept.
-std::string lowercased(std::string text);
 
 /// The names of a directory, dot-names left out, in the order readdir delivers
 /// them, which is the order verlix lists them in.
