@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds verlix and runs every test: in a release build, again in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a
-# short while (VERLIX_FUZZ_SECONDS, 30 by default; 0 leaves fuzzing out).
+# Builds verlix and runs every test: in a release build (then a check of what
+# it installs), again in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzz target for a short while
+# (VERLIX_FUZZ_SECONDS, 30 by default; 0 leaves fuzzing out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -9,6 +10,7 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+bash scripts/check-install.sh build
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$sanitize" \

@@ -180,6 +180,11 @@ TEST(Walk, LowercasesOnlyWhatItPrints) {
   EXPECT_EQ(run.output,
             HEADER + in_readdir_order(dir, {{"Name.TXT", line("352441c2", 3, lowercased(dir) + "name.txt")},
                                             {"EMPTY", "Skipping file EMPTY - size is zero bytes in length\n"}}));
+
+  // Directory messages name the directories as the file system holds them.
+  tree.file("Mixed/PCX/readme", "one");
+  EXPECT_EQ(run_verlix({"-l", "Mixed/PC*"}, tree.root()).output,
+            HEADER + std::string("No files matching filespec 'PC*' in directory ") + tree.path("Mixed/PCX/") + "\n");
 }
 
 TEST(Walk, HandlesLinksAndSpecialFiles) {

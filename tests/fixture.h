@@ -35,7 +35,7 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string standard_output{};  ///< a file to write to in place of the captured pipe
+  std::string standard_output;  ///< a file to write to in place of the captured pipe
   bool as_nobody = false;       ///< when run as root, run verlix as user and group 65534
   bool remove_working_directory = false;  ///< removed once verlix's process is in it
   bool first_line_only = false;  ///< read one line of standard output, then close the pipe

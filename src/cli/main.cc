@@ -61,7 +61,7 @@ void capture_current_directory(std::string& captured) {
   std::string report = "Error encounterd with _getcwd: : " + describe_error(error_number) + "\n";
   write_standard_error(report.data(), report.size());
   // With no earlier directory to fall back on, paths are taken from here.
-  if (captured.empty()) captured = ".";
+  if (captured.empty()) captured.assign(1, '.');
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+# Install rules for the executable and its man page, and the CPack set-up that
+# turns them into a Debian package and a .tar.gz.
+include(GNUInstallDirs)
+
+install(TARGETS verlix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES doc/verlix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(VERLIX_MAINTAINER "verlix maintainers <maintainers@users.noreply.c-seed-f8a4c48f.example>"
+    CACHE STRING "Name and address for the package's maintainer field")
+
+set(CPACK_PACKAGE_NAME verlix)
+set(CPACK_PACKAGE_VENDOR "verlix maintainers")
+set(CPACK_PACKAGE_CONTACT "${VERLIX_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list the CRC-32 checksum, size and path of files")
+# The line breaks stay in the Debian control file's long description.
+set(CPACK_PACKAGE_DESCRIPTION "verlix walks the files that each path argument selects (a file, a
+directory or a wildcard pattern, by default with its sub-directories)
+and prints one line per file: the CRC-32 as eight hex digits, the size
+and the path. Listings of a tree and of its copy can be compared line by
+line to find the files that differ; sorted listings, and an ASCII mode
+in which LF and CR LF copies of a text agree, let such listings be
+compared across machines.")
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VERLIX_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# dpkg-shlibdeps (from dpkg-dev) finds the C and C++ runtime the binary links.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

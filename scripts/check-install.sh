@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Checks what a user gets from a build: `cmake --install` into a scratch prefix
+# and a run of the installed verlix, a man page that renders without warnings,
+# and the Debian package and .tar.gz that cpack makes.
+# Usage: bash scripts/check-install.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build}
+
+fail() {
+  echo "check-install: $*" >&2
+  exit 1
+}
+
+# groff renders the man page; dpkg-shlibdeps finds the package's dependencies.
+missing=()
+command -v groff >/dev/null || missing+=(groff-base)
+command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+command -v dpkg-deb >/dev/null || missing+=(dpkg)
+if ((${#missing[@]} > 0)); then
+  echo "check-install: installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+[[ -n $version ]] || fail "no project version in $build_dir/CMakeCache.txt; configure first"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+scratch=$(cd "$scratch" && pwd -P)  # verlix prints the physical path
+
+# Install without root into a prefix and run what was installed.
+cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
+installed=$scratch/prefix/bin/verlix
+man_page=$scratch/prefix/share/man/man1/verlix.1
+[[ -x $installed ]] || fail "cmake --install put no executable at bin/verlix"
+[[ -f $man_page ]] || fail "cmake --install put no man page at share/man/man1/verlix.1"
+
+mkdir -p "$scratch/tree/sub"
+printf 'abc' >"$scratch/tree/abc.txt"
+printf '123456789' >"$scratch/tree/sub/digits"
+# -r keeps the first walk out of sub; the lone '-' clears it for the second,
+# whose argument names the directory and so lists all of it.
+printf '%s\n' \
+  ' CRC 32     File Size   Filename' \
+  '-------------------------------------------------' \
+  "352441c2            3   $scratch/tree/abc.txt" \
+  "cbf43926            9   $scratch/tree/sub/digits" >"$scratch/expected"
+status=0
+(cd "$scratch" && "$installed" -r tree/ - tree/sub) >"$scratch/actual" || status=$?
+[[ $status == 0 ]] || fail "installed verlix exited with status $status"
+diff -u "$scratch/expected" "$scratch/actual" >&2 || fail "installed verlix printed other bytes than expected"
+
+# Any warning from groff is a fault in the page.
+warnings=$(groff -man -Tutf8 -ww "$man_page" 2>&1 >/dev/null)
+[[ -z $warnings ]] || fail "the man page renders with warnings:
+$warnings"
+grep -q "^\.TH VERLIX 1 [^ ]* \"verlix $version\"" "$man_page" ||
+  fail "the man page's .TH line does not carry version $version"
+
+# Both packages, built outside the build tree so nothing stale is checked.
+(cd "$build_dir" && cpack -B "$scratch/packages") >"$scratch/cpack.log" 2>&1 ||
+  fail "cpack failed:
+$(cat "$scratch/cpack.log")"
+deb=$scratch/packages/verlix_${version}_$(dpkg --print-architecture).deb
+tgz=$(find "$scratch/packages" -maxdepth 1 -name "verlix-$version-*.tar.gz")
+[[ -f $deb ]] || fail "cpack made no $(basename "$deb")"
+[[ -n $tgz ]] || fail "cpack made no verlix-$version-*.tar.gz"
+
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/verlix ./usr/share/man/man1/verlix.1; do
+  grep -q " $path\$" <<<"$contents" || fail "$(basename "$deb") lacks $path:
+$contents"
+done
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package's version is not $version"
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends == *libc6* && $depends == *libstdc++6* ]] ||
+  fail "the package's dependencies miss the C or C++ runtime: '$depends'"
+
+tar_contents=$(tar -tzf "$tgz")
+for path in bin/verlix share/man/man1/verlix.1; do
+  grep -q "/$path\$" <<<"$tar_contents" || fail "$(basename "$tgz") lacks $path"
+done
+
+echo "check-install: install, man page and packages of verlix $version are fine"
