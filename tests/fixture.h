@@ -51,9 +51,10 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
 /// The two header lines of every listing.
 extern const char* const HEADER;
 
-/// The names of a directory, dot-names left out, in the order readdir delivers
-/// them, which is the order verlix lists them in.
+/// The names in `directory` that don't begin with '.', in the order readdir
+/// delivers them, which is the order verlix lists them in.
 std::vector<std::string> readdir_order(const std::string& directory);
 
-/// Joins the texts for each name of `directory` in readdir order.
+/// Joins the texts for each name of `directory` in readdir order; every name
+/// must have a text.
 std::string in_readdir_order(const std::string& directory, const std::map<std::string, std::string>& text_by_name);

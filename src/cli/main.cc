@@ -6,6 +6,7 @@
 #include "cli/resolve_path.h"
 #include "platform/output.h"
 #include "platform/platform.h"
+#include "walk/sorted_files.h"
 #include "walk/walk_directory.h"
 
 namespace {
@@ -84,6 +85,11 @@ int main(int argc, char** argv) {
     capture_current_directory(captured_directory);
     ResolvedPath resolved = resolve_path_argument(argv[position], captured_directory);
     walk_directory(resolved.directory, resolved.pattern);
+    // Each path argument gets its own sorted listing, whatever the walk found.
+    if (g_options & OPT_SORT) {
+      report_sorted();
+      clear_tree();
+    }
   }
   end_process(change_directory(captured_directory) == 0 ? 0 : -1);
 }

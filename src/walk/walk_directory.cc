@@ -1,35 +1,20 @@
 #include "walk/walk_directory.h"
 
-#include <cinttypes>
-
 #include "checksum/crc_table.h"
 #include "cli/options.h"
 #include "platform/ascii_case.h"
 #include "platform/output.h"
 #include "platform/platform.h"
+#include "walk/report_line.h"
+#include "walk/sorted_files.h"
 
 namespace {
 
 void report_file(const std::string& directory, const DirEntry& entry, uint32_t flags) {
-  ChecksumResult result = g_crc_table.checksum_file(directory + entry.name, entry.size, flags);
+  std::string path = directory + entry.name;
+  ChecksumResult result = g_crc_table.checksum_file(path, entry.size, flags);
   ++g_file_count;
-  switch (result.outcome) {
-    case CHECKSUM_OPEN_FAILED:
-      print_format("Error encountered reading the file %s\n", entry.name.c_str());
-      break;
-    case CHECKSUM_SKIPPED:
-      print_format("Skipping file %s - size is zero bytes in length\n", entry.name.c_str());
-      break;
-    case CHECKSUM_OK:
-      if (g_options & OPT_LOWERCASE) {
-        print_format("%08" PRIx32 " %12" PRIu64 "   %s%s\n", result.crc, entry.size,
-                     ascii_lowercased(directory).c_str(), ascii_lowercased(entry.name).c_str());
-      } else {
-        print_format("%08" PRIx32 " %12" PRIu64 "   %s%s\n", result.crc, entry.size, directory.c_str(),
-                     entry.name.c_str());
-      }
-      break;
-  }
+  print_checksum_outcome(result, entry.size, (g_options & OPT_LOWERCASE) ? ascii_lowercased(path) : path, entry.name);
 }
 
 }  // namespace
@@ -66,7 +51,11 @@ int64_t walk_directory(const std::string& directory, const std::string& pattern_
     }
     uint32_t flags = g_options | ((entry.attributes & ATTR_DEVICE) ? FILE_NOT_REGULAR : 0) |
                      ((entry.attributes & ATTR_UNREADABLE) ? FILE_UNREADABLE : 0);
-    report_file(directory, entry, flags);
+    if (g_options & OPT_SORT) {
+      insert_file(directory + entry.name, entry.size, flags);
+    } else {
+      report_file(directory, entry, flags);
+    }
   } while (find_next_entry(handle, entry));
   close_directory(handle);
   return g_file_count;

@@ -1,0 +1,70 @@
+// Runs the built verlix with option s on a small tree and compares the whole
+// sorted output: byte order, case, equal keys, option groups and messages.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace {
+
+TEST(SortedListing, PrintsEachArgumentsFilesInKeyOrder) {
+  ScratchTree tree;
+  tree.file("s/a.txt", "a");
+  tree.file("s/a/z.txt", "hello");
+  tree.file("s/a/c.txt", "one");
+  tree.file("s/a_b.txt", "abc");
+  tree.file("s/B.TXT", "two");
+  tree.file("s/Dup", "x");
+  tree.file("s/dup", "three");
+  tree.file("s/zz", "\x9d\x0a\xd9\x6d");
+  tree.file("s/\xC3\xA9t\xC3\xA9", "a");
+  tree.file("s/Empty", "");
+  tree.symlink(tree.path("missing"), "s/Broken");
+  tree.directory("s/only/deeper");
+  // The scratch root has upper-case letters: keys show it lowercased, while
+  // the files are still found by their real names.
+  const std::string s = tree.path("s/");
+  const std::string key = lowercased(s);
+
+  // Files with equal keys come in the order the walk met them.
+  std::string dups;
+  for (const std::string& name : readdir_order(s)) {
+    if (name == "Dup") dups += line("8cdc1683", 1, key + "dup");
+    if (name == "dup") dups += line("46c5d8f5", 5, key + "dup");
+  }
+  const std::string a_txt = line("e8b7be43", 1, key + "a.txt");
+  const std::string a_c = line("7a6c86f1", 3, key + "a/c.txt");
+  const std::string a_z = line("3610a686", 5, key + "a/z.txt");
+  const std::string a_b = line("352441c2", 3, key + "a_b.txt");
+  const std::string b_txt = line("11ca8a66", 3, key + "b.txt");
+  const std::string top_rest = "Error encountered reading the file " + key + "broken\n" + dups +
+                               "Skipping file " + key + "empty - size is zero bytes in length\n" +
+                               line("00000000", 4, key + "zz") + line("e8b7be43", 1, key + "\xC3\xA9t\xC3\xA9");
+  const std::string whole = a_txt + a_c + a_z + a_b + b_txt + top_rest;
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      // '.' < '/' < '_', a byte from 0x80 up after every ASCII one, B.TXT as b.txt.
+      {{"-s", "s/"}, whole},
+      {{"-sl", "s/"}, whole},
+      {{"-rs", "s/"}, a_txt + a_b + b_txt + top_rest},
+      {{"-ds", "s/A*"}, a_txt + a_c + a_z + a_b},
+      // The walker's message for the sub-directory comes before every sorted line.
+      {{"-s", "s/A*"}, "No files matching filespec 'A*' in directory " + s + "a/\n" + a_txt + a_b},
+      // Only sub-directories, or nothing found: no sorted line.
+      {{"-s", "s/only/"}, ""},
+      {{"-s", "s/nomatch*"}, "No files matching filespec 'nomatch*' in directory " + s + "\n"},
+      // One listing per path argument; s holds until the next option argument.
+      {{"-s", "s/a_b.txt", "s/a/"}, a_b + a_c + a_z},
+      {{"-s", "s/a/", "-l", "s/B.TXT"}, a_c + a_z + b_txt},
+      {{"-s", "s/B.TXT", "-", "s/B.TXT"}, b_txt + line("11ca8a66", 3, s + "B.TXT")},
+  };
+  for (const auto& c : cases) {
+    RunResult run = run_verlix(c.arguments, tree.root());
+    EXPECT_EQ(run.output, HEADER + c.output) << c.arguments[0] << " " << c.arguments[1];
+    EXPECT_EQ(run.status, 0) << c.arguments[0] << " " << c.arguments[1];
+  }
+}
+
+}  // namespace
