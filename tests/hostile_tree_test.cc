@@ -20,6 +20,14 @@
 namespace {
 
 std::string skipping(const std::string& name) { return "Skipping file " + name + " - size is zero bytes in length\n"; }
+std::string error_reading(const std::string& name) { return "Error encountered reading the file " + name + "\n"; }
+
+// The texts of a sorted listing: in the byte order of their keys.
+std::string in_key_order(const std::map<std::string, std::string>& text_by_key) {
+  std::string joined;
+  for (const auto& [key, text] : text_by_key) joined += text;
+  return joined;
+}
 
 TEST(Hostile, NeverOpensASocketOrWhatALinkLeadsToThatIsNoFile) {
   ScratchTree tree;
@@ -79,12 +87,13 @@ TEST(Hostile, PrintsNamesByteForByte) {
       "\xc3\xa9",        // one valid two-byte character
       "*", "?",
   };
-  std::map<std::string, std::string> listed, lowered, single;
+  std::map<std::string, std::string> listed, lowered, single, sorted;
   const std::string n = tree.path("n/");
   for (const std::string& name : names) {
     tree.file("n/" + name, name);
     listed[name] = line(crc_hex(name), name.size(), n + name);
     lowered[name] = line(crc_hex(name), name.size(), lowercased(n + name));
+    sorted[lowercased(n + name)] = lowered[name];
     // '?' is one character: one byte, or one valid UTF-8 sequence.
     bool one_character = name.size() == 1 || name == "\xc3\xa9";
     single[name] = one_character ? listed[name] : "";
@@ -103,6 +112,7 @@ TEST(Hostile, PrintsNamesByteForByte) {
     EXPECT_EQ(run.output, HEADER + in_readdir_order(n, c.text_by_name)) << c.arguments.back();
     EXPECT_EQ(run.status, 0);
   }
+  EXPECT_EQ(run_verlix({"-s", "n/"}, tree.root()).output, HEADER + in_key_order(sorted));
 }
 
 TEST(Hostile, GoesOnPastPathsLongerThanTheSystemTakes) {
@@ -147,6 +157,42 @@ TEST(Hostile, GoesOnPastPathsLongerThanTheSystemTakes) {
       directory[last - 1], {{"near", line("352441c2", 3, directory[last - 1] + "near")}, {step, deepest}});
   RunResult run = run_verlix({"deep/", "after/"}, tree.root());
   EXPECT_EQ(run.output, HEADER + expected + line("352441c2", 3, tree.path("after/abc")));
+  EXPECT_EQ(run.status, 0);
+
+  // Sorted, the file is collected by its full path and fails when opened.
+  const std::string near = lowercased(directory[last - 1] + "near"), far = lowercased(directory[last] + too_long);
+  std::string sorted = "Unable to locate the directory: " + directory[rejected] + "\n" +
+                       in_key_order({{near, line("352441c2", 3, near)}, {far, error_reading(far)}});
+  run = run_verlix({"-s", "deep/", "after/"}, tree.root());
+  EXPECT_EQ(run.output, HEADER + sorted + line("352441c2", 3, lowercased(tree.path("after/abc"))));
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(Hostile, SortedListingAccountsForEveryEntryItCanNotRead) {
+  ScratchTree tree;
+  chmod(tree.root().c_str(), 0755);
+  ASSERT_EQ(mkfifo(tree.path("fifo").c_str(), 0644), 0);
+  tree.file("h/Name.TXT", "abc");
+  tree.file("h/new\nline", "x");
+  tree.file("h/secret", "abc");
+  tree.file("h/listed/file", "abc");
+  tree.file("h/closed/inside", "abc");
+  tree.symlink(tree.path("fifo"), "h/to-fifo");
+  tree.symlink(tree.path("missing"), "h/broken");
+  chmod(tree.path("h/secret").c_str(), 0);
+  chmod(tree.path("h/listed").c_str(), 0444);
+  chmod(tree.path("h/closed").c_str(), 0);
+  const std::string h = tree.path("h/");
+  const auto key = [&](const std::string& name) { return lowercased(h + name); };
+
+  RunResult run = run_verlix({"-s", "h/"}, tree.root(), {.as_nobody = true});
+  EXPECT_EQ(run.output, std::string(HEADER) + "Unable to locate the directory: " + h + "closed/\n" +
+                            in_key_order({{key("Name.TXT"), line("352441c2", 3, key("Name.TXT"))},
+                                          {key("new\nline"), line("8cdc1683", 1, key("new\nline"))},
+                                          {key("secret"), error_reading(key("secret"))},
+                                          {key("listed/file"), error_reading(key("listed/file"))},
+                                          {key("to-fifo"), skipping(key("to-fifo"))},
+                                          {key("broken"), error_reading(key("broken"))}}));
   EXPECT_EQ(run.status, 0);
 }
 
