@@ -11,6 +11,7 @@
 #include "platform/output.h"
 #include "platform/platform.h"
 #include "report_text.h"
+#include "walk/sorted_files.h"
 #include "walk/walk_directory.h"
 
 namespace {
@@ -28,6 +29,10 @@ class Faults : public ::testing::Test {
   // Whatever the faults, nothing stays open and files are read one at a time.
   std::string walk(const std::string& directory, const std::string& pattern = "*.*") {
     walk_directory(directory, pattern);
+    if (g_options & OPT_SORT) {
+      report_sorted();
+      clear_tree();
+    }
     flush_output();
     EXPECT_EQ(fs.open_files, 0);
     EXPECT_EQ(fs.open_directories, 0);
@@ -123,6 +128,25 @@ TEST_F(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
     fs.enumeration_fails_after["/t/sub/"] = c.delivered;
     EXPECT_EQ(walk("/t/"), c.sub + line("352441c2", 3, "/t/after")) << c.delivered;
   }
+}
+
+// Sorted, files are opened only after the whole walk, which widens the window.
+TEST_F(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
+  g_options = OPT_SORT;
+  fs.read_limit = 4;
+  fs.add_file("/t/sub/x", "abc");
+  fs.add_file("/t/B", "hello");
+  fs.add_file("/t/a", "0123456789");
+  fs.add_file("/t/c", "0123456789");
+  fs.add_file("/t/d", "abc");
+  fs.after_listing["/t/sub"] = [&] { fs.remove("/t/sub"); };
+  fs.after_listing["/t/B"] = [&] { fs.remove("/t/B"); };
+  fs.read_fails_at["/t/a"] = 2;
+  fs.after_read["/t/c"] = [&](int count) {
+    if (count == 1) fs.nodes["/t/c"].contents = "012345";
+  };
+  EXPECT_EQ(walk("/t/"), "Unable to locate the directory: /t/sub/\n" + error_reading("/t/a") + error_reading("/t/b") +
+                             line(crc_hex("012345"), 10, "/t/c") + line("352441c2", 3, "/t/d"));
 }
 
 TEST_F(Faults, NeverOpensWhatIsNoRegularFile) {
