@@ -1,6 +1,10 @@
-// Reads a file in large blocks and feeds each block to the CRC kernel.
+// Reads a file in large blocks and feeds each block to the CRC kernel: the raw
+// bytes in binary mode, the text-mode view with LF counted as CR LF in ASCII mode.
+#include "checksum/ascii_crc.h"
 #include "checksum/crc32.h"
 #include "checksum/crc_table.h"
+#include "checksum/text_mode_reader.h"
+#include "cli/options.h"
 #include "platform/platform.h"
 
 namespace {
@@ -8,6 +12,24 @@ namespace {
 constexpr size_t READ_BLOCK_SIZE = 256 * 1024;
 
 alignas(64) uint8_t g_read_buffer[READ_BLOCK_SIZE];
+
+int64_t read_from_file(void* context, uint8_t* buffer, size_t size) {
+  return read_file(*static_cast<FileHandle*>(context), buffer, size);
+}
+
+bool step_back_in_file(void* context) { return step_back_one_byte(*static_cast<FileHandle*>(context)); }
+
+// False when a read request failed.
+bool crc_raw_bytes(FileHandle file, uint32_t& crc) {
+  int64_t got;
+  while ((got = read_file(file, g_read_buffer, READ_BLOCK_SIZE)) > 0) crc = crc32_update(crc, g_read_buffer, got);
+  return got == 0;
+}
+
+bool crc_text_view(FileHandle file, uint32_t& crc) {
+  TextModeReader reader({&file, read_from_file, step_back_in_file}, g_read_buffer);
+  return crc32_text_view(reader, crc);
+}
 
 }  // namespace
 
@@ -19,10 +41,9 @@ ChecksumResult CrcTable::checksum_file(const std::string& path, uint64_t listed_
   if (file == NO_FILE) return {CHECKSUM_OPEN_FAILED, 0};
 
   uint32_t crc = 0xFFFFFFFFu;
-  int64_t got;
-  while ((got = read_file(file, g_read_buffer, READ_BLOCK_SIZE)) > 0) crc = crc32_update(crc, g_read_buffer, got);
+  bool complete = (flags & OPT_ASCII) ? crc_text_view(file, crc) : crc_raw_bytes(file, crc);
   close_file(file);
   // A part of a file has no checksum worth printing.
-  if (got < 0) return {CHECKSUM_OPEN_FAILED, 0};
+  if (!complete) return {CHECKSUM_OPEN_FAILED, 0};
   return {CHECKSUM_OK, crc ^ 0xFFFFFFFFu};
 }

@@ -1,0 +1,90 @@
+#include "checksum/ascii_crc.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "checksum/crc_table.h"
+#include "fake_byte_source.h"
+
+namespace {
+
+// The text-mode checksum of `bytes`, read in blocks of `block_size`; false when a read failed.
+bool ascii_crc(FakeByteSource& fake, size_t block_size, uint32_t& crc) {
+  std::vector<uint8_t> buffer(block_size);
+  TextModeReader reader(fake.source(), buffer);
+  crc = 0xFFFFFFFFu;
+  bool complete = crc32_text_view(reader, crc);
+  crc ^= 0xFFFFFFFFu;
+  return complete;
+}
+
+uint32_t ascii_crc(const std::string& bytes, size_t block_size = 512) {
+  FakeByteSource fake{bytes};
+  uint32_t crc;
+  EXPECT_TRUE(ascii_crc(fake, block_size, crc));
+  return crc;
+}
+
+uint32_t binary_crc(const std::string& bytes) {
+  return crc32_update(0xFFFFFFFFu, bytes.data(), bytes.size()) ^ 0xFFFFFFFFu;
+}
+
+TEST(AsciiCrc, CountsEveryLineEndAsCrLf) {
+  EXPECT_EQ(ascii_crc("a\nb\n"), 0xFB6FD194u);
+  EXPECT_EQ(ascii_crc("a\r\nb\r\n"), 0xFB6FD194u);
+  EXPECT_EQ(binary_crc("a\nb\n"), 0x18572A97u);
+  EXPECT_EQ(ascii_crc("a"), 0xE8B7BE43u);
+  // A lone CR counts once, and nothing after a Ctrl-Z counts.
+  EXPECT_EQ(ascii_crc("a\rb"), binary_crc("a\rb"));
+  EXPECT_EQ(ascii_crc("a\nb\x1a\ncd"), binary_crc("a\r\nb"));
+  EXPECT_EQ(ascii_crc("\x1a"), 0u);
+}
+
+TEST(AsciiCrc, GivesTheSameChecksumForLfAndCrLfForms) {
+  std::mt19937 random(4);
+  std::uniform_int_distribution<int> line_length(0, 120), byte(0, 255);
+  for (int round = 0; round < 50; ++round) {
+    std::string lf_form, crlf_form;
+    for (int lines = random() % 40; lines > 0; --lines) {
+      std::string line;
+      for (int n = line_length(random); n > 0; --n) {
+        char c = static_cast<char>(byte(random));
+        if (c != '\r' && c != '\n' && c != '\x1a') line += c;
+      }
+      lf_form += line + "\n";
+      crlf_form += line + "\r\n";
+    }
+    size_t block_size = 1 + random() % 700;
+    EXPECT_EQ(ascii_crc(lf_form, block_size), binary_crc(crlf_form)) << round;
+    EXPECT_EQ(ascii_crc(crlf_form, block_size), binary_crc(crlf_form)) << round;
+  }
+}
+
+TEST(AsciiCrc, ExpandsLikeTheByteAtATimeReference) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    // Long enough to cross the staging piece, with LF density from none to most bytes.
+    std::vector<uint8_t> view(random() % 20000);
+    unsigned lf_share = random() % 101;
+    for (uint8_t& b : view) b = (random() % 100 < lf_share) ? 0x0A : static_cast<uint8_t>(random());
+    size_t offset = view.empty() ? 0 : random() % view.size();
+    uint32_t reference = 0x12345678u + round;
+    for (size_t i = offset; i < view.size(); ++i) {
+      if (view[i] == 0x0A) reference = g_crc_table.update(reference, 0x0D);
+      reference = g_crc_table.update(reference, view[i]);
+    }
+    EXPECT_EQ(crc32_update_crlf(0x12345678u + round, view.data() + offset, view.size() - offset), reference) << round;
+  }
+}
+
+TEST(AsciiCrc, ReportsAFailedRead) {
+  for (int failing : {1, 2, 3}) {
+    FakeByteSource fake{std::string(511, 'x') + "\r\n" + std::string(600, 'y'), 0, 0, failing};
+    uint32_t crc;
+    EXPECT_FALSE(ascii_crc(fake, 512, crc)) << failing;
+  }
+}
+
+}  // namespace
