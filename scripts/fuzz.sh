@@ -20,6 +20,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelW
 targets=(
   "wildcard_fuzz wildcard 128"
   "path_fuzz path 512"
+  "text_mode_fuzz text_mode 4096"
 )
 for entry in "${targets[@]}"; do
   read -r target corpus max_len <<<"$entry"
