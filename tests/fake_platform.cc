@@ -169,7 +169,7 @@ int64_t read_file(FileHandle file, void* buffer, size_t size) {
 
 bool step_back_one_byte(FileHandle file) {
   OpenFile& open = g_open_files.at(file);
-  if (open.position == 0) return false;
+  if (open.position == 0 || fs().step_back_fails) return false;
   --open.position;
   return true;
 }

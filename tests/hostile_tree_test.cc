@@ -22,6 +22,17 @@ namespace {
 std::string skipping(const std::string& name) { return "Skipping file " + name + " - size is zero bytes in length\n"; }
 std::string error_reading(const std::string& name) { return "Error encountered reading the file " + name + "\n"; }
 
+// The bytes option a checksums: the text-mode view (up to the first Ctrl-Z,
+// CR LF read as LF), with every LF of it counted as CR LF.
+std::string ascii_checksummed(const std::string& data) {
+  std::string counted;
+  for (size_t i = 0; i < data.size() && data[i] != '\x1a'; ++i) {
+    if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+    counted += data[i] == '\n' ? "\r\n" : std::string(1, data[i]);
+  }
+  return counted;
+}
+
 // The texts of a sorted listing: in the byte order of their keys.
 std::string in_key_order(const std::map<std::string, std::string>& text_by_key) {
   std::string joined;
@@ -45,13 +56,15 @@ TEST(Hostile, NeverOpensASocketOrWhatALinkLeadsToThatIsNoFile) {
   tree.symlink("/dev/zero", "s/to-zero");
   const std::string s = tree.path("s/");
 
-  RunResult run = run_verlix({"s/"}, tree.root());
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"s/"}, {"-a", "s/"}}) {
+    RunResult run = run_verlix(arguments, tree.root());
+    EXPECT_EQ(run.output, HEADER + in_readdir_order(s, {{"sock", skipping("sock")},
+                                                        {"to-sock", skipping("to-sock")},
+                                                        {"to-fifo", skipping("to-fifo")},
+                                                        {"to-zero", skipping("to-zero")}}));
+    EXPECT_EQ(run.status, 0);
+  }
   close(listener);
-  EXPECT_EQ(run.output, HEADER + in_readdir_order(s, {{"sock", skipping("sock")},
-                                                      {"to-sock", skipping("to-sock")},
-                                                      {"to-fifo", skipping("to-fifo")},
-                                                      {"to-zero", skipping("to-zero")}}));
-  EXPECT_EQ(run.status, 0);
 }
 
 TEST(Hostile, NeverOpensACharacterDevice) {
@@ -87,13 +100,15 @@ TEST(Hostile, PrintsNamesByteForByte) {
       "\xc3\xa9",        // one valid two-byte character
       "*", "?",
   };
-  std::map<std::string, std::string> listed, lowered, single, sorted;
+  std::map<std::string, std::string> listed, lowered, single, sorted, ascii;
   const std::string n = tree.path("n/");
   for (const std::string& name : names) {
     tree.file("n/" + name, name);
     listed[name] = line(crc_hex(name), name.size(), n + name);
     lowered[name] = line(crc_hex(name), name.size(), lowercased(n + name));
     sorted[lowercased(n + name)] = lowered[name];
+    // The name of every byte holds CR, LF and Ctrl-Z.
+    ascii[name] = line(crc_hex(ascii_checksummed(name)), name.size(), n + name);
     // '?' is one character: one byte, or one valid UTF-8 sequence.
     bool one_character = name.size() == 1 || name == "\xc3\xa9";
     single[name] = one_character ? listed[name] : "";
@@ -106,6 +121,7 @@ TEST(Hostile, PrintsNamesByteForByte) {
       {{"n/"}, listed},
       {{"-l", "n/"}, lowered},
       {{"n/?"}, single},
+      {{"-a", "n/"}, ascii},
   };
   for (const auto& c : cases) {
     RunResult run = run_verlix(c.arguments, tree.root());
@@ -185,15 +201,19 @@ TEST(Hostile, SortedListingAccountsForEveryEntryItCanNotRead) {
   const std::string h = tree.path("h/");
   const auto key = [&](const std::string& name) { return lowercased(h + name); };
 
-  RunResult run = run_verlix({"-s", "h/"}, tree.root(), {.as_nobody = true});
-  EXPECT_EQ(run.output, std::string(HEADER) + "Unable to locate the directory: " + h + "closed/\n" +
-                            in_key_order({{key("Name.TXT"), line("352441c2", 3, key("Name.TXT"))},
-                                          {key("new\nline"), line("8cdc1683", 1, key("new\nline"))},
-                                          {key("secret"), error_reading(key("secret"))},
-                                          {key("listed/file"), error_reading(key("listed/file"))},
-                                          {key("to-fifo"), skipping(key("to-fifo"))},
-                                          {key("broken"), error_reading(key("broken"))}}));
-  EXPECT_EQ(run.status, 0);
+  // The contents hold no CR, LF or Ctrl-Z, so ASCII mode lists the same.
+  for (const char* options : {"-s", "-sa"}) {
+    RunResult run = run_verlix({options, "h/"}, tree.root(), {.as_nobody = true});
+    EXPECT_EQ(run.output, std::string(HEADER) + "Unable to locate the directory: " + h + "closed/\n" +
+                              in_key_order({{key("Name.TXT"), line("352441c2", 3, key("Name.TXT"))},
+                                            {key("new\nline"), line("8cdc1683", 1, key("new\nline"))},
+                                            {key("secret"), error_reading(key("secret"))},
+                                            {key("listed/file"), error_reading(key("listed/file"))},
+                                            {key("to-fifo"), skipping(key("to-fifo"))},
+                                            {key("broken"), error_reading(key("broken"))}}))
+        << options;
+    EXPECT_EQ(run.status, 0);
+  }
 }
 
 TEST(Hostile, ListsADirectoryOfAHundredThousandEntries) {
@@ -221,10 +241,13 @@ TEST(Hostile, ChecksumsAFileOfExactly4GiB) {
   ScratchTree tree;
   tree.file("big/sparse", "");
   ASSERT_EQ(truncate(tree.path("big/sparse").c_str(), 4ll << 30), 0);
-  RunResult run = run_verlix({"big/"}, tree.root());
   // python3 -c 'import zlib; print("%08x" % zlib.crc32(bytes(4 << 30)))'
-  EXPECT_EQ(run.output, HEADER + line("d202ef8d", 4294967296ull, tree.path("big/sparse")));
-  EXPECT_EQ(run.status, 0);
+  // Zeros are their own text-mode view, so ASCII mode gives the same line.
+  for (const char* options : {"-", "-a"}) {
+    RunResult run = run_verlix({options, "big/"}, tree.root());
+    EXPECT_EQ(run.output, HEADER + line("d202ef8d", 4294967296ull, tree.path("big/sparse"))) << options;
+    EXPECT_EQ(run.status, 0);
+  }
 }
 
 TEST(Hostile, EndsQuietlyWhenTheReaderGoesAway) {
