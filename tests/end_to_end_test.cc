@@ -218,12 +218,23 @@ TEST(Walk, GoesOnPastWhatItMayNotRead) {
   tree.file("p/secret", "abc");
   tree.file("p/closed/inside", "abc");
   tree.file("p/open/one", "one");
+  // May be listed but not searched: no entry in it can be looked at.
+  tree.file("p/listed/file", "abc");
+  tree.file("p/listed/empty", "");
+  tree.directory("p/listed/sub");
+  tree.symlink("file", "p/listed/link");
   chmod(tree.path("p/secret").c_str(), 0);
   chmod(tree.path("p/closed").c_str(), 0);
+  chmod(tree.path("p/listed").c_str(), 0444);
   const std::string p = tree.path("p/");
+  const std::string listed = in_readdir_order(p + "listed/", {{"file", "Error encountered reading the file file\n"},
+                                                              {"empty", "Error encountered reading the file empty\n"},
+                                                              {"link", "Error encountered reading the file link\n"},
+                                                              {"sub", "Unable to locate the directory: " + p + "listed/sub/\n"}});
   RunResult run = run_verlix({"p/"}, tree.root(), {.as_nobody = true});
   EXPECT_EQ(run.output, HEADER + in_readdir_order(p, {{"secret", "Error encountered reading the file secret\n"},
                                                       {"closed", "Unable to locate the directory: " + p + "closed/\n"},
+                                                      {"listed", listed},
                                                       {"open", line("7a6c86f1", 3, p + "open/one")}}));
   EXPECT_EQ(run.status, 0);
 }

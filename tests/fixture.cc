@@ -3,9 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +19,39 @@ const char* const HEADER =
     " CRC 32     File Size   Filename\n"
     "-------------------------------------------------\n";
 
+namespace {
+
+// Removes everything inside the open directory `fd`, giving back the
+// permissions a test took away. Works by descriptor, so trees deeper than
+// the system's path limit go too.
+void remove_contents(int fd) {
+  DIR* stream = fdopendir(fd);
+  if (stream == nullptr) {
+    close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* item = readdir(stream)) {
+    std::string name = item->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    struct stat status;
+    if (fstatat(dirfd(stream), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(status.st_mode)) {
+      fchmodat(dirfd(stream), name.c_str(), 0700, 0);
+      int child = openat(dirfd(stream), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child >= 0) remove_contents(child);
+      unlinkat(dirfd(stream), name.c_str(), AT_REMOVEDIR);
+    } else {
+      unlinkat(dirfd(stream), name.c_str(), 0);
+    }
+  }
+  closedir(stream);
+}
+
+}  // namespace
+
 ScratchTree::ScratchTree() {
   std::string pattern = (std::filesystem::temp_directory_path() / "verlix-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -23,16 +59,10 @@ ScratchTree::ScratchTree() {
 }
 
 ScratchTree::~ScratchTree() {
-  std::error_code ignored;
-  // Restore permissions a test may have taken away, so the tree can go.
-  for (auto it = std::filesystem::recursive_directory_iterator(
-           root_, std::filesystem::directory_options::skip_permission_denied, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-  }
-  std::filesystem::remove_all(root_, ignored);
+  chmod(root_.c_str(), 0700);
+  int fd = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) remove_contents(fd);
+  rmdir(root_.c_str());
 }
 
 std::string ScratchTree::path(const std::string& relative) const { return root_ + "/" + relative; }
@@ -49,6 +79,22 @@ void ScratchTree::symlink(const std::string& target, const std::string& relative
   std::filesystem::create_symlink(target, path(relative));
 }
 
+std::vector<std::string> readdir_order(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* stream = opendir(directory.c_str());
+  if (stream == nullptr) throw std::runtime_error("opendir failed: " + directory);
+  while (const dirent* item = readdir(stream))
+    if (item->d_name[0] != '.') names.push_back(item->d_name);
+  closedir(stream);
+  return names;
+}
+
+std::string in_readdir_order(const std::string& directory, const std::map<std::string, std::string>& text_by_name) {
+  std::string joined;
+  for (const std::string& name : readdir_order(directory)) joined += text_by_name.at(name);
+  return joined;
+}
+
 namespace {
 
 std::string drain(int fd) {
@@ -56,6 +102,18 @@ std::string drain(int fd) {
   char buffer[65536];
   ssize_t got;
   while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, got);
+  return text;
+}
+
+// Reads up to and including the first line end, a byte at a time so nothing
+// beyond it is taken from the pipe.
+std::string read_first_line(int fd) {
+  std::string text;
+  char c;
+  while (read(fd, &c, 1) == 1) {
+    text += c;
+    if (c == '\n') break;
+  }
   return text;
 }
 
@@ -81,6 +139,9 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
     dup2(err_pipe[1], STDERR_FILENO);
     close(out_pipe[0]);
     close(err_pipe[0]);
+    // Both survive exec: an ignored signal stays ignored, and the alarm stays set.
+    signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    alarm(options.timeout_seconds);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(VERLIX_BINARY));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -92,39 +153,16 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
   close(err_pipe[1]);
   RunResult result;
   // Standard error carries one line at most, so reading the pipes in turn can't deadlock.
-  result.output = drain(out_pipe[0]);
-  result.errors = drain(err_pipe[0]);
+  if (options.first_line_only) {
+    result.output = read_first_line(out_pipe[0]);
+  } else {
+    result.output = drain(out_pipe[0]);
+  }
   close(out_pipe[0]);
+  result.errors = drain(err_pipe[0]);
   close(err_pipe[0]);
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
-}
-
-std::string line(const char* crc, unsigned long long size, const std::string& path) {
-  char text[64];
-  snprintf(text, sizeof text, "%s %12llu   ", crc, size);
-  return text + path + "\n";
-}
-
-std::string lowercased(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-std::vector<std::string> readdir_order(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* stream = opendir(directory.c_str());
-  while (const dirent* item = readdir(stream))
-    if (item->d_name[0] != '.') names.push_back(item->d_name);
-  closedir(stream);
-  return names;
-}
-
-std::string in_readdir_order(const std::string& directory, const std::map<std::string, std::string>& text_by_name) {
-  std::string joined;
-  for (const std::string& name : readdir_order(directory)) joined += text_by_name.at(name);
-  return joined;
 }

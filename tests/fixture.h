@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "report_text.h"
+
 /// A fresh temporary directory, removed with everything in it on destruction.
 class ScratchTree {
  public:
@@ -36,6 +38,10 @@ struct RunOptions {
   std::string standard_output;  ///< a file to write to in place of the captured pipe
   bool as_nobody = false;       ///< when run as root, run verlix as user and group 65534
   bool remove_working_directory = false;  ///< removed once verlix's process is in it
+  bool first_line_only = false;  ///< read one line of standard output, then close the pipe
+  bool ignore_sigpipe = false;   ///< start verlix with SIGPIPE ignored
+  /// verlix is killed by SIGALRM (status 142) when it runs longer than this.
+  unsigned timeout_seconds = 120;
 };
 
 /// Runs verlix with `arguments` in `working_directory`.
@@ -44,12 +50,6 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
 
 /// The two header lines of every listing.
 extern const char* const HEADER;
-
-/// A report line as verlix prints it.
-std::string line(const char* crc, unsigned long long size, const std::string& path);
-
-/// `text` with the letters A to Z lowercased.
-std::string lowercased(std::string text);
 
 /// The names in `directory` that don't begin with '.', in the order readdir
 /// delivers them, which is the order verlix lists them in.

@@ -36,6 +36,9 @@ TEST(WildcardMatch, MatchesNames) {
       {"a?c", "a\xed\xa0\x80" "c", false},     // a surrogate is three bytes
       {"[ab]", "[ab]", true},
       {"[ab]", "a", false},
+      // Only the second € lets the second '*' start inside a character.
+      {"*\xe2*\xac", "\xe2\x82\xac\xe2\x82\xac", true},
+      {"*\xe2*\xac", "\xe2\x82\xac", true},
       {"*a*b*c*", "xxaxxbxxcxx", true},
       {"*a*b*c*", "xxaxxcxxbxx", false},
       {"*.", "name.", true},

@@ -39,6 +39,7 @@ bool crc_text_view(FileHandle file, uint32_t& crc) {
 }  // namespace
 
 ChecksumResult CrcTable::checksum_file(const std::string& path, uint64_t listed_size, uint32_t flags) const {
+  if (flags & FILE_UNREADABLE) return {CHECKSUM_OPEN_FAILED, 0};
   if (listed_size == 0) return {CHECKSUM_SKIPPED, 0};
   if (flags & FILE_NOT_REGULAR) return {CHECKSUM_OPEN_FAILED, 0};
   FileHandle file = open_file_for_reading(path);

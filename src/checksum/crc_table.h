@@ -19,6 +19,9 @@ struct ChecksumResult {
 /// Set beside the option bits for an entry that is not a regular file (FIFO,
 /// socket, device): it is never opened.
 constexpr uint32_t FILE_NOT_REGULAR = 0x100;
+/// Set beside the option bits for an entry the platform could not look at:
+/// reported as failed whatever its listed size, and never opened.
+constexpr uint32_t FILE_UNREADABLE = 0x200;
 
 class CrcTable {
  public:
@@ -31,7 +34,8 @@ class CrcTable {
 
   /// The checksum of the file at `path`. `listed_size` is the size the
   /// enumeration reported and serves only the size gate; of `flags`, OPT_ASCII
-  /// selects the text-mode view and FILE_NOT_REGULAR forbids opening the file.
+  /// selects the text-mode view, FILE_NOT_REGULAR forbids opening the file and
+  /// FILE_UNREADABLE fails it before the size gate.
   ChecksumResult checksum_file(const std::string& path, uint64_t listed_size, uint32_t flags) const;
 
  private:

@@ -63,8 +63,17 @@ void set_from_stat(const struct stat& status, DirEntry& entry) {
   entry.size = static_cast<uint64_t>(status.st_size);
 }
 
+// After a failed stat: an entry that went away is dropped, any other is kept.
+bool describe_unreadable(DirEntry& entry) {
+  if (errno == ENOENT) return false;
+  entry.attributes = ATTR_UNREADABLE;
+  entry.size = 0;
+  return true;
+}
+
 // Fills in the kind and size of the entry `name`. A link is described by its
-// target; a link that leads nowhere by itself. False when the entry has gone.
+// target; a link that leads nowhere by itself. False when the entry has gone;
+// an entry that can't be looked at is still delivered, as ATTR_UNREADABLE.
 bool describe_entry(int directory_fd, const dirent& item, DirEntry& entry) {
   entry.attributes = 0;
   entry.size = 0;
@@ -74,7 +83,7 @@ bool describe_entry(int directory_fd, const dirent& item, DirEntry& entry) {
   }
   struct stat status;
   if (item.d_type != DT_LNK) {
-    if (fstatat(directory_fd, item.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (fstatat(directory_fd, item.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return describe_unreadable(entry);
     if (!S_ISLNK(status.st_mode)) {
       set_from_stat(status, entry);
       return true;
@@ -85,7 +94,7 @@ bool describe_entry(int directory_fd, const dirent& item, DirEntry& entry) {
     set_from_stat(status, entry);
     return true;
   }
-  if (fstatat(directory_fd, item.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (fstatat(directory_fd, item.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return describe_unreadable(entry);
   set_from_stat(status, entry);
   return true;
 }

@@ -27,6 +27,9 @@ constexpr uint32_t ATTR_DIRECTORY = 0x10;
 constexpr uint32_t ATTR_DEVICE = 0x40;
 /// A symbolic link; with ATTR_DIRECTORY it leads to a directory.
 constexpr uint32_t ATTR_REPARSE_POINT = 0x400;
+/// An entry whose kind and size could not be learnt, as in a directory that
+/// may be listed but not searched: a file that can't be read, never opened.
+constexpr uint32_t ATTR_UNREADABLE = 0x10000;
 
 struct DirEntry {
   uint32_t attributes = 0;

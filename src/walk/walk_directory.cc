@@ -49,7 +49,8 @@ int64_t walk_directory(const std::string& directory, const std::string& pattern_
       }
       continue;
     }
-    uint32_t flags = g_options | ((entry.attributes & ATTR_DEVICE) ? FILE_NOT_REGULAR : 0);
+    uint32_t flags = g_options | ((entry.attributes & ATTR_DEVICE) ? FILE_NOT_REGULAR : 0) |
+                     ((entry.attributes & ATTR_UNREADABLE) ? FILE_UNREADABLE : 0);
     if (g_options & OPT_SORT) {
       insert_file(directory + entry.name, entry.size, flags);
     } else {

@@ -1,0 +1,58 @@
+// Fuzzes path splitting (both styles) and the resolution of a path argument
+// against a captured directory: no crash, and the invariants the callers rely
+// on: the parts put together give the path back, the directory string ends in
+// '/', the pattern is never empty and names no directory.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "cli/resolve_path.h"
+#include "platform/path_split.h"
+
+namespace {
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+void check_split(std::string_view path, PathStyle style) {
+  PathParts parts = split_path(path, style);
+  require(parts.drive + parts.directory + parts.file_name + parts.extension == path, "parts rebuild the path");
+  require(parts.drive.empty() || (style == PathStyle::windows && parts.drive.size() == 2 && parts.drive[1] == ':'),
+          "a drive is two characters ending in ':'");
+  const char* separators = style == PathStyle::windows ? "/\\" : "/";
+  std::string name = parts.file_name + parts.extension;
+  require(name.find_first_of(separators) == std::string::npos, "the name holds no separator");
+  require(parts.directory.empty() || std::string_view(separators).find(parts.directory.back()) != std::string::npos,
+          "a directory part ends in a separator");
+  require(parts.extension.empty() || (parts.extension[0] == '.' && parts.extension.find('.', 1) == std::string::npos),
+          "the extension is the name's last dot onwards");
+}
+
+}  // namespace
+
+// The input is the path argument, a NUL, then the captured directory.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  size_t split = input.find('\0');
+  std::string argument(input.substr(0, split));
+  std::string captured = split == std::string_view::npos ? "/" : std::string(input.substr(split + 1));
+
+  check_split(argument, PathStyle::posix);
+  check_split(argument, PathStyle::windows);
+
+  ResolvedPath resolved = resolve_path_argument(argument, captured);
+  require(!resolved.directory.empty() && resolved.directory.back() == '/', "the directory string ends in '/'");
+  require(!resolved.pattern.empty(), "the pattern is not empty");
+  require(resolved.pattern.find('/') == std::string::npos, "the pattern holds no '/'");
+  require(!argument.starts_with('/') || resolved.directory.starts_with('/'), "an absolute argument stays absolute");
+  if (!captured.empty() && captured[0] == '/') require(resolved.directory[0] == '/', "the result is absolute");
+  // The join itself never doubles a separator.
+  if (argument.find("//") == std::string::npos && captured.find("//") == std::string::npos)
+    require(resolved.directory.find("//") == std::string::npos, "no doubled separator");
+  return 0;
+}

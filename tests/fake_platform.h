@@ -1,0 +1,61 @@
+// An in-memory file system behind the platform interface, so tests can drive
+// the walker and the checksum directly, inject faults at exact points and see
+// every call the core makes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct FakeNode {
+  uint32_t attributes = 0;            ///< ATTR_* bits as the enumeration delivers them
+  uint64_t listed_size = 0;           ///< the size the enumeration reports
+  std::string contents;               ///< what reads of a file return
+  std::vector<std::string> children;  ///< a directory's names in enumeration order
+};
+
+struct FakeFileSystem {
+  /// Nodes by path without a trailing '/' ("/" for the root).
+  std::map<std::string, FakeNode> nodes;
+
+  // --- Faults ---
+  /// Run right after the entry at this path is delivered by the enumeration,
+  /// before the walker does anything with it.
+  std::map<std::string, std::function<void()>> after_listing;
+  /// Directory path (with '/') -> entries delivered before the enumeration fails.
+  std::map<std::string, int> enumeration_fails_after;
+  /// File path -> the read (counted from 1) that fails.
+  std::map<std::string, int> read_fails_at;
+  /// File path -> run after each read that returned, with its count from 1.
+  std::map<std::string, std::function<void(int)>> after_read;
+  /// Every step back of a file position fails.
+  bool step_back_fails = false;
+  /// The most bytes one read returns, as a short read of a real system would.
+  size_t read_limit = SIZE_MAX;
+  /// The write to standard output (counted from 1) that fails, with which error.
+  int write_fails_at = 0;
+  int write_error = 0;
+
+  // --- Records ---
+  std::string output;  ///< everything written to standard output
+  std::string errors;  ///< everything written to standard error
+  std::vector<std::string> opened_files;
+  std::vector<std::string> opened_directories;
+  int writes = 0;
+  int open_files = 0;
+  int most_open_files = 0;
+  int open_directories = 0;
+
+  /// Adds a node, its parent directories as needed, at the end of its parent's names.
+  void add_directory(const std::string& path);
+  void add_file(const std::string& path, const std::string& contents);
+  void add_special(const std::string& path, uint32_t attributes, uint64_t listed_size);
+  /// Removes the node and everything below it; open handles keep working.
+  void remove(const std::string& path);
+  FakeNode* find(const std::string& path);
+};
+
+/// The one fake file system the platform functions act on; reset it per test.
+extern FakeFileSystem g_fake_file_system;
