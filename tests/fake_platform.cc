@@ -167,6 +167,21 @@ int64_t read_file(FileHandle file, void* buffer, size_t size) {
   return static_cast<int64_t>(got);
 }
 
+bool is_regular_file(FileHandle file) { return g_open_files.count(file) == 1; }
+
+// Reads to the very end, one read_file after another, so every read can be
+// counted and faulted; the real one may stop a read early.
+int64_t read_to_end(FileHandle file, uint64_t, uint8_t* buffer, size_t buffer_size, BlockConsumer consume,
+                    void* context) {
+  int64_t total = 0;
+  int64_t got;
+  while ((got = read_file(file, buffer, buffer_size)) > 0) {
+    consume(context, buffer, static_cast<size_t>(got));
+    total += got;
+  }
+  return got < 0 ? -1 : total;
+}
+
 bool step_back_one_byte(FileHandle file) {
   OpenFile& open = g_open_files.at(file);
   if (open.position == 0 || fs().step_back_fails) return false;

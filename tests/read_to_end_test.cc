@@ -69,7 +69,9 @@ struct Shrinker {
 // Cuts the file short while its first window is mapped, then touches every byte of it.
 void shrink_then_touch(void* context, const uint8_t* bytes, size_t size) {
   auto* shrinker = static_cast<Shrinker*>(context);
-  if (!shrinker->path.empty()) ASSERT_EQ(truncate(shrinker->path.c_str(), 4096), 0);
+  if (!shrinker->path.empty()) {
+    ASSERT_EQ(truncate(shrinker->path.c_str(), 4096), 0);
+  }
   shrinker->path.clear();
   for (size_t i = 0; i < size; ++i) shrinker->sum += bytes[i];
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
@@ -129,7 +130,9 @@ FileHandle open_file_for_reading(const std::string& path) {
   constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const DirectoryHandle* directory = g_innermost_directory;
   int fd;
-  if (directory != nullptr && path.size() > directory->path.size() && directory->path.back() == '/' &&
+  // A path the system would refuse as too long fails here just the same.
+  if (directory != nullptr && path.size() < PATH_MAX && path.size() > directory->path.size() &&
+      directory->path.back() == '/' &&
       path.compare(0, directory->path.size(), directory->path) == 0 &&
       path.find('/', directory->path.size()) == std::string::npos) {
     fd = openat(dirfd(directory->stream), path.c_str() + directory->path.size(), flags);
