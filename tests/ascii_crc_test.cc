@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -76,6 +77,29 @@ TEST(AsciiCrc, ExpandsLikeTheByteAtATimeReference) {
       reference = g_crc_table.update(reference, view[i]);
     }
     EXPECT_EQ(crc32_update_crlf(0x12345678u + round, view.data() + offset, view.size() - offset), reference) << round;
+  }
+}
+
+TEST(AsciiCrc, TakesTheFileBytesAsTheViewCountsThem) {
+  // The one-pass form over raw bytes in pieces of any size against the reader's
+  // view, on bytes dense in CR, LF and the pairs they make.
+  std::mt19937 random(11);
+  const uint8_t alphabet[] = {0x0D, 0x0A, 'a', 0x0D, 0x0A, 0xFF, 0x00};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(random() % 40000, '\0');
+    unsigned plain_share = random() % 101;
+    for (char& c : bytes)
+      c = static_cast<char>(random() % 100 < plain_share ? random() : alphabet[random() % sizeof alphabet]);
+    // As checksum_file does, the bytes stop at the first Ctrl-Z.
+    const size_t counted = std::min(bytes.find('\x1a'), bytes.size());
+    uint32_t crc = 0xFFFFFFFFu;
+    bool after_cr = false;
+    for (size_t at = 0; at < counted;) {
+      size_t piece = std::min<size_t>(counted - at, 1 + random() % (round % 2 ? 40 : 20000));
+      crc = crc32_update_text(crc, reinterpret_cast<const uint8_t*>(bytes.data()) + at, piece, after_cr);
+      at += piece;
+    }
+    EXPECT_EQ(crc ^ 0xFFFFFFFFu, ascii_crc(bytes, 1 + random() % 1000)) << round;
   }
 }
 

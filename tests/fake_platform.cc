@@ -182,13 +182,6 @@ int64_t read_to_end(FileHandle file, uint64_t, uint8_t* buffer, size_t buffer_si
   return got < 0 ? -1 : total;
 }
 
-bool step_back_one_byte(FileHandle file) {
-  OpenFile& open = g_open_files.at(file);
-  if (open.position == 0 || fs().step_back_fails) return false;
-  --open.position;
-  return true;
-}
-
 void close_file(FileHandle file) {
   g_open_files.erase(file);
   --fs().open_files;

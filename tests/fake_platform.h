@@ -30,8 +30,6 @@ struct FakeFileSystem {
   std::map<std::string, int> read_fails_at;
   /// File path -> run after each read that returned, with its count from 1.
   std::map<std::string, std::function<void(int)>> after_read;
-  /// Every step back of a file position fails.
-  bool step_back_fails = false;
   /// The most bytes one read returns, as a short read of a real system would.
   size_t read_limit = SIZE_MAX;
   /// The write to standard output (counted from 1) that fails, with which error.

@@ -102,22 +102,19 @@ TEST_F(Faults, AReadErrorGivesTheMessageAndNeverAPartialChecksum) {
   }
 }
 
-TEST_F(Faults, InAsciiModeAFailedReadOrStepBackGivesTheMessage) {
-  // Read 1 ends in CR, so read 2 is the one-byte look-ahead and the position
-  // steps back; reads 3 to 5 take the rest and find the end.
+TEST_F(Faults, InAsciiModeAFailedReadGivesTheMessage) {
+  // Reads of four bytes: the CR LF pair is split between reads 1 and 2, and
+  // read 4 finds the end.
   const std::string view_as_crlf = "abc\r\ndefghij";
   const struct {
     int failing_read;
-    bool step_back_fails;
     std::string f;
   } cases[] = {
-      {1, false, error_reading("f")},
-      {2, false, error_reading("f")},
-      {3, false, error_reading("f")},
-      {4, false, error_reading("f")},
-      {5, false, error_reading("f")},
-      {0, true, error_reading("f")},
-      {6, false, line(crc_hex(view_as_crlf), 12, "/t/f")},
+      {1, error_reading("f")},
+      {2, error_reading("f")},
+      {3, error_reading("f")},
+      {4, error_reading("f")},
+      {5, line(crc_hex(view_as_crlf), 12, "/t/f")},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -126,7 +123,6 @@ TEST_F(Faults, InAsciiModeAFailedReadOrStepBackGivesTheMessage) {
     fs.add_file("/t/f", "abc\r\ndefghij");
     fs.add_file("/t/next", "abc");
     fs.read_fails_at["/t/f"] = c.failing_read;
-    fs.step_back_fails = c.step_back_fails;
     EXPECT_EQ(walk("/t/"), c.f + line("352441c2", 3, "/t/next")) << c.failing_read;
   }
 }

@@ -1,9 +1,10 @@
 // Reads a file in large blocks and feeds each block to the CRC kernel: the raw
 // bytes in binary mode, the text-mode view with LF counted as CR LF in ASCII mode.
+#include <cstring>
+
 #include "checksum/ascii_crc.h"
 #include "checksum/crc32.h"
 #include "checksum/crc_table.h"
-#include "checksum/text_mode_reader.h"
 #include "cli/options.h"
 #include "platform/platform.h"
 
@@ -17,23 +18,27 @@ void update_crc(void* crc, const uint8_t* bytes, size_t size) {
   *static_cast<uint32_t*>(crc) = crc32_update(*static_cast<uint32_t*>(crc), bytes, size);
 }
 
-int64_t read_from_file(void* context, uint8_t* buffer, size_t size) {
-  return read_file(*static_cast<FileHandle*>(context), buffer, size);
-}
-
-bool step_back_in_file(void* context) { return step_back_one_byte(*static_cast<FileHandle*>(context)); }
-
 // False when a read request failed.
 bool crc_raw_bytes(FileHandle file, uint64_t listed_size, uint32_t& crc) {
   return read_to_end(file, listed_size, g_read_buffer, READ_BLOCK_SIZE, update_crc, &crc) >= 0;
 }
 
+// The file's bytes up to the first Ctrl-Z, each LF that does not follow a CR
+// counted as CR LF: the text-mode view with its LFs counted as CR LF, taken in
+// one pass with no translation in place. Nothing is read after the Ctrl-Z.
 bool crc_text_view(FileHandle file, uint32_t& crc) {
   // The open does not check the kind of file; a device that took the file's
   // place would never end.
   if (!is_regular_file(file)) return false;
-  TextModeReader reader({&file, read_from_file, step_back_in_file}, g_read_buffer);
-  return crc32_text_view(reader, crc);
+  bool after_cr = false;
+  int64_t got;
+  while ((got = read_file(file, g_read_buffer, READ_BLOCK_SIZE)) > 0) {
+    const void* ctrl_z = memchr(g_read_buffer, 0x1A, static_cast<size_t>(got));
+    size_t size = ctrl_z ? static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - g_read_buffer) : got;
+    crc = crc32_update_text(crc, g_read_buffer, size, after_cr);
+    if (ctrl_z) return true;
+  }
+  return got == 0;
 }
 
 }  // namespace

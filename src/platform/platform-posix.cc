@@ -264,7 +264,6 @@ int64_t read_to_end(FileHandle file, uint64_t listed_size, uint8_t* buffer, size
   }
 }
 
-bool step_back_one_byte(FileHandle file) { return lseek(file, -1, SEEK_CUR) != -1; }
 
 void close_file(FileHandle file) { close(file); }
 

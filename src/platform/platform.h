@@ -83,9 +83,6 @@ int64_t read_to_end(FileHandle file, uint64_t listed_size, uint8_t* buffer, size
 /// end of the file, -1 on failure.
 int64_t read_file(FileHandle file, void* buffer, size_t size);
 
-/// Moves the current position back by one byte; false on failure.
-bool step_back_one_byte(FileHandle file);
-
 void close_file(FileHandle file);
 
 // --- Standard streams and process end ---------------------------------------------
