@@ -16,7 +16,6 @@
 #include "checksum/ascii_crc.h"
 #include "checksum/crc32.h"
 #include "checksum/crc_table.h"
-#include "checksum/text_mode_reader.h"
 #include "cli/options.h"
 
 namespace {
@@ -52,10 +51,6 @@ struct MemorySource {
     self->position += count;
     return static_cast<int64_t>(count);
   }
-  static bool step_back(void* context) {
-    --static_cast<MemorySource*>(context)->position;
-    return true;
-  }
 };
 
 uint32_t zlib_kernel(uint32_t crc, const void* data, size_t size) {
@@ -83,16 +78,17 @@ void binary_in_memory(benchmark::State& state) {
   state.SetLabel(BENCH_KERNEL_NAMES[state.range(0)]);
 }
 
-// Args: kernel index, 1 for the CR LF text. The text-mode view through the reader.
+// Args: kernel index, 1 for the CR LF text. The file's bytes as ASCII mode counts them.
 void ascii_in_memory(benchmark::State& state) {
   const std::string& text = text_with(state.range(1) != 0);
   CrcKernel kernel = BENCH_KERNELS[state.range(0)];
   static std::vector<uint8_t> buffer(BENCH_BLOCK_BYTES);
   for (auto _ : state) {
     MemorySource memory{&text};
-    TextModeReader reader({&memory, MemorySource::read, MemorySource::step_back}, buffer);
     uint32_t crc = 0xFFFFFFFFu;
-    crc32_text_view(reader, crc, kernel);
+    bool after_cr = false;
+    for (int64_t got; (got = MemorySource::read(&memory, buffer.data(), buffer.size())) > 0;)
+      crc = crc32_update_text(crc, buffer.data(), got, after_cr, kernel);
     benchmark::DoNotOptimize(crc);
   }
   state.SetBytesProcessed(state.iterations() * text.size());

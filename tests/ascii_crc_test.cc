@@ -66,17 +66,22 @@ TEST(AsciiCrc, GivesTheSameChecksumForLfAndCrLfForms) {
 TEST(AsciiCrc, ExpandsLikeTheByteAtATimeReference) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
-    // Long enough to cross the staging piece, with LF density from none to most bytes.
-    std::vector<uint8_t> view(random() % 20000);
-    unsigned lf_share = random() % 101;
-    for (uint8_t& b : view) b = (random() % 100 < lf_share) ? 0x0A : static_cast<uint8_t>(random());
-    size_t offset = view.empty() ? 0 : random() % view.size();
+    // Long enough to cross the staging piece, with LF density from none to most
+    // bytes and CRs before some of them.
+    std::vector<uint8_t> bytes(random() % 20000);
+    unsigned lf_share = random() % 101, cr_share = random() % 101;
+    for (uint8_t& b : bytes) b = (random() % 100 < lf_share) ? 0x0A : static_cast<uint8_t>(random());
+    for (size_t i = 1; i < bytes.size(); ++i)
+      if (bytes[i] == 0x0A && random() % 100 < cr_share) bytes[i - 1] = 0x0D;
+    size_t offset = bytes.empty() ? 0 : random() % bytes.size();
     uint32_t reference = 0x12345678u + round;
-    for (size_t i = offset; i < view.size(); ++i) {
-      if (view[i] == 0x0A) reference = g_crc_table.update(reference, 0x0D);
-      reference = g_crc_table.update(reference, view[i]);
+    for (size_t i = offset; i < bytes.size(); ++i) {
+      if (bytes[i] == 0x0A && (i == offset || bytes[i - 1] != 0x0D)) reference = g_crc_table.update(reference, 0x0D);
+      reference = g_crc_table.update(reference, bytes[i]);
     }
-    EXPECT_EQ(crc32_update_crlf(0x12345678u + round, view.data() + offset, view.size() - offset), reference) << round;
+    bool after_cr = false;
+    EXPECT_EQ(crc32_update_text(0x12345678u + round, bytes.data() + offset, bytes.size() - offset, after_cr), reference)
+        << round;
   }
 }
 

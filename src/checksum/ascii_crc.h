@@ -11,10 +11,6 @@
 /// A block update of a CRC register, as crc32_update.
 using CrcKernel = uint32_t (*)(uint32_t crc, const void* data, size_t size);
 
-/// Advances a CRC register over `size` view bytes with every LF fed as CR LF
-/// and every other byte once, through `kernel`.
-uint32_t crc32_update_crlf(uint32_t crc, const uint8_t* view, size_t size, CrcKernel kernel = crc32_update);
-
 /// Advances a CRC register over `size` bytes of a file as ASCII mode counts
 /// them, the file's bytes being given as they are, in pieces of any size: every
 /// LF that does not follow a CR is fed as CR LF and every other byte once. That
@@ -25,6 +21,8 @@ uint32_t crc32_update_crlf(uint32_t crc, const uint8_t* view, size_t size, CrcKe
 uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr,
                            CrcKernel kernel = crc32_update);
 
-/// Advances `crc` over all that `reader` delivers, as crc32_update_crlf.
-/// Returns false, leaving `crc` at the bytes delivered, when a read request failed.
-bool crc32_text_view(TextModeReader& reader, uint32_t& crc, CrcKernel kernel = crc32_update);
+/// Advances `crc` over all that `reader` delivers, each LF as CR LF, a byte at
+/// a time through the reference table: the plain definition that
+/// crc32_update_text is checked against. Returns false, leaving `crc` at the
+/// bytes delivered, when a read request failed.
+bool crc32_text_view(TextModeReader& reader, uint32_t& crc);
