@@ -1,7 +1,9 @@
 // Fuzzes TextModeReader against a plain model of the text-mode view, with
 // the block size, short reads from the source and the mix of next_byte and
 // next_block calls all taken from the input: the view must come out the same,
-// byte for byte, and the reader must never read past a Ctrl-Z.
+// byte for byte, and the reader must never read past a Ctrl-Z. The one-pass
+// ASCII checksum over the raw bytes, in pieces as the short reads cut them,
+// must equal the CRC of the model's view with each LF counted as CR LF.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "checksum/ascii_crc.h"
+#include "checksum/crc_table.h"
 #include "checksum/text_mode_reader.h"
 
 namespace {
@@ -96,5 +100,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   require(source.reads == reads_at_end, "a read after the view ended");
   require(!reader.failed(), "failed without a failing source");
   require(view == reference_view(data), "the view differs from the model");
+
+  uint32_t expected = 0xFFFFFFFFu;
+  for (unsigned char c : view) {
+    if (c == '\n') expected = g_crc_table.update(expected, '\r');
+    expected = g_crc_table.update(expected, c);
+  }
+  const size_t counted = std::min(data.find('\x1a'), data.size());
+  uint32_t crc = 0xFFFFFFFFu;
+  bool after_cr = false;
+  for (size_t at = 0, piece = 0; at < counted; at += piece, short_reads = short_reads >> 3 | short_reads << 29) {
+    piece = std::min<size_t>(counted - at, 1 + (short_reads & 7) * 5000);
+    crc = crc32_update_text(crc, reinterpret_cast<const uint8_t*>(data.data()) + at, piece, after_cr);
+  }
+  require(crc == expected, "the one-pass ASCII checksum differs from the view's");
   return 0;
 }
