@@ -75,7 +75,7 @@ FakeNode* FakeFileSystem::find(const std::string& path) {
 // --- Current directory ----------------------------------------------------------
 
 int get_current_directory(std::string& directory) {
-  directory = "/";
+  directory.assign(1, '/');  // not = "/", which sets off a false -Wrestrict in g++ 12
   return 0;
 }
 
