@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checksum/crc_table.h"
+#include "checksum/text_mode_reader.h"
 #include "fake_byte_source.h"
 
 namespace {

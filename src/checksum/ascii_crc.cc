@@ -1,13 +1,12 @@
-// The ASCII-mode checksum: straight from a file's bytes, expanding lone LFs to
-// CR LF into a small staging buffer sixteen bytes at a time and handing it to
-// the CRC kernel in large pieces; and, as its plain reference, from the view.
+// The ASCII-mode checksum straight from a file's bytes: lone LFs expanded to
+// CR LF into a small staging buffer sixteen bytes at a time, handed to the CRC
+// kernel in large pieces.
 #include "checksum/ascii_crc.h"
 
 #include <bit>
 #include <cstring>
 
 #include "checksum/byte_scan.h"
-#include "checksum/crc_table.h"
 
 namespace {
 
@@ -74,12 +73,4 @@ uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool
     size -= piece;
   }
   return crc;
-}
-
-bool crc32_text_view(TextModeReader& reader, uint32_t& crc) {
-  for (int byte; (byte = reader.next_byte()) != TEXT_NO_BYTE;) {
-    if (byte == 0x0A) crc = g_crc_table.update(crc, 0x0D);
-    crc = g_crc_table.update(crc, static_cast<uint8_t>(byte));
-  }
-  return !reader.failed();
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "checksum/crc32.h"
-#include "checksum/text_mode_reader.h"
 
 /// A block update of a CRC register, as crc32_update.
 using CrcKernel = uint32_t (*)(uint32_t crc, const void* data, size_t size);
@@ -20,9 +19,3 @@ using CrcKernel = uint32_t (*)(uint32_t crc, const void* data, size_t size);
 /// bytes at the first Ctrl-Z.
 uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr,
                            CrcKernel kernel = crc32_update);
-
-/// Advances `crc` over all that `reader` delivers, each LF as CR LF, a byte at
-/// a time through the reference table: the plain definition that
-/// crc32_update_text is checked against. Returns false, leaving `crc` at the
-/// bytes delivered, when a read request failed.
-bool crc32_text_view(TextModeReader& reader, uint32_t& crc);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "checksum/byte_scan.h"
+#include "checksum/crc_table.h"
 
 namespace {
 
@@ -115,4 +116,12 @@ int TextModeReader::resolve_final_cr(bool cr_alone_in_block) {
   }
   // The LF that now begins the next block stands for the pair.
   return next == TEXT_LF ? -1 : TEXT_CR;
+}
+
+bool crc32_text_view(TextModeReader& reader, uint32_t& crc) {
+  for (int byte; (byte = reader.next_byte()) != TEXT_NO_BYTE;) {
+    if (byte == 0x0A) crc = g_crc_table.update(crc, 0x0D);
+    crc = g_crc_table.update(crc, static_cast<uint8_t>(byte));
+  }
+  return !reader.failed();
 }

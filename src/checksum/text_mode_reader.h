@@ -71,3 +71,9 @@ class TextModeReader {
   bool ended_ = false;
   bool failed_ = false;
 };
+
+/// Advances `crc` over all that `reader` delivers, each LF as CR LF, a byte at
+/// a time through the reference table: the plain definition that
+/// crc32_update_text is checked against. Returns false, leaving `crc` at the
+/// bytes delivered, when a read request failed.
+bool crc32_text_view(TextModeReader& reader, uint32_t& crc);
