@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "walk/ascii_case.h"
 #include "walk/sorted_files.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/wildcard.h"
+#include "walk/wildcard.h"
 
 FakeFileSystem g_fake_file_system;
 

@@ -8,7 +8,7 @@
 
 #include "cli/options.h"
 #include "fake_platform.h"
-#include "platform/output.h"
+#include "walk/output.h"
 #include "platform/platform.h"
 #include "report_text.h"
 #include "walk/sorted_files.h"
