@@ -8,6 +8,7 @@
 
 WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const std::string& pattern,
                                             OptionFlags options) {
+  fs.output.clear();
   OutputStream out(false);
   Checksummer checksummer;
   const WalkRequest request{directory, pattern, options, PathStyle::posix};

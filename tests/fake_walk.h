@@ -23,7 +23,7 @@ class FakeWalkTest : public ::testing::Test {
   void reset() { g_fake_file_system = {}; }
 
   /// Lists `directory` with `pattern` as one group of the command line does;
-  /// the output, header aside.
+  /// what it printed, header aside.
   std::string walk(const std::string& directory, const std::string& pattern = "*.*", OptionFlags options = 0) {
     return walk_with_outcome(directory, pattern, options).output;
   }
