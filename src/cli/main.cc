@@ -75,10 +75,29 @@ void capture_current_directory(std::string& captured, OutputStream& out) {
 
 void write_error_text(std::string_view text) { write_standard_error(text.data(), text.size()); }
 
+/// What the run is doing, for the report when memory runs out.
+struct Activity {
+  std::string directory;   ///< the group being listed; empty before the first
+  bool collecting = false;  ///< collecting its files for the sorted listing
+
+  /// Tells on standard error what ran out of memory; allocates nothing.
+  void report_out_of_memory() const {
+    write_error_text("verlix: out of memory while ");
+    if (directory.empty()) {
+      write_error_text("starting\n");
+      return;
+    }
+    write_error_text(collecting ? "collecting the files of " : "listing ");
+    write_error_text(directory);
+    write_error_text(collecting ? " for the sorted listing\n" : "\n");
+  }
+};
+
 /// The groups of the command line, walked one after another.
 class Run {
  public:
-  Run(const std::vector<std::string>& arguments, OutputStream& out) : arguments_(arguments), out_(out) {}
+  Run(const std::vector<std::string>& arguments, OutputStream& out, Activity& activity)
+      : arguments_(arguments), out_(out), activity_(activity) {}
 
   ExitStatus list_all() {
     OptionFlags options = 0;
@@ -97,28 +116,16 @@ class Run {
     return change_directory(captured_directory) == 0 ? EXIT_COMPLETE : EXIT_RESTORE_FAILED;
   }
 
-  /// Tells on standard error what ran out of memory; allocates nothing.
-  void report_out_of_memory() const {
-    write_error_text("verlix: out of memory while ");
-    if (directory_ == nullptr) {
-      write_error_text("reading the command line\n");
-      return;
-    }
-    write_error_text(collecting_ ? "collecting the files of " : "listing ");
-    write_error_text(*directory_);
-    write_error_text(collecting_ ? " for the sorted listing\n" : "\n");
-  }
-
  private:
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
-    directory_ = &resolved.directory;
+    activity_.directory = resolved.directory;
     const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style()};
     if (options & OPT_SORT) {
       // Each path argument gets its own sorted listing, whatever the walk found.
       SortedReport sorted(out_, checksummer_, options);
-      collecting_ = true;
+      activity_.collecting = true;
       bool walked = walk_directory(request, sorted);
-      collecting_ = false;
+      activity_.collecting = false;
       if (sorted.out_of_memory()) return EXIT_OUT_OF_MEMORY;
       if (walked) sorted.report_sorted();
     } else {
@@ -130,32 +137,18 @@ class Run {
 
   const std::vector<std::string>& arguments_;
   OutputStream& out_;
+  Activity& activity_;
   Checksummer checksummer_;
-  const std::string* directory_ = nullptr;  ///< the group being listed
-  bool collecting_ = false;
 };
 
-ExitStatus run(const std::vector<std::string>& arguments, OutputStream& out) {
+ExitStatus run(const std::vector<std::string>& arguments, OutputStream& out, Activity& activity) {
   if (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-'))) {
     print_usage(out);
     return EXIT_USAGE;
   }
   out.write(" CRC 32     File Size   Filename\n");
   out.write("-------------------------------------------------\n");
-  // The standard containers report exhausted memory by throwing; this is the
-  // one place that catches it, so what was printed still goes out.
-  Run groups(arguments, out);
-  ExitStatus status;
-  try {
-    status = groups.list_all();
-  } catch (const std::bad_alloc&) {
-    status = EXIT_OUT_OF_MEMORY;
-  }
-  if (status == EXIT_OUT_OF_MEMORY) {
-    out.flush();
-    groups.report_out_of_memory();
-  }
-  return status;
+  return Run(arguments, out, activity).list_all();
 }
 
 }  // namespace
@@ -163,9 +156,19 @@ ExitStatus run(const std::vector<std::string>& arguments, OutputStream& out) {
 int main(int argc, char** argv) {
   prepare_process();
   OutputStream out(standard_output_is_terminal());
-  int status = run(command_line_arguments(argc, argv), out);
+  Activity activity;
+  int status;
+  // The standard containers report exhausted memory by throwing; this is the
+  // one place that catches it, so what was printed still goes out.
+  try {
+    status = run(command_line_arguments(argc, argv), out, activity);
+  } catch (const std::bad_alloc&) {
+    status = EXIT_OUT_OF_MEMORY;
+  }
   out.flush();
-  if (out.failed() && status != EXIT_OUT_OF_MEMORY) {
+  if (status == EXIT_OUT_OF_MEMORY) {
+    activity.report_out_of_memory();
+  } else if (out.failed()) {
     // A reader that closed the pipe wants no more output and no complaint about it.
     if (!is_reader_gone(out.error())) {
       std::string message = "verlix: error writing to standard output: " + describe_error(out.error()) + "\n";
