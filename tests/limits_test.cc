@@ -77,6 +77,9 @@ unsigned long long smallest_working_address_space(const ScratchTree& tree) {
 }
 
 TEST(Limits, RunningOutOfMemoryKeepsWhatWasPrintedAndSaysSo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitized build reserves more address space than any limit this test could set";
+#endif
   ScratchTree tree;
   tree.file("tiny/a", "abc");
   const std::string long_name(180, 'n');
