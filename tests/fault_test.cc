@@ -17,7 +17,7 @@ std::string skipping(const std::string& name) { return "Skipping file " + name +
 
 using Faults = FakeWalkTest;
 
-TEST_F(Faults, AFileThatChangesBetweenEnumerationAndOpenIsReportedAndTheWalkGoesOn) {
+TEST_P(Faults, AFileThatChangesBetweenEnumerationAndOpenIsReportedAndTheWalkGoesOn) {
   const std::function<void(FakeFileSystem&)> changes[] = {
       [](FakeFileSystem& fs) { fs.remove("/t/b"); },
       [](FakeFileSystem& fs) {
@@ -41,7 +41,7 @@ TEST_F(Faults, AFileThatChangesBetweenEnumerationAndOpenIsReportedAndTheWalkGoes
 
 // A line always describes contents the file really had at one moment, with
 // the size of what was checksummed; a file that never holds still fails.
-TEST_F(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
+TEST_P(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
   constexpr int BEFORE_OPENING = 0, AFTER_EVERY_READ = -1;
   const struct {
     const char* what;
@@ -85,7 +85,7 @@ TEST_F(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
   }
 }
 
-TEST_F(Faults, TheSizeListedIsTheSizeChecksummedInBinaryModeAndTheSystemsInTextMode) {
+TEST_P(Faults, TheSizeListedIsTheSizeChecksummedInBinaryModeAndTheSystemsInTextMode) {
   // As on a pseudo file system whose files report a size they never deliver.
   fs.add_file("/t/status", "abc");
   fs.nodes["/t/status"].listed_size = 4096;
@@ -96,7 +96,7 @@ TEST_F(Faults, TheSizeListedIsTheSizeChecksummedInBinaryModeAndTheSystemsInTextM
   EXPECT_EQ(walk("/t/", "*.*", OPT_ASCII), line("352441c2", 4096, "/t/status"));
 }
 
-TEST_F(Faults, AReadErrorGivesTheMessageAndNeverAPartialChecksum) {
+TEST_P(Faults, AReadErrorGivesTheMessageAndNeverAPartialChecksum) {
   // With 4 bytes a read, the 10 bytes take reads 1 to 3 and read 4 finds the end.
   for (OptionFlags options : {OptionFlags{0}, OPT_ASCII}) {
     for (int failing_read = 1; failing_read <= 5; ++failing_read) {
@@ -111,14 +111,14 @@ TEST_F(Faults, AReadErrorGivesTheMessageAndNeverAPartialChecksum) {
   }
 }
 
-TEST_F(Faults, ADirectoryThatGoesBetweenEnumerationAndEntryIsReported) {
+TEST_P(Faults, ADirectoryThatGoesBetweenEnumerationAndEntryIsReported) {
   fs.add_file("/t/sub/x", "abc");
   fs.add_file("/t/after", "abc");
   fs.after_listing["/t/sub"] = [&] { fs.remove("/t/sub"); };
   EXPECT_EQ(walk("/t/"), "Unable to locate the directory: /t/sub/\n" + line("352441c2", 3, "/t/after"));
 }
 
-TEST_F(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
+TEST_P(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
   const struct {
     int delivered;  // entries, "." and ".." included, before the error
     std::string sub;
@@ -140,7 +140,7 @@ TEST_F(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
 }
 
 // Sorted, files are opened only after the whole walk, which widens the window.
-TEST_F(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
+TEST_P(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
   fs.read_limit = 4;
   fs.add_file("/t/sub/x", "abc");
   fs.add_file("/t/B", "hello");
@@ -153,7 +153,7 @@ TEST_F(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
                                                error_reading("/t/b") + line("352441c2", 3, "/t/d"));
 }
 
-TEST_F(Faults, NeverOpensWhatIsNoRegularFile) {
+TEST_P(Faults, NeverOpensWhatIsNoRegularFile) {
   fs.add_special("/t/empty-device", EntryKind::special, 0);
   fs.add_special("/t/device", EntryKind::special, 100);
   fs.add_special("/t/unreadable", EntryKind::unreadable, 0);
@@ -165,7 +165,7 @@ TEST_F(Faults, NeverOpensWhatIsNoRegularFile) {
   EXPECT_EQ(fs.opened_directories, std::vector<std::string>{"/t/"});
 }
 
-TEST_F(Faults, AFailedWriteStopsTheWalk) {
+TEST_P(Faults, AFailedWriteStopsTheWalk) {
   // Enough lines for several flushes of the output buffer, so the failure is mid-run.
   for (int i = 0; i < 5000; ++i) fs.add_file("/t/f" + std::to_string(i), "abc");
   for (OptionFlags options : {OptionFlags{0}, OPT_SORT}) {
@@ -181,5 +181,7 @@ TEST_F(Faults, AFailedWriteStopsTheWalk) {
     EXPECT_EQ(fs.writes, 2) << int(options);
   }
 }
+
+INSTANTIATE_FOR_THREAD_COUNTS(Faults);
 
 }  // namespace

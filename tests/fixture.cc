@@ -149,6 +149,12 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(VERLIX_BINARY));
+    // The suite runs once for each thread count that ctest gives it.
+    static char threads_option[] = "--threads";
+    if (char* threads = getenv("VERLIX_TEST_THREADS")) {
+      argv.push_back(threads_option);
+      argv.push_back(threads);
+    }
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(VERLIX_BINARY, argv.data());

@@ -18,6 +18,7 @@
 // into crc32_constants.h.
 #include "checksum/crc32.h"
 
+#include <atomic>
 #include <iterator>
 
 #include "checksum/crc32_kernels.h"
@@ -28,15 +29,17 @@ bool always_usable() { return true; }
 
 uint32_t resolve_and_update(uint32_t crc, const void* data, size_t size);
 
-// Constant-initialised, so it is valid even for a caller that runs during
-// static initialisation, whatever order the files' initialisers run in.
-Crc32Function g_crc32_kernel = resolve_and_update;
+// One per process, as the processor is. Constant-initialised, so it is valid
+// even for a caller that runs during static initialisation, whatever order the
+// files' initialisers run in; atomic, since threads that call at once may all
+// resolve it, each to the same kernel.
+std::atomic<Crc32Function> g_crc32_kernel{resolve_and_update};
 
 uint32_t resolve_and_update(uint32_t crc, const void* data, size_t size) {
   size_t chosen = 0;
   while (!CRC32_KERNELS[chosen].usable()) ++chosen;
-  g_crc32_kernel = CRC32_KERNELS[chosen].update;
-  return g_crc32_kernel(crc, data, size);
+  g_crc32_kernel.store(CRC32_KERNELS[chosen].update, std::memory_order_relaxed);
+  return CRC32_KERNELS[chosen].update(crc, data, size);
 }
 
 }  // namespace
@@ -52,4 +55,6 @@ const Crc32Kernel CRC32_KERNELS[] = {
 };
 const size_t CRC32_KERNEL_COUNT = std::size(CRC32_KERNELS);
 
-uint32_t crc32_update(uint32_t crc, const void* data, size_t size) { return g_crc32_kernel(crc, data, size); }
+uint32_t crc32_update(uint32_t crc, const void* data, size_t size) {
+  return g_crc32_kernel.load(std::memory_order_relaxed)(crc, data, size);
+}

@@ -1,7 +1,9 @@
 // The platform operations on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,30 @@ void prepare_process() {
 }
 
 void exit_process(int status) { std::exit(status); }
+
+unsigned available_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+bool is_on_rotational_disk(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return false;
+  // A partition has no queue of its own; its disk is the folder above it.
+  const std::string device = "/sys/dev/block/" + std::to_string(major(status.st_dev)) + ":" +
+                             std::to_string(minor(status.st_dev));
+  for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
+    int fd = open((device + queue).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char flag = '0';
+    ssize_t got = read(fd, &flag, 1);
+    close(fd);
+    return got == 1 && flag == '1';
+  }
+  return false;
+}
 
 // --- Current directory -------------------------------------------------------------
 

@@ -36,6 +36,13 @@ void prepare_process();
 
 [[noreturn]] void exit_process(int status);
 
+/// How many processors this process may run on (at least 1).
+unsigned available_processors();
+
+/// Whether the directory at `path` lies on a rotational disk, where reading
+/// several files at once makes the head seek between them. False when unknown.
+bool is_on_rotational_disk(const std::string& path);
+
 // --- Current directory -------------------------------------------------------------
 
 /// Stores the process's current directory as an absolute path (no trailing

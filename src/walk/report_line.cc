@@ -80,3 +80,12 @@ std::string missing_directory_message(std::string_view directory) {
 std::string no_match_message(std::string_view pattern, std::string_view directory) {
   return compose({{"No files matching filespec '"}, name(pattern), {"' in directory "}, name(directory)});
 }
+
+std::string outcome_line(const ChecksumResult& result, std::string_view path, std::string_view message_name) {
+  switch (result.outcome) {
+    case CHECKSUM_OPEN_FAILED: return unreadable_file_message(message_name);
+    case CHECKSUM_SKIPPED: return empty_file_message(message_name);
+    case CHECKSUM_OK: break;
+  }
+  return report_line(result.crc, result.size, path);
+}

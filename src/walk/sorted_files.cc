@@ -161,9 +161,10 @@ bool SortedReport::report_sorted() {
     const FileNode& node = files_.node(position);
     const std::string_view path = node.path_view();
     const FileToRead file{nullptr, path, node.kind, node.stamp, node.stamp_complete};
-    const std::string key = ascii_lowercased(path);
-    writing = print_outcome(checksummer_.checksum_file(file, checksum_mode(options_)), key, key);
+    std::string key = ascii_lowercased(path);
+    writing = list_file(file, nullptr, key, key);
   }
+  writing = writing && finish();
   files_.clear();
   return writing;
 }

@@ -60,31 +60,28 @@ class EntryCollector : public EntryVisitor {
   bool matched_any_ = false;
 };
 
-/// The one open directory, and which frame it belongs to.
+/// The one directory the walk holds open, and which frame it belongs to. A
+/// consumer may keep it open longer through the records it was handed.
 class OpenDirectory {
  public:
-  OpenDirectory() = default;
-  ~OpenDirectory() { close(); }
-  OpenDirectory(const OpenDirectory&) = delete;
-  OpenDirectory& operator=(const OpenDirectory&) = delete;
-
-  const Directory* get() const { return handle_; }
+  const std::shared_ptr<Directory>& get() const { return handle_; }
   size_t frame() const { return frame_; }
   SystemError open(const std::string& path, size_t frame) {
     close();
-    SystemError error = open_directory(path, handle_);
-    if (error == 0) frame_ = frame;
-    return error;
+    Directory* directory = nullptr;
+    SystemError error = open_directory(path, directory);
+    if (error != 0) return error;
+    handle_.reset(directory, close_directory);
+    frame_ = frame;
+    return 0;
   }
   void close() {
-    if (handle_ != nullptr) close_directory(handle_);
-    handle_ = nullptr;
+    handle_.reset();
     frame_ = SIZE_MAX;
   }
-  Directory* handle() { return handle_; }
 
  private:
-  Directory* handle_ = nullptr;
+  std::shared_ptr<Directory> handle_;
   size_t frame_ = SIZE_MAX;
 };
 
@@ -120,7 +117,7 @@ class Walk {
     Frame& frame = frames_.back();
     EntryCollector collector(frame);
     // An error part-way ends the directory's entries, as their end does.
-    read_directory(*current_.handle(), collector);
+    read_directory(*current_.get(), collector);
     if (!collector.matched_any()) return consumer_.nothing_matches(pattern, path);
     return true;
   }
@@ -149,7 +146,8 @@ class Walk {
     if (current_.frame() != frame_index) current_.open(frame.path, frame_index);
     std::string_view name = frame.name_of(entry);
     std::string full_path;
-    FileRecord record{frame.path, name, {current_.get(), name, entry.kind, entry.stamp, entry.stamp_complete}};
+    FileRecord record{frame.path, name, {current_.get().get(), name, entry.kind, entry.stamp, entry.stamp_complete},
+                      current_.get()};
     if (current_.get() == nullptr) {
       full_path = frame.path;
       full_path.append(name);
