@@ -1,6 +1,7 @@
 #include "checksum/checksum_file.h"
 
 #include <cstring>
+#include <new>
 
 #include "checksum/ascii_crc.h"
 #include "checksum/crc32.h"
@@ -30,7 +31,15 @@ struct Checksummer::Pass {
   uint64_t bytes = 0;
 };
 
-Checksummer::Checksummer() : buffer_(new uint8_t[READ_BLOCK_SIZE]) {}
+// The kernel copies into a page-aligned buffer at its full speed; 16 bytes
+// off, where the heap places a block this large, a run over small files spent
+// three times as long in that copy.
+constexpr std::align_val_t READ_BUFFER_ALIGNMENT{4096};
+
+Checksummer::Checksummer()
+    : buffer_(static_cast<uint8_t*>(::operator new(READ_BLOCK_SIZE, READ_BUFFER_ALIGNMENT))) {}
+
+void Checksummer::FreeBuffer::operator()(uint8_t* buffer) const { ::operator delete(buffer, READ_BUFFER_ALIGNMENT); }
 
 SystemError Checksummer::read_binary(FileHandle file, uint64_t expected_size, Pass& pass) {
   return read_to_end(file, expected_size, buffer_.get(), READ_BLOCK_SIZE, update_crc, &pass.crc, pass.bytes);

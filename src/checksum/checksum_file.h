@@ -64,5 +64,8 @@ class Checksummer {
   SystemError read_binary(FileHandle file, uint64_t expected_size, Pass& pass);
   SystemError read_text(FileHandle file, Pass& pass);
 
-  std::unique_ptr<uint8_t[]> buffer_;
+  struct FreeBuffer {
+    void operator()(uint8_t* buffer) const;
+  };
+  std::unique_ptr<uint8_t[], FreeBuffer> buffer_;
 };

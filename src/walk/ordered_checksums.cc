@@ -43,12 +43,14 @@ bool OrderedChecksums::submit_text(std::string text) {
 bool OrderedChecksums::queue(Slot slot) {
   print_done(1, false);
   if (out_.failed()) return false;
+  bool wake_a_worker;
   {
     std::lock_guard lock(mutex_);
     slots_[next_submit_ % slots_.size()] = std::move(slot);
     ++next_submit_;
+    wake_a_worker = idle_workers_ > 0;
   }
-  work_ready_.notify_one();
+  if (wake_a_worker) work_ready_.notify_one();
   return true;
 }
 
@@ -64,7 +66,9 @@ void OrderedChecksums::print_done(size_t until_free, bool all) {
     const bool must_wait = all || slots_.size() - (next_submit_ - next_print_) < until_free;
     if (!slot.done) {
       if (!must_wait) break;
+      writer_waiting_ = true;
       job_done_.wait(lock, [&] { return slot.done || out_of_memory_; });
+      writer_waiting_ = false;
     }
     if (out_of_memory_) throw std::bad_alloc();
     // A slot that is done belongs to this thread until it is handed back.
@@ -88,7 +92,9 @@ void OrderedChecksums::work() {
     return;
   }
   while (true) {
+    ++idle_workers_;
     work_ready_.wait(lock, [&] { return stopping_ || next_take_ < next_submit_; });
+    --idle_workers_;
     if (stopping_) return;
     Slot& slot = slots_[next_take_++ % slots_.size()];
     if (slot.done) continue;
@@ -107,6 +113,6 @@ void OrderedChecksums::work() {
     }
     lock.lock();
     slot.done = true;
-    job_done_.notify_one();
+    if (writer_waiting_) job_done_.notify_one();
   }
 }

@@ -71,5 +71,8 @@ class OrderedChecksums {
   uint64_t next_print_ = 0;
   bool stopping_ = false;
   bool out_of_memory_ = false;
+  // Who sleeps on the condition variables, so that nobody is woken for nothing.
+  unsigned idle_workers_ = 0;
+  bool writer_waiting_ = false;
   std::vector<std::thread> workers_;
 };
