@@ -52,6 +52,23 @@ TEST_P(Crc32KernelTest, MatchesTheReferenceAtEveryLengthAndOffset) {
   }
 }
 
+// Lengths spread evenly over the powers of two up to 5 MiB, every length
+// through the remainders of the widest lanes, at odd alignments.
+TEST_P(Crc32KernelTest, MatchesTheReferenceOnRandomLengthsAlignmentsAndRegisters) {
+  const std::vector<uint8_t> data = random_bytes((5 << 20) + 64, 7);
+  std::mt19937 generator(8);
+  for (int round = 0; round < 300; ++round) {
+    const size_t size = generator() % (size_t{1} << (generator() % 23)), offset = generator() % 64;
+    const uint32_t initial = generator();
+    ASSERT_EQ(update(initial, data.data() + offset, size), reference_update(initial, data.data() + offset, size))
+        << "size " << size << " offset " << offset;
+  }
+  for (size_t size = 1024; size <= 2600; ++size) {
+    const uint32_t initial = generator();
+    ASSERT_EQ(update(initial, data.data() + 3, size), reference_update(initial, data.data() + 3, size)) << size;
+  }
+}
+
 TEST_P(Crc32KernelTest, RandomSplitsEqualOneCall) {
   const std::vector<uint8_t> data = random_bytes(1 << 20, 3);
   const uint32_t whole = update(0xFFFFFFFFu, data.data(), data.size());
