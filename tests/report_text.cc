@@ -11,8 +11,8 @@ std::string line(const std::string& crc, unsigned long long size, const std::str
 
 std::string crc_hex(const std::string& data) {
   uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : data) {
-    crc ^= byte;
+  for (char byte : data) {
+    crc ^= static_cast<uint8_t>(byte);
     for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0);
   }
   char text[9];
