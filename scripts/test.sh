@@ -33,7 +33,7 @@ run_suite() {  # NAME COMMAND...
   shift
   local log="$logs/${name//[^A-Za-z0-9_.-]/-}.log"
   local start=$SECONDS status passed failed skipped
-  echo "--- $name"
+  echo "== $name"
   set +e
   (set -e; "$@") >"$log" 2>&1
   status=$?
@@ -52,7 +52,7 @@ run_suite() {  # NAME COMMAND...
   local verdict=passed
   if ((status != 0)); then
     verdict=FAILED
-    echo "--- $name failed (status $status); the last 40 lines of $log:"
+    echo "== $name failed (status $status); the last 40 lines of $log:"
     tail -n 40 "$log"
   fi
   local note
