@@ -47,7 +47,7 @@ uint32_t reference(uint32_t crc, const uint8_t* data, size_t size) {
 }
 
 // The libraries take and return the complemented value.
-uint32_t zlib(uint32_t crc, const uint8_t* data, size_t size) { return crc32_z(crc, data, size); }
+uint32_t zlib(uint32_t crc, const uint8_t* data, size_t size) { return static_cast<uint32_t>(crc32_z(crc, data, size)); }
 uint32_t libdeflate(uint32_t crc, const uint8_t* data, size_t size) { return libdeflate_crc32(crc, data, size); }
 
 // A combine costs a multiplication per bit set in the length; the sizes above have one.

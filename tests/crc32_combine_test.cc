@@ -85,7 +85,7 @@ TEST(Crc32Multiply, BothWaysAgreeAndSquareThePowers) {
   const uint32_t one = 0x80000000u;  // x^0 as a register
   std::mt19937 generator(6);
   for (int round = 0; round < 100000; ++round) {
-    const uint32_t a = generator(), b = generator();
+    const auto a = static_cast<uint32_t>(generator()), b = static_cast<uint32_t>(generator());
     ASSERT_EQ(crc32_multiply_portable(a, b), crc32_multiply_portable(b, a));
     ASSERT_EQ(crc32_multiply_portable(a, one), a);
     if (crc32_multiply_clmul_usable()) {

@@ -312,6 +312,8 @@ TEST(Exit, GoesOnWhenTheCurrentDirectoryCannotBeRead) {
 }
 
 TEST(Exit, IsMinusOneWhenTheStartingDirectoryCannotBeEnteredAgain) {
+  // Only root can start in a folder it may not search and then give up that right.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to start verlix in a folder that user 65534 can't enter";
   ScratchTree tree;
   chmod(tree.root().c_str(), 0755);
   tree.directory("start");

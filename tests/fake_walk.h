@@ -38,6 +38,6 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
 /// Instantiates the tests of `suite` with one thread and with four.
 #define INSTANTIATE_FOR_THREAD_COUNTS(suite)                                      \
   INSTANTIATE_TEST_SUITE_P(Threads, suite, ::testing::Values(1u, 4u),            \
-                           [](const ::testing::TestParamInfo<unsigned>& info) { \
-                             return std::to_string(info.param);                 \
+                           [](const ::testing::TestParamInfo<unsigned>& count) { \
+                             return std::to_string(count.param);                 \
                            })

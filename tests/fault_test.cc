@@ -19,14 +19,14 @@ using Faults = FakeWalkTest;
 
 TEST_P(Faults, AFileThatChangesBetweenEnumerationAndOpenIsReportedAndTheWalkGoesOn) {
   const std::function<void(FakeFileSystem&)> changes[] = {
-      [](FakeFileSystem& fs) { fs.remove("/t/b"); },
-      [](FakeFileSystem& fs) {
-        fs.remove("/t/b");
-        fs.add_directory("/t/b");
+      [](FakeFileSystem& file_system) { file_system.remove("/t/b"); },
+      [](FakeFileSystem& file_system) {
+        file_system.remove("/t/b");
+        file_system.add_directory("/t/b");
       },
-      [](FakeFileSystem& fs) {
-        fs.remove("/t/b");
-        fs.add_special("/t/b", EntryKind::special, 5);
+      [](FakeFileSystem& file_system) {
+        file_system.remove("/t/b");
+        file_system.add_special("/t/b", EntryKind::special, 5);
       },
   };
   for (const auto& change : changes) {

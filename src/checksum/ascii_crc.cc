@@ -75,9 +75,9 @@ size_t expand_lone_line_ends(const uint8_t* bytes, size_t size, bool& after_cr, 
 // whose bit is set in m, the others in order after it.
 constexpr auto CR_INSERTING_SHUFFLES = [] {
   std::array<std::array<uint8_t, 16>, 256> shuffles{};
-  for (int mask = 0; mask < 256; ++mask) {
-    int o = 0;
-    for (int i = 0; i < 8; ++i) {
+  for (size_t mask = 0; mask < 256; ++mask) {
+    size_t o = 0;
+    for (size_t i = 0; i < 8; ++i) {
       if (mask >> i & 1) shuffles[mask][o++] = 8;
       shuffles[mask][o++] = static_cast<uint8_t>(i);
     }
@@ -88,7 +88,7 @@ constexpr auto CR_INSERTING_SHUFFLES = [] {
 // Entry m: how many bytes the shuffle of entry m writes that count.
 constexpr auto CR_INSERTED_LENGTHS = [] {
   std::array<uint8_t, 256> lengths{};
-  for (int mask = 0; mask < 256; ++mask) lengths[mask] = static_cast<uint8_t>(8 + std::popcount(unsigned(mask)));
+  for (size_t mask = 0; mask < 256; ++mask) lengths[mask] = static_cast<uint8_t>(8 + std::popcount(mask));
   return lengths;
 }();
 

@@ -1,5 +1,5 @@
 // The ARMv8 CRC-32 kernel: the CRC32X instruction takes eight bytes a step.
-// Compiled for any aarch64 build; chosen where the build targets the CRC extension.
+// Compiled for any aarch64 build; chosen where the processor has the CRC extension.
 #if defined(__aarch64__)
 
 #include <arm_acle.h>
@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "checksum/crc32_kernels.h"
+#include "platform/cpu_features.h"
 
 #define CRC32_ARMV8_TARGET __attribute__((target("+crc")))
 
@@ -23,14 +24,6 @@ CRC32_ARMV8_TARGET uint32_t crc32_armv8(uint32_t crc, const void* data, size_t s
   return crc;
 }
 
-// GCC has no run-time feature query on this architecture and reading the ID
-// registers traps on some systems, so the build's own target decides.
-bool crc32_armv8_usable() {
-#if defined(__ARM_FEATURE_CRC32)
-  return true;
-#else
-  return false;
-#endif
-}
+bool crc32_armv8_usable() { return cpu_has_arm_crc32(); }
 
 #endif
