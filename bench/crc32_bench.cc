@@ -59,7 +59,7 @@ void run_combine(benchmark::State& state, Combine combine) {
   const uint64_t length = static_cast<uint64_t>(state.range(0));
   uint32_t crc = 0x12345678u;
   for (auto _ : state) {
-    crc = combine(crc, 0x9ABCDEF0u, length);
+    crc = static_cast<uint32_t>(combine(crc, 0x9ABCDEF0u, length));
     benchmark::DoNotOptimize(crc);
   }
 }

@@ -84,7 +84,7 @@ test_private_checkout() {
   cmake -S "$folder" -B "$folder/build" -DCMAKE_BUILD_TYPE=Release -DVERLIX_WERROR=ON
   cmake --build "$folder/build" -j "$VERLIX_JOBS" --target verlix_end_to_end_tests
   ctest --test-dir "$folder/build" --output-on-failure --timeout 300 \
-    -R '^(Walk\.GoesOnPastWhatItMayNotRead|Exit\.IsMinusOneWhenTheStartingDirectoryCannotBeEnteredAgain|Hostile\.SortedListingAccountsForEveryEntryItCanNotRead)$'
+    -R '\.(Walk\.GoesOnPastWhatItMayNotRead|Exit\.IsMinusOneWhenTheStartingDirectoryCannotBeEnteredAgain|Hostile\.SortedListingAccountsForEveryEntryItCanNotRead)$'
 }
 
 test_generated_constants() {
