@@ -224,6 +224,16 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
   return 0;
 }
 
+SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got) {
+  auto guard = one_call_at_a_time();
+  OpenFile& open = g_open_files.at(file.value);
+  const size_t position = open.position;
+  open.position = static_cast<size_t>(offset);
+  SystemError error = read_file(file, buffer, size, got);
+  open.position = position;
+  return error;
+}
+
 // Reads to the very end, one read_file after another, so every read can be
 // counted and faulted; the real one may stop a read early.
 SystemError read_to_end(FileHandle file, uint64_t, uint8_t* buffer, size_t buffer_size, BlockConsumer consume,

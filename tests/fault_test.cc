@@ -85,6 +85,24 @@ TEST_P(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
   }
 }
 
+// With several threads a large file is read in pieces at once; a change
+// while they are read sends it through the one-pass reading and its check.
+TEST_P(Faults, ALargeFileThatChangesWhileReadInPiecesIsReadAgain) {
+  const std::string large((17 << 20) + 3, 'x');
+  for (bool keeps_changing : {false, true}) {
+    reset();
+    fs.add_file("/t/large", large);
+    int rewrites = 0;
+    fs.after_read["/t/large"] = [&](int count) {
+      if (count == 3 || keeps_changing) fs.rewrite("/t/large", large.substr(0, large.size() - 1) + std::to_string(rewrites++ % 10));
+    };
+    const std::string now = large.substr(0, large.size() - 1) + "0";
+    EXPECT_EQ(walk("/t/"), keeps_changing ? "Error encountered reading the file large\n"
+                                          : line(crc_hex(now), now.size(), "/t/large"))
+        << keeps_changing;
+  }
+}
+
 TEST_P(Faults, TheSizeListedIsTheSizeChecksummedInBinaryModeAndTheSystemsInTextMode) {
   // As on a pseudo file system whose files report a size they never deliver.
   fs.add_file("/t/status", "abc");

@@ -37,6 +37,20 @@ void make_random_tree(const ScratchTree& tree, unsigned seed) {
   tree.directory("r/empty");
 }
 
+// Large files are read in pieces by several threads and their CRCs joined.
+TEST(Threads, ALargeFileReadInPiecesHasTheChecksumOfItsBytes) {
+  ScratchTree tree;
+  std::mt19937 random(5);
+  for (size_t size : {size_t{16} << 20, (size_t{37} << 20) + 5}) {
+    std::string contents(size, '\0');
+    for (char& c : contents) c = static_cast<char>(random());
+    tree.file("big", contents);
+    const std::string expected = HEADER + line(crc_hex(contents), size, tree.path("big"));
+    for (const char* threads : {"1", "3", "8"})
+      EXPECT_EQ(run_verlix({"--threads", threads, "big"}, tree.root()).output, expected) << size << " " << threads;
+  }
+}
+
 TEST(Threads, AnyCountGivesTheOutputOfOne) {
   ScratchTree tree;
   make_random_tree(tree, 11);

@@ -45,6 +45,22 @@ SystemError Checksummer::read_binary(FileHandle file, uint64_t expected_size, Pa
   return read_to_end(file, expected_size, buffer_.get(), READ_BLOCK_SIZE, update_crc, &pass.crc, pass.bytes);
 }
 
+SystemError Checksummer::checksum_range(FileHandle file, uint64_t offset, uint64_t length, uint32_t& crc,
+                                       uint64_t& got) {
+  uint32_t reg = 0xFFFFFFFFu;
+  got = 0;
+  while (got < length) {
+    const size_t wanted = length - got < READ_BLOCK_SIZE ? static_cast<size_t>(length - got) : READ_BLOCK_SIZE;
+    size_t count = 0;
+    if (SystemError error = read_file_at(file, offset + got, buffer_.get(), wanted, count)) return error;
+    if (count == 0) break;
+    reg = crc32_update(reg, buffer_.get(), count);
+    got += count;
+  }
+  crc = reg ^ 0xFFFFFFFFu;
+  return 0;
+}
+
 // The file's bytes up to the first Ctrl-Z, each LF that does not follow a CR
 // counted as CR LF: the text-mode view with its LFs counted as CR LF, taken in
 // one pass with no translation in place. Nothing is read after the Ctrl-Z.

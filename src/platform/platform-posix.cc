@@ -213,6 +213,17 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
   }
 }
 
+SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got) {
+  while (true) {
+    ssize_t count = pread(fd_of(file), buffer, size, static_cast<off_t>(offset));
+    if (count >= 0) {
+      got = static_cast<size_t>(count);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
 namespace {
 
 // Files at least this large are mapped: the checksum then reads the page cache

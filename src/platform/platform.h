@@ -132,6 +132,10 @@ SystemError rewind_file(FileHandle file);
 /// Reads up to `size` bytes at the current position; `got` is 0 at the end.
 SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got);
 
+/// Reads up to `size` bytes at `offset` without moving the position, so that
+/// several threads may read one file at once; `got` is 0 at the end.
+SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got);
+
 /// Takes each block of file bytes as it is read, in order.
 using BlockConsumer = void (*)(void* context, const uint8_t* bytes, size_t size);
 

@@ -1,7 +1,9 @@
 // Checksums files on worker threads and prints what each job gives strictly
 // in the order the jobs were submitted, so the output is byte for byte that
 // of one thread. The thread that submits is the one writer; a fixed ring of
-// job slots bounds what is in flight and what waits for its turn.
+// job slots bounds what is in flight and what waits for its turn. A large
+// file is cut into pieces that idle workers help with, and the pieces' CRCs
+// are joined into the file's.
 #pragma once
 
 #include <condition_variable>
@@ -55,13 +57,30 @@ class OrderedChecksums {
     ChecksumResult result;
   };
 
+  /// A large file being checksummed in pieces; lives on its owner's stack.
+  struct SplitFile {
+    FileHandle file;
+    uint64_t size = 0;
+    size_t pieces = 0;
+    size_t next_piece = 0;
+    size_t pieces_done = 0;
+    std::vector<uint32_t> crcs;
+    std::vector<uint64_t> got;
+    SystemError error = 0;
+  };
+
   bool queue(Slot slot);
+  bool has_work() const;
+  // Reads piece `piece` of `split` without the lock; records it with the lock held.
+  void checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
+  ChecksumResult checksum_in_pieces(const FileJob& job, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
   // Prints the jobs that are done, in order; waits for the next one while
   // `until_free` slots are not yet free, or, with `all`, until none is left.
   void print_done(size_t until_free, bool all);
   void work();
 
   OutputStream& out_;
+  const unsigned worker_count_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
@@ -74,5 +93,7 @@ class OrderedChecksums {
   // Who sleeps on the condition variables, so that nobody is woken for nothing.
   unsigned idle_workers_ = 0;
   bool writer_waiting_ = false;
+  std::vector<SplitFile*> split_files_;  ///< those with pieces not yet taken
+  std::condition_variable piece_done_;
   std::vector<std::thread> workers_;
 };
