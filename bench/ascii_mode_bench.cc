@@ -15,8 +15,8 @@
 
 #include "checksum/ascii_crc.h"
 #include "checksum/crc32.h"
+#include "checksum/checksum_file.h"
 #include "checksum/crc_table.h"
-#include "cli/options.h"
 
 namespace {
 
@@ -95,22 +95,26 @@ void ascii_in_memory(benchmark::State& state) {
   state.SetLabel(std::string(BENCH_KERNEL_NAMES[state.range(0)]) + (state.range(1) ? " CR LF text" : " LF text"));
 }
 
-// Args: option flags. checksum_file on the LF text in a file (in the page cache after the first pass).
+// Args: 0 binary, 1 text mode. checksum_file on the LF text in a file (in the page cache after the first pass).
 void checksum_a_file(benchmark::State& state) {
   static const std::string path = [] {
     std::string name = "/tmp/verlix-bench-" + std::to_string(getpid());
     std::ofstream(name, std::ios::binary) << text_with(false);
     return name;
   }();
-  uint32_t flags = static_cast<uint32_t>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(g_crc_table.checksum_file(path, text_with(false).size(), flags));
+  const ChecksumMode mode = state.range(0) ? ChecksumMode::text : ChecksumMode::binary;
+  Checksummer checksummer;
+  FileToRead file;
+  file.name = path;
+  file.stamp.size = text_with(false).size();
+  for (auto _ : state) benchmark::DoNotOptimize(checksummer.checksum_file(file, mode));
   state.SetBytesProcessed(state.iterations() * text_with(false).size());
-  state.SetLabel(flags & OPT_ASCII ? "ascii" : "binary");
+  state.SetLabel(mode == ChecksumMode::text ? "ascii" : "binary");
 }
 
 BENCHMARK(binary_in_memory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(ascii_in_memory)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(checksum_a_file)->Arg(0)->Arg(OPT_ASCII)->Unit(benchmark::kMillisecond);
+BENCHMARK(checksum_a_file)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

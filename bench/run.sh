@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Benchmarks verlix by hand (not part of CI): the CRC-32 kernels against zlib
 # and libdeflate, then whole runs against a read-only baseline and peer tools.
-# Usage: bench/run.sh DATA_FOLDER [RUNS]   (the folder needs about 4 GiB)
+# Usage: bench/run.sh DATA_FOLDER [RUNS [EARLIER_VERLIX]]   (the folder needs about 4 GiB)
+# EARLIER_VERLIX, another build of verlix, is timed beside this one.
 set -euo pipefail
 if [ $# -lt 1 ]; then
-  echo "usage: $0 DATA_FOLDER [RUNS]" >&2
+  echo "usage: $0 DATA_FOLDER [RUNS [EARLIER_VERLIX]]" >&2
   exit 2
 fi
 data=$(realpath -m "$1")
@@ -51,4 +52,4 @@ for name, r in rows.items():
 '
 echo
 echo "== Whole runs, warm cache, medians of $runs"
-python3 "$repo/bench/whole_run.py" "$build" "$data" "$runs"
+python3 "$repo/bench/whole_run.py" "$build" "$data" "$runs" ${3:+"$3"}

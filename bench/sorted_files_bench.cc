@@ -1,4 +1,4 @@
-// Collects and orders synthetic paths with SortedFileTree, given in ascending,
+// Collects and orders synthetic paths with SortedFileCollection, given in ascending,
 // descending and random key order, and prints the time and the peak memory per
 // file beside a std::multimap of lowercased keys measured in the same run.
 //
@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "walk/ascii_case.h"
 #include "walk/sorted_files.h"
 
 namespace {
@@ -68,10 +68,10 @@ struct PeerRecord {
 };
 
 uint64_t collect_ours(const Input& input) {
-  SortedFileTree files;
-  for (size_t i = 0; i < input.paths.size(); ++i) files.add(input.paths[i], i, 0x10);
+  SortedFileCollection files;
+  for (size_t i = 0; i < input.paths.size(); ++i) files.add(input.paths[i], FileToRead{nullptr, {}, EntryKind::file, {i, 0, 0}, true});
   files.order();
-  return files.node(0).size + files.node(files.count() - 1).size;
+  return files.node(0).stamp.size + files.node(files.count() - 1).stamp.size;
 }
 
 uint64_t collect_peer(const Input& input) {
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     const struct {
       const char* name;
       double seconds, bytes;
-    } rows[] = {{"SortedFileTree", ours_time, ours_memory}, {"std::multimap", peer_time, peer_memory}};
+    } rows[] = {{"SortedFileCollection", ours_time, ours_memory}, {"std::multimap", peer_time, peer_memory}};
     for (const auto& row : rows)
       std::printf("%-10s  %-14s %10.1f %10.1f %12.1f %12.1f %12.1f\n", order, row.name, row.seconds * 1e3,
                   row.seconds * 1e9 / count, row.bytes, input.mean_length, row.bytes - input.mean_length);

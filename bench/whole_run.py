@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # Times whole runs of verlix, its read-only baseline and peer tools with
 # hyperfine and prints one table of medians as ratios to the baseline.
-# Usage: whole_run.py BUILD_DIR DATA_DIR RUNS
+# Usage: whole_run.py BUILD_DIR DATA_DIR RUNS [EARLIER_VERLIX]
+# EARLIER_VERLIX, another build of verlix, adds its rows beside verlix's, to
+# show what a change costs in the same run.
 import json
 import os
 import statistics
@@ -10,6 +12,7 @@ import sys
 import tempfile
 
 build, data, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+earlier = sys.argv[4] if len(sys.argv) > 4 else None
 here = os.path.dirname(os.path.abspath(__file__))
 verlix = os.path.join(build, "verlix")
 baseline = os.path.join(build, "bench", "verlix_read_baseline")
@@ -38,17 +41,22 @@ def peers(target, recursive):
     ]
 
 
+def ours(name, arguments):
+    rows = [(name, "%s %s" % (verlix, arguments))]
+    if earlier:
+        rows.append((name + " (earlier)", "%s %s" % (earlier, arguments)))
+    return rows
+
+
 groups = [
-    ("2 GiB file", [("baseline (read only)", "%s %s" % (baseline, big)), ("verlix", "%s %s" % (verlix, big))]
-     + peers(big, False)),
-    ("100,000 small files", [("baseline (read only)", "%s %s" % (baseline, tree)), ("verlix", "%s %s/" % (verlix, tree))]
-     + peers(tree, True)),
+    ("2 GiB file", [("baseline (read only)", "%s %s" % (baseline, big))] + ours("verlix", big) + peers(big, False)),
+    ("100,000 small files", [("baseline (read only)", "%s %s" % (baseline, tree))] + ours("verlix", tree + "/")
+     + ours("verlix -s", "-s %s/" % tree) + peers(tree, True)),
 ]
-text = [("baseline (read only, LF)", "%s %s" % (baseline, text_lf)),
-        ("verlix binary, LF", "%s %s" % (verlix, text_lf)),
-        ("verlix binary, CR LF", "%s %s" % (verlix, text_crlf))]
+text = ([("baseline (read only, LF)", "%s %s" % (baseline, text_lf))] + ours("verlix binary, LF", text_lf)
+        + ours("verlix binary, CR LF", text_crlf))
 if ascii_mode_works():
-    text += [("verlix -a, LF", "%s -a %s" % (verlix, text_lf)), ("verlix -a, CR LF", "%s -a %s" % (verlix, text_crlf))]
+    text += ours("verlix -a, LF", "-a " + text_lf) + ours("verlix -a, CR LF", "-a " + text_crlf)
 groups.append(("512 MiB text", text))
 
 
@@ -75,9 +83,9 @@ def time_group(commands):
     return {name: statistics.median(values) for name, values in times.items()}
 
 
-print("%-22s %-26s %10s %9s %9s" % ("data", "command", "median s", "ratio", "peak MiB"))
+print("%-22s %-34s %10s %9s %9s" % ("data", "command", "median s", "ratio", "peak MiB"))
 for title, commands in groups:
     medians = time_group(commands)
     base = medians[commands[0][0]]
     for name, command in commands:
-        print("%-22s %-26s %10.3f %9.2f %9.1f" % (title, name, medians[name], medians[name] / base, peak_mib(command)))
+        print("%-22s %-34s %10.3f %9.2f %9.1f" % (title, name, medians[name], medians[name] / base, peak_mib(command)))

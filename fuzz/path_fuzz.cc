@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "cli/resolve_path.h"
-#include "platform/path_split.h"
+#include "cli/path_split.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_split(argument, PathStyle::posix);
   check_split(argument, PathStyle::windows);
 
-  ResolvedPath resolved = resolve_path_argument(argument, captured);
+  ResolvedPath resolved = resolve_path_argument(argument, captured, PathStyle::posix);
   require(!resolved.directory.empty() && resolved.directory.back() == '/', "the directory string ends in '/'");
   require(!resolved.pattern.empty(), "the pattern is not empty");
   require(resolved.pattern.find('/') == std::string::npos, "the pattern holds no '/'");

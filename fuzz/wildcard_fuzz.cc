@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/wildcard.h"
+#include "walk/wildcard.h"
 
 namespace {
 

@@ -212,6 +212,51 @@ TEST(Walk, HandlesLinksAndSpecialFiles) {
   EXPECT_EQ(run.status, 0);
 }
 
+// A link that the path argument names is entered like the directory it leads
+// to; one that a pattern with wildcards matches is not.
+TEST(Walk, ListsTheDirectoryALinkNamedAsTheArgumentLeadsTo) {
+  ScratchTree tree;
+  tree.file("target/file", "link target");
+  tree.file("target/inner/more", "abc");
+  tree.symlink(tree.path("target/inner"), "target/link-inside");
+  tree.symlink(tree.path("target"), "to-dir");
+  const std::string to_dir = tree.path("to-dir/");
+  const std::string listing = in_readdir_order(tree.path("target/"), {{"file", line("3d8bcbb1", 11, to_dir + "file")},
+                                                                      {"inner", line("352441c2", 3, to_dir + "inner/more")},
+                                                                      {"link-inside", ""}});
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {{"to-dir"}, listing},
+      {{"TO-DIR"}, listing},
+      {{"-r", "to-dir"}, ""},
+      {{"-s", "to-dir"}, lowercased(line("3d8bcbb1", 11, to_dir + "file") + line("352441c2", 3, to_dir + "inner/more"))},
+      {{"to-d*"}, ""},
+  };
+  for (const auto& c : cases) {
+    RunResult run = run_verlix(c.arguments, tree.root());
+    EXPECT_EQ(run.output, HEADER + c.output) << c.arguments.back();
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+// A name can't forge a line or reach the terminal as a control sequence.
+TEST(Walk, EscapesNamesThatHoldControlBytes) {
+  ScratchTree tree;
+  tree.file("e/x\nffffffff 1234 y", "abc");
+  tree.file("e/x\nffffffff 1234 y\\", "");
+  tree.file("e/\x1b]0;title\x07\r\t", "abc");
+  const std::string e = tree.path("e/");
+  const std::map<std::string, std::string> lines = {
+      {"x\nffffffff 1234 y", "\\352441c2            3   " + e + "x\\nffffffff 1234 y\n"},
+      {"x\nffffffff 1234 y\\", "\\Skipping file x\\nffffffff 1234 y\\\\ - size is zero bytes in length\n"},
+      {"\x1b]0;title\x07\r\t", "\\352441c2            3   " + e + "\\x1b]0;title\\x07\\r\\t\n"}};
+  RunResult run = run_verlix({"e/"}, tree.root());
+  EXPECT_EQ(run.output, HEADER + in_readdir_order(e, lines));
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST(Walk, GoesOnPastWhatItMayNotRead) {
   ScratchTree tree;
   chmod(tree.root().c_str(), 0755);

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
-#include "platform/platform.h"
-#include "platform/wildcard.h"
+#include "walk/wildcard.h"
 
 FakeFileSystem g_fake_file_system;
 
@@ -27,39 +27,53 @@ std::string parent_of(const std::string& path) {
 
 std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-FakeNode& add_node(const std::string& path, uint32_t attributes) {
+FakeNode& add_node(const std::string& path, EntryKind kind) {
   if (path != "/") {
     std::string parent = parent_of(path);
     if (fs().find(parent) == nullptr) fs().add_directory(parent);
     fs().nodes[parent].children.push_back(name_of(path));
   }
   FakeNode& node = fs().nodes[path];
-  node.attributes = attributes;
+  node.kind = kind;
   return node;
 }
 
+FileStamp stamp_of(const FakeNode& node) { return {node.listed_size, node.version, node.version}; }
+
 struct OpenFile {
   std::string path;
-  std::string contents;  ///< kept when the node goes, as an open descriptor keeps its file
+  FakeNode snapshot;  ///< kept when the node goes, as an open descriptor keeps its file
   size_t position = 0;
-  int reads = 0;
 };
 
-std::map<FileHandle, OpenFile> g_open_files;
-FileHandle g_next_handle = 3;
+std::map<intptr_t, OpenFile> g_open_files;
+intptr_t g_next_handle = 3;
+
+// The node an open file reads: the one at its path while it is there.
+const FakeNode& current(OpenFile& open) {
+  if (FakeNode* node = fs().find(open.path)) open.snapshot = *node;
+  return open.snapshot;
+}
 
 }  // namespace
 
-void FakeFileSystem::add_directory(const std::string& path) { add_node(path, ATTR_DIRECTORY); }
+void FakeFileSystem::add_directory(const std::string& path) { add_node(path, EntryKind::directory); }
 
 void FakeFileSystem::add_file(const std::string& path, const std::string& contents) {
-  FakeNode& node = add_node(path, 0);
+  FakeNode& node = add_node(path, EntryKind::file);
   node.contents = contents;
   node.listed_size = contents.size();
 }
 
-void FakeFileSystem::add_special(const std::string& path, uint32_t attributes, uint64_t listed_size) {
-  add_node(path, attributes).listed_size = listed_size;
+void FakeFileSystem::add_special(const std::string& path, EntryKind kind, uint64_t listed_size) {
+  add_node(path, kind).listed_size = listed_size;
+}
+
+void FakeFileSystem::rewrite(const std::string& path, const std::string& contents) {
+  FakeNode& node = nodes.at(path);
+  node.contents = contents;
+  node.listed_size = contents.size();
+  ++node.version;
 }
 
 void FakeFileSystem::remove(const std::string& path) {
@@ -72,136 +86,153 @@ FakeNode* FakeFileSystem::find(const std::string& path) {
   return it == nodes.end() ? nullptr : &it->second;
 }
 
+std::string describe_error(SystemError error) { return std::strerror(error); }
+
+PathStyle native_path_style() { return PathStyle::posix; }
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void prepare_process() {}
+
+void exit_process(int status) { _exit(status); }
+
 // --- Current directory ----------------------------------------------------------
 
-int get_current_directory(std::string& directory) {
+SystemError get_current_directory(std::string& directory) {
   directory.assign(1, '/');  // not = "/", which sets off a false -Wrestrict in g++ 12
   return 0;
 }
 
-int change_directory(const std::string& directory) {
-  return fs().find(without_trailing_separator(directory)) ? 0 : -1;
+SystemError change_directory(const std::string& directory) {
+  return fs().find(without_trailing_separator(directory)) ? 0 : ENOENT;
 }
 
-std::string describe_error(int error_number) { return std::strerror(error_number); }
+// --- Directories ---------------------------------------------------------------------
 
-// --- Directory enumeration ---------------------------------------------------------
-
-struct DirectoryHandle {
+struct Directory {
   std::string path;                ///< as given, with its trailing '/'
   std::vector<std::string> names;  ///< taken when the directory was opened
-  size_t next = 0;
-  int delivered = 0;
-  std::string pattern;
 };
 
-DirectoryHandle* open_directory(const std::string& path) {
+SystemError open_directory(const std::string& path, Directory*& directory) {
   fs().opened_directories.push_back(path);
   FakeNode* node = fs().find(without_trailing_separator(path));
-  if (node == nullptr || !(node->attributes & ATTR_DIRECTORY)) return nullptr;
-  ++fs().open_directories;
-  auto* handle = new DirectoryHandle{path, {".", ".."}, 0, 0, {}};
-  handle->names.insert(handle->names.end(), node->children.begin(), node->children.end());
-  return handle;
+  if (node == nullptr) return ENOENT;
+  if (node->kind != EntryKind::directory) return ENOTDIR;
+  fs().most_open_directories = std::max(fs().most_open_directories, ++fs().open_directories);
+  directory = new Directory{path, {".", ".."}};
+  directory->names.insert(directory->names.end(), node->children.begin(), node->children.end());
+  return 0;
 }
 
-bool find_next_entry(DirectoryHandle* directory, DirEntry& entry) {
-  auto fails = fs().enumeration_fails_after.find(directory->path);
-  while (directory->next < directory->names.size()) {
-    if (fails != fs().enumeration_fails_after.end() && directory->delivered >= fails->second) return false;
-    const std::string& name = directory->names[directory->next++];
-    if (!wildcard_match(directory->pattern, name)) continue;
-    std::string path = directory->path + name;
+SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
+  auto fails = fs().enumeration_fails_after.find(directory.path);
+  int delivered = 0;
+  for (const std::string& name : directory.names) {
+    if (fails != fs().enumeration_fails_after.end() && delivered++ >= fails->second) return EIO;
+    if (!visitor.wants(name)) continue;
+    std::string path = directory.path + name;
+    DirectoryEntry entry;
+    entry.name = name;
     if (name == "." || name == "..") {
-      entry.attributes = ATTR_DIRECTORY;
-      entry.size = 0;
+      entry.kind = EntryKind::directory;
     } else {
       // An entry removed since the directory was opened is not delivered.
       FakeNode* node = fs().find(path);
       if (node == nullptr) continue;
-      entry.attributes = node->attributes;
-      entry.size = node->listed_size;
+      entry.kind = node->kind;
+      if (node->kind != EntryKind::directory) {
+        entry.stamp = stamp_of(*node);
+        entry.stamp_complete = true;
+      }
     }
-    entry.name = name;
-    ++directory->delivered;
     if (auto hook = fs().after_listing.find(path); hook != fs().after_listing.end()) hook->second();
-    return true;
+    if (!visitor.take(entry)) return 0;
   }
-  return false;
+  return 0;
 }
 
-bool find_first_entry(DirectoryHandle* directory, const std::string& pattern, DirEntry& entry) {
-  directory->pattern = pattern;
-  return find_next_entry(directory, entry);
-}
-
-void close_directory(DirectoryHandle* directory) {
+void close_directory(Directory* directory) {
   --fs().open_directories;
   delete directory;
 }
 
-// --- File reading ----------------------------------------------------------------------
+// --- Files ----------------------------------------------------------------------------
 
-FileHandle open_file_for_reading(const std::string& path) {
+SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   fs().opened_files.push_back(path);
   FakeNode* node = fs().find(path);
-  if (node == nullptr || (node->attributes & (ATTR_DIRECTORY | ATTR_DEVICE | ATTR_UNREADABLE))) return NO_FILE;
+  if (node == nullptr) return ENOENT;
+  if (node->kind == EntryKind::directory) return EISDIR;
+  if (node->kind == EntryKind::unreadable) return EACCES;
   fs().most_open_files = std::max(fs().most_open_files, ++fs().open_files);
-  FileHandle handle = g_next_handle++;
-  g_open_files[handle] = {path, node->contents};
-  return handle;
+  file.value = g_next_handle++;
+  g_open_files[file.value] = {path, *node};
+  return 0;
 }
 
-int64_t read_file(FileHandle file, void* buffer, size_t size) {
-  OpenFile& open = g_open_files.at(file);
-  int count = ++open.reads;
+SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
+  return open_file_at_path(directory.path + std::string(name), file);
+}
+
+SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
+  const FakeNode& node = current(g_open_files.at(file.value));
+  stamp = stamp_of(node);
+  regular = node.kind == EntryKind::file;
+  return 0;
+}
+
+SystemError rewind_file(FileHandle file) {
+  g_open_files.at(file.value).position = 0;
+  return 0;
+}
+
+SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
+  OpenFile& open = g_open_files.at(file.value);
+  int count = ++fs().reads[open.path];
   if (auto fault = fs().read_fails_at.find(open.path); fault != fs().read_fails_at.end() && fault->second == count)
-    return -1;
+    return EIO;
   // A file that changes while open is seen as it is at each read.
-  if (FakeNode* node = fs().find(open.path)) open.contents = node->contents;
-  size_t available = open.position < open.contents.size() ? open.contents.size() - open.position : 0;
-  size_t got = std::min({size, fs().read_limit, available});
-  std::memcpy(buffer, open.contents.data() + open.position, got);
+  const std::string& contents = current(open).contents;
+  size_t available = open.position < contents.size() ? contents.size() - open.position : 0;
+  got = std::min({size, fs().read_limit, available});
+  std::memcpy(buffer, contents.data() + open.position, got);
   open.position += got;
   if (auto hook = fs().after_read.find(open.path); hook != fs().after_read.end()) hook->second(count);
-  return static_cast<int64_t>(got);
+  return 0;
 }
-
-bool is_regular_file(FileHandle file) { return g_open_files.count(file) == 1; }
 
 // Reads to the very end, one read_file after another, so every read can be
 // counted and faulted; the real one may stop a read early.
-int64_t read_to_end(FileHandle file, uint64_t, uint8_t* buffer, size_t buffer_size, BlockConsumer consume,
-                    void* context) {
-  int64_t total = 0;
-  int64_t got;
-  while ((got = read_file(file, buffer, buffer_size)) > 0) {
-    consume(context, buffer, static_cast<size_t>(got));
-    total += got;
+SystemError read_to_end(FileHandle file, uint64_t, uint8_t* buffer, size_t buffer_size, BlockConsumer consume,
+                        void* context, uint64_t& passed) {
+  passed = 0;
+  while (true) {
+    size_t got = 0;
+    if (SystemError error = read_file(file, buffer, buffer_size, got)) return error;
+    if (got == 0) return 0;
+    consume(context, buffer, got);
+    passed += got;
   }
-  return got < 0 ? -1 : total;
 }
 
 void close_file(FileHandle file) {
-  g_open_files.erase(file);
+  g_open_files.erase(file.value);
   --fs().open_files;
 }
 
-// --- Standard streams and process end ----------------------------------------------------
+// --- Standard streams ----------------------------------------------------
 
-int write_standard_output(const char* text, size_t size) {
+SystemError write_standard_output(const char* text, size_t size) {
   if (++fs().writes == fs().write_fails_at) return fs().write_error;
   fs().output.append(text, size);
   return 0;
 }
 
-void write_standard_error(const char* text, size_t size) { fs().errors.append(text, size); }
+void write_standard_error(const char*, size_t) {}
 
-// Output is buffered as into a pipe, so writes happen at flushes only.
 bool standard_output_is_terminal() { return false; }
 
-// Only death tests end the process; they see what went to standard error.
-void exit_process(int status) {
-  if (!fs().errors.empty() && write(STDERR_FILENO, fs().errors.data(), fs().errors.size()) < 0) _exit(126);
-  _exit(status);
-}
+bool is_reader_gone(SystemError error) { return error == EPIPE; }

@@ -1,6 +1,6 @@
 // An in-memory file system behind the platform interface, so tests can drive
 // the walker and the checksum directly, inject faults at exact points and see
-// every call the core makes.
+// every call the core makes. Its enumeration order is the order of adding.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 struct FakeNode {
-  uint32_t attributes = 0;            ///< ATTR_* bits as the enumeration delivers them
-  uint64_t listed_size = 0;           ///< the size the enumeration reports
+  EntryKind kind = EntryKind::file;
+  uint64_t listed_size = 0;           ///< the size the system reports
+  int64_t version = 1;                ///< stands for the modification and change times
   std::string contents;               ///< what reads of a file return
   std::vector<std::string> children;  ///< a directory's names in enumeration order
 };
@@ -26,7 +29,7 @@ struct FakeFileSystem {
   std::map<std::string, std::function<void()>> after_listing;
   /// Directory path (with '/') -> entries delivered before the enumeration fails.
   std::map<std::string, int> enumeration_fails_after;
-  /// File path -> the read (counted from 1) that fails.
+  /// File path -> the read (counted from 1 over every opening) that fails.
   std::map<std::string, int> read_fails_at;
   /// File path -> run after each read that returned, with its count from 1.
   std::map<std::string, std::function<void(int)>> after_read;
@@ -38,18 +41,21 @@ struct FakeFileSystem {
 
   // --- Records ---
   std::string output;  ///< everything written to standard output
-  std::string errors;  ///< everything written to standard error
   std::vector<std::string> opened_files;
   std::vector<std::string> opened_directories;
+  std::map<std::string, int> reads;  ///< by path, over every opening
   int writes = 0;
   int open_files = 0;
   int most_open_files = 0;
   int open_directories = 0;
+  int most_open_directories = 0;
 
   /// Adds a node, its parent directories as needed, at the end of its parent's names.
   void add_directory(const std::string& path);
   void add_file(const std::string& path, const std::string& contents);
-  void add_special(const std::string& path, uint32_t attributes, uint64_t listed_size);
+  void add_special(const std::string& path, EntryKind kind, uint64_t listed_size);
+  /// Writes new contents in place, as a writer would: size and times change.
+  void rewrite(const std::string& path, const std::string& contents);
   /// Removes the node and everything below it; open handles keep working.
   void remove(const std::string& path);
   FakeNode* find(const std::string& path);

@@ -1,129 +1,113 @@
-// Drives walk_directory on the fake platform and injects faults at exact
-// points: entries that go or change between enumeration and use, files that
-// change or fail while read, enumerations and writes that fail.
+// Drives the walk and its consumers on the fake platform and injects faults at
+// exact points: entries that go or change between enumeration and use, files
+// that change or fail while read, enumerations and writes that fail.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <functional>
 
-#include "cli/options.h"
 #include "fake_platform.h"
-#include "platform/output.h"
-#include "platform/platform.h"
+#include "fake_walk.h"
 #include "report_text.h"
-#include "walk/sorted_files.h"
-#include "walk/walk_directory.h"
 
 namespace {
 
 std::string error_reading(const std::string& name) { return "Error encountered reading the file " + name + "\n"; }
+std::string skipping(const std::string& name) { return "Skipping file " + name + " - size is zero bytes in length\n"; }
 
-class Faults : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_fake_file_system = {};
-    g_options = 0;
-    g_file_count = 0;
-  }
-
-  // Whatever the faults, nothing stays open and files are read one at a time.
-  std::string walk(const std::string& directory, const std::string& pattern = "*.*") {
-    walk_directory(directory, pattern);
-    if (g_options & OPT_SORT) {
-      report_sorted();
-      clear_tree();
-    }
-    flush_output();
-    EXPECT_EQ(fs.open_files, 0);
-    EXPECT_EQ(fs.open_directories, 0);
-    EXPECT_LE(fs.most_open_files, 1);
-    return fs.output;
-  }
-
-  FakeFileSystem& fs = g_fake_file_system;
-};
+using Faults = FakeWalkTest;
 
 TEST_F(Faults, AFileThatChangesBetweenEnumerationAndOpenIsReportedAndTheWalkGoesOn) {
-  const std::function<void()> changes[] = {
-      [&] { fs.remove("/t/b"); },
-      [&] {
+  const std::function<void(FakeFileSystem&)> changes[] = {
+      [](FakeFileSystem& fs) { fs.remove("/t/b"); },
+      [](FakeFileSystem& fs) {
         fs.remove("/t/b");
         fs.add_directory("/t/b");
       },
-      [&] {
+      [](FakeFileSystem& fs) {
         fs.remove("/t/b");
-        fs.add_special("/t/b", ATTR_DEVICE, 5);
+        fs.add_special("/t/b", EntryKind::special, 5);
       },
   };
   for (const auto& change : changes) {
-    SetUp();
+    reset();
     fs.add_file("/t/a", "abc");
     fs.add_file("/t/b", "hello");
     fs.add_file("/t/c", "one");
-    fs.after_listing["/t/b"] = change;
+    fs.after_listing["/t/b"] = [&] { change(fs); };
     EXPECT_EQ(walk("/t/"), line("352441c2", 3, "/t/a") + error_reading("b") + line("7a6c86f1", 3, "/t/c"));
-    EXPECT_EQ(g_file_count, 3);
   }
 }
 
-TEST_F(Faults, AFileThatChangesWhileReadIsChecksummedAsTheReadsReturnedIt) {
+// A line always describes contents the file really had at one moment, with
+// the size of what was checksummed; a file that never holds still fails.
+TEST_F(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
+  constexpr int BEFORE_OPENING = 0, AFTER_EVERY_READ = -1;
   const struct {
-    int after_read;
-    std::string becomes;
-    std::string seen;
+    const char* what;
+    int rewrite_after_read;
+    std::string becomes;  // what is listed; empty: skipped as empty, or failed when it keeps changing
   } cases[] = {
-      {1, "012345", "012345"},               // shrinks
-      {2, "0123456789ABC", "0123456789ABC"},  // grows
-      {1, "01", "0123"},                     // shrinks below what was read
-      {3, "", "0123456789"},                 // emptied once all was read
+      {"rewritten before opening", BEFORE_OPENING, "new contents"},
+      {"emptied before opening", BEFORE_OPENING, ""},
+      {"shrinks", 1, "012345"},
+      {"grows", 2, "0123456789ABC"},
+      {"shrinks below what was read", 1, "01"},
+      {"rewritten in place, same size", 1, "abcdefghij"},
+      {"emptied once all was read", 3, ""},
+      {"keeps changing", AFTER_EVERY_READ, ""},
   };
-  for (const auto& c : cases) {
-    SetUp();
-    fs.read_limit = 4;
-    fs.add_file("/t/f", "0123456789");
-    fs.after_read["/t/f"] = [&](int count) {
-      if (count == c.after_read) fs.nodes["/t/f"].contents = c.becomes;
-    };
-    // The size listed is the one enumerated.
-    EXPECT_EQ(walk("/t/"), line(crc_hex(c.seen), 10, "/t/f")) << c.becomes;
+  for (OptionFlags options : {OptionFlags{0}, OPT_ASCII, OPT_SORT, OptionFlags(OPT_SORT | OPT_ASCII)}) {
+    // Sorted listings name the file by its key in messages too.
+    const std::string message_name = (options & OPT_SORT) ? "/t/f" : "f";
+    for (const auto& c : cases) {
+      reset();
+      fs.read_limit = 4;
+      fs.add_file("/t/f", "0123456789");
+      fs.add_file("/t/next", "abc");
+      int rewrites = 0;
+      const auto rewrite = [&] {
+        fs.rewrite("/t/f", c.rewrite_after_read == AFTER_EVERY_READ ? std::to_string(rewrites++) : c.becomes);
+      };
+      if (c.rewrite_after_read == BEFORE_OPENING) {
+        // Sorted, the file is read after the whole walk; either way after it was listed.
+        fs.after_listing["/t/next"] = rewrite;
+      } else {
+        fs.after_read["/t/f"] = [&](int count) {
+          if (c.rewrite_after_read == AFTER_EVERY_READ || count == c.rewrite_after_read) rewrite();
+        };
+      }
+      std::string f = !c.becomes.empty() ? line(crc_hex(c.becomes), c.becomes.size(), "/t/f")
+                      : c.rewrite_after_read == AFTER_EVERY_READ ? error_reading(message_name)
+                                                                 : skipping(message_name);
+      EXPECT_EQ(walk("/t/", "*.*", options), f + line("352441c2", 3, "/t/next")) << c.what << ", options " << int(options);
+    }
   }
+}
+
+TEST_F(Faults, TheSizeListedIsTheSizeChecksummedInBinaryModeAndTheSystemsInTextMode) {
+  // As on a pseudo file system whose files report a size they never deliver.
+  fs.add_file("/t/status", "abc");
+  fs.nodes["/t/status"].listed_size = 4096;
+  EXPECT_EQ(walk("/t/"), line("352441c2", 3, "/t/status"));
+  reset();
+  fs.add_file("/t/status", "abc");
+  fs.nodes["/t/status"].listed_size = 4096;
+  EXPECT_EQ(walk("/t/", "*.*", OPT_ASCII), line("352441c2", 4096, "/t/status"));
 }
 
 TEST_F(Faults, AReadErrorGivesTheMessageAndNeverAPartialChecksum) {
   // With 4 bytes a read, the 10 bytes take reads 1 to 3 and read 4 finds the end.
-  for (int failing_read = 1; failing_read <= 5; ++failing_read) {
-    SetUp();
-    fs.read_limit = 4;
-    fs.add_file("/t/f", "0123456789");
-    fs.add_file("/t/next", "abc");
-    fs.read_fails_at["/t/f"] = failing_read;
-    std::string f = failing_read <= 4 ? error_reading("f") : line(crc_hex("0123456789"), 10, "/t/f");
-    EXPECT_EQ(walk("/t/"), f + line("352441c2", 3, "/t/next")) << failing_read;
-  }
-}
-
-TEST_F(Faults, InAsciiModeAFailedReadGivesTheMessage) {
-  // Reads of four bytes: the CR LF pair is split between reads 1 and 2, and
-  // read 4 finds the end.
-  const std::string view_as_crlf = "abc\r\ndefghij";
-  const struct {
-    int failing_read;
-    std::string f;
-  } cases[] = {
-      {1, error_reading("f")},
-      {2, error_reading("f")},
-      {3, error_reading("f")},
-      {4, error_reading("f")},
-      {5, line(crc_hex(view_as_crlf), 12, "/t/f")},
-  };
-  for (const auto& c : cases) {
-    SetUp();
-    g_options = OPT_ASCII;
-    fs.read_limit = 4;
-    fs.add_file("/t/f", "abc\r\ndefghij");
-    fs.add_file("/t/next", "abc");
-    fs.read_fails_at["/t/f"] = c.failing_read;
-    EXPECT_EQ(walk("/t/"), c.f + line("352441c2", 3, "/t/next")) << c.failing_read;
+  for (OptionFlags options : {OptionFlags{0}, OPT_ASCII}) {
+    for (int failing_read = 1; failing_read <= 5; ++failing_read) {
+      reset();
+      fs.read_limit = 4;
+      fs.add_file("/t/f", "abc\r\ndefgh");
+      fs.add_file("/t/next", "abc");
+      fs.read_fails_at["/t/f"] = failing_read;
+      std::string f = failing_read <= 4 ? error_reading("f") : line(crc_hex("abc\r\ndefgh"), 10, "/t/f");
+      EXPECT_EQ(walk("/t/", "*.*", options), f + line("352441c2", 3, "/t/next")) << failing_read;
+    }
   }
 }
 
@@ -145,7 +129,7 @@ TEST_F(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
       {4, line("7a6c86f1", 3, "/t/sub/one") + line("11ca8a66", 3, "/t/sub/two")},
   };
   for (const auto& c : cases) {
-    SetUp();
+    reset();
     fs.add_file("/t/sub/one", "one");
     fs.add_file("/t/sub/two", "two");
     fs.add_file("/t/sub/six", "six");
@@ -157,51 +141,44 @@ TEST_F(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
 
 // Sorted, files are opened only after the whole walk, which widens the window.
 TEST_F(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
-  g_options = OPT_SORT;
   fs.read_limit = 4;
   fs.add_file("/t/sub/x", "abc");
   fs.add_file("/t/B", "hello");
   fs.add_file("/t/a", "0123456789");
-  fs.add_file("/t/c", "0123456789");
   fs.add_file("/t/d", "abc");
   fs.after_listing["/t/sub"] = [&] { fs.remove("/t/sub"); };
   fs.after_listing["/t/B"] = [&] { fs.remove("/t/B"); };
   fs.read_fails_at["/t/a"] = 2;
-  fs.after_read["/t/c"] = [&](int count) {
-    if (count == 1) fs.nodes["/t/c"].contents = "012345";
-  };
-  EXPECT_EQ(walk("/t/"), "Unable to locate the directory: /t/sub/\n" + error_reading("/t/a") + error_reading("/t/b") +
-                             line(crc_hex("012345"), 10, "/t/c") + line("352441c2", 3, "/t/d"));
+  EXPECT_EQ(walk("/t/", "*.*", OPT_SORT), "Unable to locate the directory: /t/sub/\n" + error_reading("/t/a") +
+                                               error_reading("/t/b") + line("352441c2", 3, "/t/d"));
 }
 
 TEST_F(Faults, NeverOpensWhatIsNoRegularFile) {
-  fs.add_special("/t/empty-device", ATTR_DEVICE, 0);
-  fs.add_special("/t/device", ATTR_DEVICE, 100);
-  fs.add_special("/t/unreadable", ATTR_UNREADABLE, 0);
-  fs.add_special("/t/dir-link", ATTR_DIRECTORY | ATTR_REPARSE_POINT, 0);
+  fs.add_special("/t/empty-device", EntryKind::special, 0);
+  fs.add_special("/t/device", EntryKind::special, 100);
+  fs.add_special("/t/unreadable", EntryKind::unreadable, 0);
+  fs.add_special("/t/dir-link", EntryKind::directory_link, 0);
   fs.add_file("/t/plain", "abc");
-  EXPECT_EQ(walk("/t/"), "Skipping file empty-device - size is zero bytes in length\n" + error_reading("device") +
-                             error_reading("unreadable") + line("352441c2", 3, "/t/plain"));
+  EXPECT_EQ(walk("/t/"), skipping("empty-device") + error_reading("device") + error_reading("unreadable") +
+                             line("352441c2", 3, "/t/plain"));
   EXPECT_EQ(fs.opened_files, std::vector<std::string>{"/t/plain"});
   EXPECT_EQ(fs.opened_directories, std::vector<std::string>{"/t/"});
 }
 
-using FaultsDeathTest = Faults;
-
-TEST_F(FaultsDeathTest, AFailedWriteEndsTheRunWithStatus5) {
+TEST_F(Faults, AFailedWriteStopsTheWalk) {
   // Enough lines for several flushes of the output buffer, so the failure is mid-run.
   for (int i = 0; i < 5000; ++i) fs.add_file("/t/f" + std::to_string(i), "abc");
-  const struct {
-    int error_number;
-    const char* message;
-  } cases[] = {
-      {EIO, "^verlix: error writing to standard output: Input/output error\n$"},
-      {EPIPE, "^$"},  // the reader went away: nothing to say
-  };
-  for (const auto& c : cases) {
+  for (OptionFlags options : {OptionFlags{0}, OPT_SORT}) {
+    fs.opened_files.clear();
+    fs.writes = 0;
     fs.write_fails_at = 2;
-    fs.write_error = c.error_number;
-    EXPECT_EXIT(walk("/t/"), ::testing::ExitedWithCode(EXIT_WRITE_ERROR), c.message);
+    fs.write_error = EIO;
+    WalkOutcome outcome = walk_with_outcome("/t/", "*.*", options);
+    EXPECT_EQ(outcome.output_error, EIO);
+    EXPECT_FALSE(outcome.walked && !(options & OPT_SORT));
+    // Nothing is read once nothing more can be written.
+    EXPECT_LT(fs.opened_files.size(), 5000u) << int(options);
+    EXPECT_EQ(fs.writes, 2) << int(options);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +143,10 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
     // Both survive exec: an ignored signal stays ignored, and the alarm stays set.
     signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     alarm(options.timeout_seconds);
+    for (const ResourceLimit& limit : options.limits) {
+      const rlimit value{limit.value, limit.value};
+      if (setrlimit(limit.resource, &value) != 0) _exit(123);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(VERLIX_BINARY));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

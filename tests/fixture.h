@@ -34,12 +34,19 @@ struct RunResult {
   int status = -1;     ///< exit status, or 128 + signal
 };
 
+/// A resource limit set for verlix's process (RLIMIT_NOFILE, RLIMIT_STACK, ...).
+struct ResourceLimit {
+  int resource;
+  unsigned long long value;
+};
+
 struct RunOptions {
   std::string standard_output;  ///< a file to write to in place of the captured pipe
   bool as_nobody = false;       ///< when run as root, run verlix as user and group 65534
   bool remove_working_directory = false;  ///< removed once verlix's process is in it
   bool first_line_only = false;  ///< read one line of standard output, then close the pipe
   bool ignore_sigpipe = false;   ///< start verlix with SIGPIPE ignored
+  std::vector<ResourceLimit> limits;
   /// verlix is killed by SIGALRM (status 142) when it runs longer than this.
   unsigned timeout_seconds = 120;
 };

@@ -27,14 +27,15 @@ std::string random_text(size_t size) {
 
 // Reads `path` with the listed size given; the bytes delivered, or "failed".
 std::string read_all(const std::string& path, uint64_t listed_size, size_t buffer_size = 4096) {
-  FileHandle file = open_file_for_reading(path);
-  if (file == NO_FILE) return "not opened";
+  FileHandle file;
+  if (open_file_at_path(path, file) != 0) return "not opened";
   std::vector<uint8_t> buffer(buffer_size);
   std::string collected;
-  int64_t count = read_to_end(file, listed_size, buffer.data(), buffer.size(), append, &collected);
+  uint64_t count = 0;
+  SystemError error = read_to_end(file, listed_size, buffer.data(), buffer.size(), append, &collected, count);
   close_file(file);
-  if (count < 0) return "failed";
-  EXPECT_EQ(static_cast<size_t>(count), collected.size());
+  if (error != 0) return "failed";
+  EXPECT_EQ(count, collected.size());
   return collected;
 }
 
@@ -80,10 +81,11 @@ TEST(ReadToEnd, FailsWhenAMappedFileShrinks) {
   ScratchTree tree;
   tree.file("f", random_text(5 << 20));
   Shrinker shrinker{tree.path("f")};
-  FileHandle file = open_file_for_reading(tree.path("f"));
-  ASSERT_NE(file, NO_FILE);
+  FileHandle file;
+  ASSERT_EQ(open_file_at_path(tree.path("f"), file), 0);
   uint8_t buffer[4096];
-  EXPECT_EQ(read_to_end(file, 5 << 20, buffer, sizeof buffer, shrink_then_touch, &shrinker), -1);
+  uint64_t count = 0;
+  EXPECT_NE(read_to_end(file, 5 << 20, buffer, sizeof buffer, shrink_then_touch, &shrinker, count), 0);
   close_file(file);
   // The next file maps and reads as usual.
   tree.file("g", random_text(3 << 20));

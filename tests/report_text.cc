@@ -3,10 +3,43 @@
 #include <cstdint>
 #include <cstdio>
 
+bool has_control_byte(const std::string& name) {
+  for (unsigned char c : name)
+    if ((c >= 1 && c < 0x20) || c == 0x7F) return true;
+  return false;
+}
+
+std::string escaped(const std::string& name) {
+  std::string text;
+  for (unsigned char c : name) {
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\r') {
+      text += "\\r";
+    } else if (c == '\t') {
+      text += "\\t";
+    } else if ((c >= 1 && c < 0x20) || c == 0x7F) {
+      char hex[5];
+      snprintf(hex, sizeof hex, "\\x%02x", c);
+      text += hex;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
 std::string line(const std::string& crc, unsigned long long size, const std::string& path) {
   char text[64];
   snprintf(text, sizeof text, "%s %12llu   ", crc.c_str(), size);
-  return text + path + "\n";
+  if (!has_control_byte(path)) return text + path + "\n";
+  std::string escaped_line(1, '\\');
+  escaped_line += text;
+  escaped_line += escaped(path);
+  escaped_line += '\n';
+  return escaped_line;
 }
 
 std::string crc_hex(const std::string& data) {

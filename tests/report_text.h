@@ -4,7 +4,14 @@
 
 #include <string>
 
-/// A report line as verlix prints it.
+/// Whether `name` holds a byte 0x01 to 0x1F or 0x7F.
+bool has_control_byte(const std::string& name);
+
+/// `name` with backslashes doubled and control bytes as \n, \r, \t or \xHH.
+std::string escaped(const std::string& name);
+
+/// A report line as verlix prints it: a path with a control byte escaped,
+/// and the line then begun with a backslash.
 std::string line(const std::string& crc, unsigned long long size, const std::string& path);
 
 /// The CRC-32 of `data` as eight lowercase hex digits, computed bit by bit, as

@@ -28,7 +28,7 @@ TEST(ResolvePathArgument, PlacesTheArgumentAgainstTheCapturedDirectory) {
       {"/", "sub/x", "/sub/", "x"},
   };
   for (const auto& c : cases) {
-    ResolvedPath resolved = resolve_path_argument(c.argument, c.captured);
+    ResolvedPath resolved = resolve_path_argument(c.argument, c.captured, PathStyle::posix);
     EXPECT_EQ(resolved.directory, c.directory) << c.captured << " + " << c.argument;
     EXPECT_EQ(resolved.pattern, c.pattern) << c.captured << " + " << c.argument;
   }

@@ -13,6 +13,13 @@
 
 namespace {
 
+// A file as the walk hands it over, told apart by its size and time.
+FileToRead file_of(uint64_t size, int64_t modified = 0) {
+  FileToRead file;
+  file.stamp = {size, modified, 0};
+  return file;
+}
+
 // The reference order: both keys lowercased, then compared as unsigned bytes.
 bool reference_less(const std::string& a, const std::string& b) {
   auto lower = [](std::string text) {
@@ -28,11 +35,11 @@ bool reference_less(const std::string& a, const std::string& b) {
 // 1 when `b` does, 0 when each comes first when it was added first.
 int order_of(const char* a, const char* b) {
   auto first_of = [](const char* x, const char* y) {
-    SortedFileTree files;
-    files.add(x, 0, 0);
-    files.add(y, 1, 0);
+    SortedFileCollection files;
+    files.add(x, file_of(0));
+    files.add(y, file_of(1));
     files.order();
-    return files.node(0).size;
+    return files.node(0).stamp.size;
   };
   uint64_t a_added_first = first_of(a, b);
   uint64_t b_added_first = first_of(b, a);
@@ -77,11 +84,11 @@ TEST(SortedFiles, OrdersLargeCollectionsGivenInAnyOrder) {
   std::vector<size_t> shuffled = ascending;
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
 
-  SortedFileTree files;
+  SortedFileCollection files;
   for (const std::vector<size_t>* given : {&ascending, &descending, &shuffled}) {
     // The size records the position in which each entry was added.
     for (size_t added = 0; added < COUNT; ++added)
-      ASSERT_TRUE(files.add(entry_path((*given)[added]), added, 0x10 | (added & 1)));
+      ASSERT_TRUE(files.add(entry_path((*given)[added]), file_of(added, static_cast<int64_t>(added & 1))));
     files.order();
 
     std::vector<size_t> expected(COUNT);
@@ -92,9 +99,9 @@ TEST(SortedFiles, OrdersLargeCollectionsGivenInAnyOrder) {
     for (size_t position = 0; position < COUNT; ++position) {
       const FileNode& node = files.node(position);
       size_t added = expected[position];
-      ASSERT_EQ(node.size, added) << position;
+      ASSERT_EQ(node.stamp.size, added) << position;
       ASSERT_EQ(node.path_view(), entry_path((*given)[added])) << position;
-      ASSERT_EQ(node.flags, 0x10 | (added & 1)) << position;
+      ASSERT_EQ(node.stamp.modified, static_cast<int64_t>(added & 1)) << position;
     }
     files.clear();
     EXPECT_EQ(files.count(), 0u);
@@ -112,8 +119,8 @@ TEST(SortedFiles, AgreesWithAPlainStableSortOnShortRandomKeys) {
     for (char& c : key) c = alphabet[random() % sizeof alphabet];
     keys.push_back(key);
   }
-  SortedFileTree files;
-  for (size_t added = 0; added < keys.size(); ++added) ASSERT_TRUE(files.add(keys[added], added, 0));
+  SortedFileCollection files;
+  for (size_t added = 0; added < keys.size(); ++added) ASSERT_TRUE(files.add(keys[added], file_of(added)));
   files.order();
 
   std::vector<size_t> expected(keys.size());
@@ -121,7 +128,7 @@ TEST(SortedFiles, AgreesWithAPlainStableSortOnShortRandomKeys) {
   std::stable_sort(expected.begin(), expected.end(),
                    [&](size_t a, size_t b) { return reference_less(keys[a], keys[b]); });
   for (size_t position = 0; position < keys.size(); ++position)
-    ASSERT_EQ(files.node(position).size, expected[position]) << position;
+    ASSERT_EQ(files.node(position).stamp.size, expected[position]) << position;
 }
 
 }  // namespace

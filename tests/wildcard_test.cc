@@ -1,8 +1,8 @@
-#include "platform/wildcard.h"
+#include "walk/wildcard.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ascii_case.h"
+#include "walk/ascii_case.h"
 
 namespace {
 

@@ -1,59 +1,90 @@
-// Reads a file in large blocks and feeds each block to the CRC kernel: the raw
-// bytes in binary mode, the text-mode view with LF counted as CR LF in ASCII mode.
+#include "checksum/checksum_file.h"
+
 #include <cstring>
 
 #include "checksum/ascii_crc.h"
 #include "checksum/crc32.h"
-#include "checksum/crc_table.h"
-#include "cli/options.h"
-#include "platform/platform.h"
 
 namespace {
 
 constexpr size_t READ_BLOCK_SIZE = 256 * 1024;
 
-alignas(64) uint8_t g_read_buffer[READ_BLOCK_SIZE];
-
 void update_crc(void* crc, const uint8_t* bytes, size_t size) {
   *static_cast<uint32_t*>(crc) = crc32_update(*static_cast<uint32_t*>(crc), bytes, size);
 }
 
-// False when a read request failed.
-bool crc_raw_bytes(FileHandle file, uint64_t listed_size, uint32_t& crc) {
-  return read_to_end(file, listed_size, g_read_buffer, READ_BLOCK_SIZE, update_crc, &crc) >= 0;
+SystemError open_for_reading(const FileToRead& file, FileHandle& handle) {
+  if (file.directory != nullptr) return open_file(*file.directory, file.name, handle);
+  return open_file_at_path(std::string(file.name), handle);
+}
+
+ChecksumResult failed(ReadFailure failure, SystemError error = 0) {
+  return {CHECKSUM_OPEN_FAILED, 0, 0, failure, error};
+}
+
+}  // namespace
+
+/// One reading of the whole file.
+struct Checksummer::Pass {
+  uint32_t crc = 0xFFFFFFFFu;
+  uint64_t bytes = 0;
+};
+
+Checksummer::Checksummer() : buffer_(new uint8_t[READ_BLOCK_SIZE]) {}
+
+SystemError Checksummer::read_binary(FileHandle file, uint64_t expected_size, Pass& pass) {
+  return read_to_end(file, expected_size, buffer_.get(), READ_BLOCK_SIZE, update_crc, &pass.crc, pass.bytes);
 }
 
 // The file's bytes up to the first Ctrl-Z, each LF that does not follow a CR
 // counted as CR LF: the text-mode view with its LFs counted as CR LF, taken in
 // one pass with no translation in place. Nothing is read after the Ctrl-Z.
-bool crc_text_view(FileHandle file, uint32_t& crc) {
-  // The open does not check the kind of file; a device that took the file's
-  // place would never end.
-  if (!is_regular_file(file)) return false;
+SystemError Checksummer::read_text(FileHandle file, Pass& pass) {
+  uint8_t* buffer = buffer_.get();
   bool after_cr = false;
-  int64_t got;
-  while ((got = read_file(file, g_read_buffer, READ_BLOCK_SIZE)) > 0) {
-    const void* ctrl_z = memchr(g_read_buffer, 0x1A, static_cast<size_t>(got));
-    size_t size = ctrl_z ? static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - g_read_buffer) : got;
-    crc = crc32_update_text(crc, g_read_buffer, size, after_cr);
-    if (ctrl_z) return true;
+  while (true) {
+    size_t got = 0;
+    if (SystemError error = read_file(file, buffer, READ_BLOCK_SIZE, got)) return error;
+    if (got == 0) return 0;
+    const void* ctrl_z = memchr(buffer, 0x1A, got);
+    size_t size = ctrl_z ? static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - buffer) : got;
+    pass.crc = crc32_update_text(pass.crc, buffer, size, after_cr);
+    pass.bytes += size;
+    if (ctrl_z) return 0;
   }
-  return got == 0;
 }
 
-}  // namespace
+ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode mode) {
+  if (file.kind == EntryKind::unreadable) return failed(ReadFailure::unreadable_entry);
+  if (file.stamp.size == 0) return {CHECKSUM_SKIPPED};
+  if (file.kind != EntryKind::file) return failed(ReadFailure::not_regular);
+  FileHandle handle;
+  if (SystemError error = open_for_reading(file, handle)) return failed(ReadFailure::open_failed, error);
 
-ChecksumResult CrcTable::checksum_file(const std::string& path, uint64_t listed_size, uint32_t flags) const {
-  if (flags & FILE_UNREADABLE) return {CHECKSUM_OPEN_FAILED, 0};
-  if (listed_size == 0) return {CHECKSUM_SKIPPED, 0};
-  if (flags & FILE_NOT_REGULAR) return {CHECKSUM_OPEN_FAILED, 0};
-  FileHandle file = open_file_for_reading(path);
-  if (file == NO_FILE) return {CHECKSUM_OPEN_FAILED, 0};
-
-  uint32_t crc = 0xFFFFFFFFu;
-  bool complete = (flags & OPT_ASCII) ? crc_text_view(file, crc) : crc_raw_bytes(file, listed_size, crc);
-  close_file(file);
-  // A part of a file has no checksum worth printing.
-  if (!complete) return {CHECKSUM_OPEN_FAILED, 0};
-  return {CHECKSUM_OK, crc ^ 0xFFFFFFFFu};
+  // Text mode reads to the end without a size to stop at, so a device that
+  // took the file's place is refused before the first read.
+  FileStamp before = file.stamp;
+  bool regular = true;
+  SystemError error = 0;
+  if (mode == ChecksumMode::text || !file.stamp_complete) error = look_at_file(handle, before, regular);
+  ChecksumResult result = failed(ReadFailure::kept_changing);
+  for (int pass_number = 0; error == 0 && regular && pass_number < 2; ++pass_number) {
+    if (pass_number > 0) error = rewind_file(handle);
+    Pass pass;
+    if (error == 0)
+      error = mode == ChecksumMode::text ? read_text(handle, pass) : read_binary(handle, before.size, pass);
+    FileStamp after;
+    if (error == 0) error = look_at_file(handle, after, regular);
+    if (error != 0 || !regular) break;
+    if (after == before) {
+      uint64_t size = mode == ChecksumMode::text ? after.size : pass.bytes;
+      result = size == 0 ? ChecksumResult{CHECKSUM_SKIPPED} : ChecksumResult{CHECKSUM_OK, pass.crc ^ 0xFFFFFFFFu, size};
+      break;
+    }
+    before = after;
+  }
+  close_file(handle);
+  if (error != 0) return failed(ReadFailure::read_failed, error);
+  if (!regular) return failed(ReadFailure::not_regular);
+  return result;
 }

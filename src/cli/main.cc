@@ -1,95 +1,180 @@
 // The main routine: the usage text, or the header and one walk for each group
 // of an optional option argument and a path argument.
+#include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "checksum/checksum_file.h"
+#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/resolve_path.h"
-#include "platform/output.h"
 #include "platform/platform.h"
+#include "walk/listing.h"
+#include "walk/output.h"
 #include "walk/sorted_files.h"
 #include "walk/walk_directory.h"
 
 namespace {
 
-void print_usage() {
-  print_text("Syntax: VERLIX -<options> <filename/directory>\n\n");
-  print_text("Options: a - Read files using ASCII mode instead of binary mode\n");
-  print_text("         d - Wildcard path specified is for directories, not files\n");
-  print_text("             Ex: -d D:\\PC* will CRC all directory names matching PC*\n");
-  print_text("         l - Print the output in lowercase\n");
-  print_text("         r - Don't recurse through sub directories\n");
-  print_text("         s - Sort all filenames\n");
-  print_text("             Note: Output will be printed in lowercase\n");
-  print_text("\nNote: The option '-r' will override '-d'");
-  print_text("\n      The option '-a' is designed for converting Unix LF characters\n");
+void print_usage(OutputStream& out) {
+  out.write("Syntax: VERLIX -<options> <filename/directory>\n\n");
+  out.write("Options: a - Read files using ASCII mode instead of binary mode\n");
+  out.write("         d - Wildcard path specified is for directories, not files\n");
+  out.write("             Ex: -d D:\\PC* will CRC all directory names matching PC*\n");
+  out.write("         l - Print the output in lowercase\n");
+  out.write("         r - Don't recurse through sub directories\n");
+  out.write("         s - Sort all filenames\n");
+  out.write("             Note: Output will be printed in lowercase\n");
+  out.write("\nNote: The option '-r' will override '-d'");
+  out.write("\n      The option '-a' is designed for converting Unix LF characters\n");
 }
 
-void read_option_argument(const char* argument) {
-  g_options = 0;
-  for (const char* letter = argument + 1; *letter != '\0'; ++letter) {
-    switch (*letter) {
-      case 'a': g_options |= OPT_ASCII; break;
-      case 'd': g_options |= OPT_DIR_PATTERN; break;
-      case 'l': g_options |= OPT_LOWERCASE; break;
-      case 'r': g_options |= OPT_NO_RECURSE; break;
-      case 's': g_options |= OPT_SORT; break;
-      default: print_format("Invalid option '%c' ignored\n", *letter); break;
+OptionFlags read_option_argument(std::string_view argument, OutputStream& out) {
+  OptionFlags options = 0;
+  for (char letter : argument.substr(1)) {
+    switch (letter) {
+      case 'a': options |= OPT_ASCII; break;
+      case 'd': options |= OPT_DIR_PATTERN; break;
+      case 'l': options |= OPT_LOWERCASE; break;
+      case 'r': options |= OPT_NO_RECURSE; break;
+      case 's': options |= OPT_SORT; break;
+      default: out.write(std::string("Invalid option '") + letter + "' ignored\n"); break;
     }
   }
+  return options;
 }
 
-// Ends the process when the path argument is not acceptable.
-void check_path_argument(const char* argument) {
+// The status that ends the run when the path argument (null: missing) is not
+// acceptable, otherwise EXIT_COMPLETE.
+ExitStatus check_path_argument(const std::string* argument, OutputStream& out) {
   if (argument == nullptr) {
-    print_text("Filepath argument missing.\n");
-    end_process(4);
+    out.write("Filepath argument missing.\n");
+    return EXIT_MISSING_PATH;
   }
-  std::string path = argument;
-  if (path.size() >= 2 && path.ends_with("\\\\")) {
-    print_text("An invalid backslash character was detected in the filepath.\n");
-    end_process(2);
+  if (argument->ends_with("\\\\")) {
+    out.write("An invalid backslash character was detected in the filepath.\n");
+    return EXIT_DOUBLE_BACKSLASH;
   }
-  if (path[0] == '.') {
-    print_text("Relative paths are not supported.\n");
-    end_process(3);
+  if (argument->starts_with('.')) {
+    out.write("Relative paths are not supported.\n");
+    return EXIT_RELATIVE_PATH;
   }
+  return EXIT_COMPLETE;
 }
 
-void capture_current_directory(std::string& captured) {
-  int error_number = get_current_directory(captured);
-  if (error_number == 0) return;
-  print_text("Unable to get the current working directory\n");
-  std::string report = "Error encounterd with _getcwd: : " + describe_error(error_number) + "\n";
+void capture_current_directory(std::string& captured, OutputStream& out) {
+  SystemError error = get_current_directory(captured);
+  if (error == 0) return;
+  out.write("Unable to get the current working directory\n");
+  std::string report = "Error encounterd with _getcwd: : " + describe_error(error) + "\n";
   write_standard_error(report.data(), report.size());
   // With no earlier directory to fall back on, paths are taken from here.
   if (captured.empty()) captured.assign(1, '.');
 }
 
+void write_error_text(std::string_view text) { write_standard_error(text.data(), text.size()); }
+
+/// What the run is doing, for the report when memory runs out.
+struct Activity {
+  std::string directory;   ///< the group being listed; empty before the first
+  bool collecting = false;  ///< collecting its files for the sorted listing
+
+  /// Tells on standard error what ran out of memory; allocates nothing.
+  void report_out_of_memory() const {
+    write_error_text("verlix: out of memory while ");
+    if (directory.empty()) {
+      write_error_text("starting\n");
+      return;
+    }
+    write_error_text(collecting ? "collecting the files of " : "listing ");
+    write_error_text(directory);
+    write_error_text(collecting ? " for the sorted listing\n" : "\n");
+  }
+};
+
+/// The groups of the command line, walked one after another.
+class Run {
+ public:
+  Run(const std::vector<std::string>& arguments, OutputStream& out, Activity& activity)
+      : arguments_(arguments), out_(out), activity_(activity) {}
+
+  ExitStatus list_all() {
+    OptionFlags options = 0;
+    std::string captured_directory;
+    for (size_t position = 0; position < arguments_.size(); ++position) {
+      if (arguments_[position].starts_with('-')) {
+        options = read_option_argument(arguments_[position], out_);
+        ++position;
+      }
+      const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
+      if (ExitStatus status = check_path_argument(path, out_); status != EXIT_COMPLETE) return status;
+      capture_current_directory(captured_directory, out_);
+      ResolvedPath resolved = resolve_path_argument(*path, captured_directory, native_path_style());
+      if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
+    }
+    return change_directory(captured_directory) == 0 ? EXIT_COMPLETE : EXIT_RESTORE_FAILED;
+  }
+
+ private:
+  ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
+    activity_.directory = resolved.directory;
+    const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style()};
+    if (options & OPT_SORT) {
+      // Each path argument gets its own sorted listing, whatever the walk found.
+      SortedReport sorted(out_, checksummer_, options);
+      activity_.collecting = true;
+      bool walked = walk_directory(request, sorted);
+      activity_.collecting = false;
+      if (sorted.out_of_memory()) return EXIT_OUT_OF_MEMORY;
+      if (walked) sorted.report_sorted();
+    } else {
+      UnsortedReport report(out_, checksummer_, options);
+      walk_directory(request, report);
+    }
+    return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
+  }
+
+  const std::vector<std::string>& arguments_;
+  OutputStream& out_;
+  Activity& activity_;
+  Checksummer checksummer_;
+};
+
+ExitStatus run(const std::vector<std::string>& arguments, OutputStream& out, Activity& activity) {
+  if (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-'))) {
+    print_usage(out);
+    return EXIT_USAGE;
+  }
+  out.write(" CRC 32     File Size   Filename\n");
+  out.write("-------------------------------------------------\n");
+  return Run(arguments, out, activity).list_all();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || (argc == 2 && argv[1][0] == '-')) {
-    print_usage();
-    end_process(1);
+  prepare_process();
+  OutputStream out(standard_output_is_terminal());
+  Activity activity;
+  int status;
+  // The standard containers report exhausted memory by throwing; this is the
+  // one place that catches it, so what was printed still goes out.
+  try {
+    status = run(command_line_arguments(argc, argv), out, activity);
+  } catch (const std::bad_alloc&) {
+    status = EXIT_OUT_OF_MEMORY;
   }
-  print_text(" CRC 32     File Size   Filename\n");
-  print_text("-------------------------------------------------\n");
-
-  std::string captured_directory;
-  for (int position = 1; position < argc; ++position) {
-    if (argv[position][0] == '-') {
-      read_option_argument(argv[position]);
-      ++position;
+  out.flush();
+  if (status == EXIT_OUT_OF_MEMORY) {
+    activity.report_out_of_memory();
+  } else if (out.failed()) {
+    // A reader that closed the pipe wants no more output and no complaint about it.
+    if (!is_reader_gone(out.error())) {
+      std::string message = "verlix: error writing to standard output: " + describe_error(out.error()) + "\n";
+      write_error_text(message);
     }
-    check_path_argument(argv[position]);  // argv[argc] is null
-    capture_current_directory(captured_directory);
-    ResolvedPath resolved = resolve_path_argument(argv[position], captured_directory);
-    walk_directory(resolved.directory, resolved.pattern);
-    // Each path argument gets its own sorted listing, whatever the walk found.
-    if (g_options & OPT_SORT) {
-      report_sorted();
-      clear_tree();
-    }
+    status = EXIT_WRITE_ERROR;
   }
-  end_process(change_directory(captured_directory) == 0 ? 0 : -1);
+  exit_process(status);
 }

@@ -1,5 +1,5 @@
-// The option letters of the command line, as bits of one byte that the front
-// end sets and the walk reads.
+// The option letters of the command line, as bits of one byte. Each group of
+// arguments carries its own value to the walk.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,3 @@ constexpr OptionFlags OPT_NO_RECURSE = 0x02;   // r
 constexpr OptionFlags OPT_DIR_PATTERN = 0x04;  // d
 constexpr OptionFlags OPT_SORT = 0x10;         // s
 constexpr OptionFlags OPT_ASCII = 0x20;        // a
-
-/// The letters of the most recent option argument; 0 before the first.
-extern OptionFlags g_options;

@@ -1,9 +1,10 @@
 #include "cli/resolve_path.h"
 
-#include "platform/path_split.h"
+#include "cli/path_split.h"
 
-ResolvedPath resolve_path_argument(const std::string& argument, const std::string& captured_directory) {
-  PathParts parts = split_path(argument, PathStyle::posix);
+ResolvedPath resolve_path_argument(const std::string& argument, const std::string& captured_directory,
+                                   PathStyle style) {
+  PathParts parts = split_path(argument, style);
   ResolvedPath resolved;
   resolved.pattern = parts.file_name.empty() ? "*.*" : parts.file_name + parts.extension;
   if (!parts.directory.empty() && parts.directory[0] == '/') {

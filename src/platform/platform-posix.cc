@@ -11,11 +11,30 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/platform.h"
-#include "platform/wildcard.h"
 
-int get_current_directory(std::string& directory) {
+std::string describe_error(SystemError error) { return std::strerror(error); }
+
+PathStyle native_path_style() { return PathStyle::posix; }
+
+// --- Process -------------------------------------------------------------------
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void prepare_process() {
+  // Past RLIMIT_FSIZE a write then fails with EFBIG, which the output reports.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void exit_process(int status) { std::exit(status); }
+
+// --- Current directory -------------------------------------------------------------
+
+SystemError get_current_directory(std::string& directory) {
   std::string buffer(256, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return errno;
@@ -26,126 +45,145 @@ int get_current_directory(std::string& directory) {
   return 0;
 }
 
-int change_directory(const std::string& directory) { return chdir(directory.c_str()) == 0 ? 0 : -1; }
+SystemError change_directory(const std::string& directory) { return chdir(directory.c_str()) == 0 ? 0 : errno; }
 
-std::string describe_error(int error_number) { return std::strerror(error_number); }
+// --- Directories ---------------------------------------------------------------------
 
-struct DirectoryHandle {
+struct Directory {
   DIR* stream;
-  std::string pattern;
-  std::string path;
-  DirectoryHandle* enclosing;  ///< the directory that was innermost when this one opened
+  std::string path;  ///< as opened, ending in '/'
 };
 
-namespace {
-
-// The directory opened last and not yet closed: the walker reads the files of
-// the one it is in, so they are opened relative to it instead of by a path that
-// the kernel has to look up from the root each time.
-DirectoryHandle* g_innermost_directory = nullptr;
-
-}  // namespace
-
-DirectoryHandle* open_directory(const std::string& path) {
+SystemError open_directory(const std::string& path, Directory*& directory) {
   DIR* stream = opendir(path.c_str());
-  if (stream == nullptr) return nullptr;
-  g_innermost_directory = new DirectoryHandle{stream, {}, path, g_innermost_directory};
-  return g_innermost_directory;
+  if (stream == nullptr) return errno;
+  directory = new (std::nothrow) Directory{stream, path};
+  if (directory == nullptr) {
+    closedir(stream);
+    return ENOMEM;
+  }
+  return 0;
 }
 
 namespace {
 
-void set_from_stat(const struct stat& status, DirEntry& entry) {
+FileStamp stamp_of(const struct stat& status) {
+  return {static_cast<uint64_t>(status.st_size),
+          static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+          static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
+}
+
+// A link that leads nowhere is described by itself, and read as a file that
+// can't be opened.
+void describe_from_stat(const struct stat& status, bool through_link, DirectoryEntry& entry) {
   if (S_ISDIR(status.st_mode)) {
-    entry.attributes |= ATTR_DIRECTORY;
-  } else if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-    entry.attributes |= ATTR_DEVICE;
+    entry.kind = through_link ? EntryKind::directory_link : EntryKind::directory;
+    return;
   }
-  entry.size = static_cast<uint64_t>(status.st_size);
+  entry.kind = S_ISREG(status.st_mode) || S_ISLNK(status.st_mode) ? EntryKind::file : EntryKind::special;
+  entry.stamp = stamp_of(status);
+  entry.stamp_complete = true;
 }
 
 // After a failed stat: an entry that went away is dropped, any other is kept.
-bool describe_unreadable(DirEntry& entry) {
+bool describe_unreadable(DirectoryEntry& entry) {
   if (errno == ENOENT) return false;
-  entry.attributes = ATTR_UNREADABLE;
-  entry.size = 0;
+  entry.kind = EntryKind::unreadable;
   return true;
 }
 
-// Fills in the kind and size of the entry `name`. A link is described by its
-// target; a link that leads nowhere by itself. False when the entry has gone;
-// an entry that can't be looked at is still delivered, as ATTR_UNREADABLE.
-bool describe_entry(int directory_fd, const dirent& item, DirEntry& entry) {
-  entry.attributes = 0;
-  entry.size = 0;
+// Fills in the kind and stamp of the entry `name`. A link is described by its
+// target; a link that leads nowhere by itself. False when the entry has gone.
+bool describe_entry(int directory_fd, const dirent& item, DirectoryEntry& entry) {
+  entry.kind = EntryKind::file;
+  entry.stamp = {};
+  entry.stamp_complete = false;
   if (item.d_type == DT_DIR) {
-    entry.attributes = ATTR_DIRECTORY;
+    entry.kind = EntryKind::directory;
     return true;
   }
   struct stat status;
   if (item.d_type != DT_LNK) {
     if (fstatat(directory_fd, item.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return describe_unreadable(entry);
     if (!S_ISLNK(status.st_mode)) {
-      set_from_stat(status, entry);
+      describe_from_stat(status, false, entry);
       return true;
     }
   }
-  entry.attributes = ATTR_REPARSE_POINT;
   if (fstatat(directory_fd, item.d_name, &status, 0) == 0) {
-    set_from_stat(status, entry);
+    describe_from_stat(status, true, entry);
     return true;
   }
   if (fstatat(directory_fd, item.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return describe_unreadable(entry);
-  set_from_stat(status, entry);
+  describe_from_stat(status, true, entry);
   return true;
 }
 
 }  // namespace
 
-bool find_next_entry(DirectoryHandle* directory, DirEntry& entry) {
+SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
+  DirectoryEntry entry;
   while (true) {
     errno = 0;
-    const dirent* item = readdir(directory->stream);
-    if (item == nullptr) return false;
-    if (!wildcard_match(directory->pattern, item->d_name)) continue;
-    if (!describe_entry(dirfd(directory->stream), *item, entry)) continue;
+    const dirent* item = readdir(directory.stream);
+    if (item == nullptr) return errno;
+    if (!visitor.wants(item->d_name)) continue;
+    if (!describe_entry(dirfd(directory.stream), *item, entry)) continue;
     entry.name = item->d_name;
-    return true;
+    if (!visitor.take(entry)) return 0;
   }
 }
 
-bool find_first_entry(DirectoryHandle* directory, const std::string& pattern, DirEntry& entry) {
-  directory->pattern = pattern;
-  return find_next_entry(directory, entry);
-}
-
-void close_directory(DirectoryHandle* directory) {
-  if (directory == g_innermost_directory) g_innermost_directory = directory->enclosing;
+void close_directory(Directory* directory) {
   closedir(directory->stream);
   delete directory;
 }
 
-FileHandle open_file_for_reading(const std::string& path) {
-  // O_NONBLOCK keeps a FIFO that took a file's place from blocking the run.
-  constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const DirectoryHandle* directory = g_innermost_directory;
-  int fd;
-  // A path the system would refuse as too long fails here just the same.
-  if (directory != nullptr && path.size() < PATH_MAX && path.size() > directory->path.size() &&
-      directory->path.back() == '/' &&
-      path.compare(0, directory->path.size(), directory->path) == 0 &&
-      path.find('/', directory->path.size()) == std::string::npos) {
-    fd = openat(dirfd(directory->stream), path.c_str() + directory->path.size(), flags);
-  } else {
-    fd = open(path.c_str(), flags);
-  }
-  return fd < 0 ? NO_FILE : fd;
+// --- Files ----------------------------------------------------------------------------
+
+namespace {
+
+// O_NONBLOCK keeps a FIFO that took a file's place from blocking the run.
+constexpr int OPEN_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+SystemError opened(int fd, FileHandle& file) {
+  if (fd < 0) return errno;
+  file.value = fd;
+  return 0;
 }
 
-int64_t read_file(FileHandle file, void* buffer, size_t size) {
+int fd_of(FileHandle file) { return static_cast<int>(file.value); }
+
+}  // namespace
+
+SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
+  // A path the system would refuse as too long fails here just the same.
+  if (directory.path.size() + name.size() >= PATH_MAX) return ENAMETOOLONG;
+  return opened(openat(dirfd(directory.stream), std::string(name).c_str(), OPEN_FLAGS), file);
+}
+
+SystemError open_file_at_path(const std::string& path, FileHandle& file) {
+  return opened(open(path.c_str(), OPEN_FLAGS), file);
+}
+
+SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
+  struct stat status;
+  if (fstat(fd_of(file), &status) != 0) return errno;
+  stamp = stamp_of(status);
+  regular = S_ISREG(status.st_mode);
+  return 0;
+}
+
+SystemError rewind_file(FileHandle file) { return lseek(fd_of(file), 0, SEEK_SET) < 0 ? errno : 0; }
+
+SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
   while (true) {
-    ssize_t got = read(file, buffer, size);
-    if (got >= 0 || errno != EINTR) return got;
+    ssize_t count = read(fd_of(file), buffer, size);
+    if (count >= 0) {
+      got = static_cast<size_t>(count);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
   }
 }
 
@@ -159,16 +197,27 @@ constexpr uint64_t MAP_MIN_SIZE = 256 << 10;
 constexpr size_t MAP_WINDOW_SIZE = 2 << 20;
 
 // A file that shrinks under a mapping raises SIGBUS when the lost pages are
-// touched; the handler jumps back to map_and_consume, which reports a failed read.
-sigjmp_buf g_bus_jump;
-volatile sig_atomic_t g_mapping_active = 0;
-void* volatile g_window = nullptr;
-volatile size_t g_window_size = 0;
+// touched; the handler jumps back to the thread's map_and_consume, which
+// reports a failed read. The signal goes to the thread that touched the page,
+// so each thread has its own jump point.
+thread_local sigjmp_buf t_bus_jump;
+thread_local volatile sig_atomic_t t_mapping_active = 0;
 
 void on_bus_error(int signal_number) {
-  if (g_mapping_active) siglongjmp(g_bus_jump, 1);
+  if (t_mapping_active) siglongjmp(t_bus_jump, 1);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
+}
+
+// The handler is one per process, as signal dispositions are; installed once.
+bool install_bus_handler() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_handler = on_bus_error;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGBUS, &action, nullptr) == 0;
+  }();
+  return installed;
 }
 
 bool regular_file_size(int fd, uint64_t& size) {
@@ -181,17 +230,13 @@ bool regular_file_size(int fd, uint64_t& size) {
 // Passes [begin, end) of the file through mapped windows. The offset reached:
 // `end`, or less where the system would not map; -1 after a SIGBUS.
 int64_t map_and_consume(int fd, uint64_t begin, uint64_t end, BlockConsumer consume, void* context) {
-  static bool handler_installed = false;
-  if (!handler_installed) {
-    struct sigaction action {};
-    action.sa_handler = on_bus_error;
-    sigemptyset(&action.sa_mask);
-    if (sigaction(SIGBUS, &action, nullptr) != 0) return static_cast<int64_t>(begin);
-    handler_installed = true;
-  }
-  if (sigsetjmp(g_bus_jump, 1) != 0) {
-    g_mapping_active = 0;
-    munmap(g_window, g_window_size);
+  if (!install_bus_handler()) return static_cast<int64_t>(begin);
+  // Kept in volatile locals: they must survive the jump back from the handler.
+  void* volatile window = nullptr;
+  volatile size_t window_size = 0;
+  if (sigsetjmp(t_bus_jump, 1) != 0) {
+    t_mapping_active = 0;
+    munmap(window, window_size);
     return -1;
   }
   // Windows start on multiples of their size, so every offset is page-aligned.
@@ -200,15 +245,15 @@ int64_t map_and_consume(int fd, uint64_t begin, uint64_t end, BlockConsumer cons
     size_t size = static_cast<size_t>(end - offset < MAP_WINDOW_SIZE ? end - offset : MAP_WINDOW_SIZE);
     // Populating the whole window in the one call beats taking its page
     // faults one by one, above all where the page cache holds small pages.
-    void* window = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(offset));
-    if (window == MAP_FAILED) return static_cast<int64_t>(offset > begin ? offset : begin);
-    g_window = window;
-    g_window_size = size;
-    g_mapping_active = 1;
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(offset));
+    if (mapped == MAP_FAILED) return static_cast<int64_t>(offset > begin ? offset : begin);
+    window = mapped;
+    window_size = size;
+    t_mapping_active = 1;
     size_t skip = offset < begin ? static_cast<size_t>(begin - offset) : 0;
-    consume(context, static_cast<const uint8_t*>(window) + skip, size - skip);
-    g_mapping_active = 0;
-    munmap(window, size);
+    consume(context, static_cast<const uint8_t*>(mapped) + skip, size - skip);
+    t_mapping_active = 0;
+    munmap(mapped, size);
     offset += size;
   }
   return static_cast<int64_t>(end);
@@ -216,58 +261,56 @@ int64_t map_and_consume(int fd, uint64_t begin, uint64_t end, BlockConsumer cons
 
 }  // namespace
 
-bool is_regular_file(FileHandle file) {
-  uint64_t size;
-  return regular_file_size(file, size);
-}
-
-int64_t read_to_end(FileHandle file, uint64_t listed_size, uint8_t* buffer, size_t buffer_size,
-                    BlockConsumer consume, void* context) {
-  int64_t total = 0;
+SystemError read_to_end(FileHandle file, uint64_t expected_size, uint8_t* buffer, size_t buffer_size,
+                        BlockConsumer consume, void* context, uint64_t& passed) {
+  const int fd = fd_of(file);
+  passed = 0;
   bool checked_regular = false;
-  if (listed_size >= MAP_MIN_SIZE) {
+  if (expected_size >= MAP_MIN_SIZE) {
     uint64_t size;
-    off_t position = lseek(file, 0, SEEK_CUR);
-    if (position < 0 || !regular_file_size(file, size)) return -1;
+    off_t position = lseek(fd, 0, SEEK_CUR);
+    if (position < 0) return errno;
+    if (!regular_file_size(fd, size)) return EINVAL;
     checked_regular = true;
     if (size > static_cast<uint64_t>(position)) {
-      int64_t reached = map_and_consume(file, static_cast<uint64_t>(position), size, consume, context);
-      if (reached < 0) return -1;
+      int64_t reached = map_and_consume(fd, static_cast<uint64_t>(position), size, consume, context);
+      if (reached < 0) return EIO;
       // The rest, and whatever was appended since, is read as usual.
-      if (lseek(file, reached, SEEK_SET) < 0) return -1;
-      total = reached - position;
+      if (lseek(fd, reached, SEEK_SET) < 0) return errno;
+      passed = static_cast<uint64_t>(reached - position);
     }
   }
   while (true) {
-    int64_t got = read_file(file, buffer, buffer_size);
-    if (got < 0) return -1;
+    size_t got = 0;
+    if (SystemError error = read_file(file, buffer, buffer_size, got)) return error;
     if (got == 0) {
-      // Less than was listed: the file shrank, or a FIFO took its place.
-      if (static_cast<uint64_t>(total) < listed_size && !checked_regular) {
+      // Less than was expected: the file shrank, or a FIFO took its place.
+      if (passed < expected_size && !checked_regular) {
         uint64_t size;
-        if (!regular_file_size(file, size)) return -1;
+        if (!regular_file_size(fd, size)) return EINVAL;
       }
-      return total;
+      return 0;
     }
-    consume(context, buffer, static_cast<size_t>(got));
-    total += got;
-    // A file that delivers more than it was listed with may be a device that
-    // took its place and would never end.
-    if (static_cast<uint64_t>(total) > listed_size && !checked_regular) {
+    consume(context, buffer, got);
+    passed += got;
+    // A file that delivers more than expected may be a device that took its
+    // place and would never end.
+    if (passed > expected_size && !checked_regular) {
       uint64_t size;
-      if (!regular_file_size(file, size)) return -1;
+      if (!regular_file_size(fd, size)) return EINVAL;
       checked_regular = true;
     }
     // A read of a regular file comes up short only at its end; stopping there
-    // once the listed size is reached saves the read that would return nothing.
-    if (static_cast<uint64_t>(total) >= listed_size && static_cast<size_t>(got) < buffer_size) return total;
+    // once the expected size is reached saves the read that would return nothing.
+    if (passed >= expected_size && got < buffer_size) return 0;
   }
 }
 
+void close_file(FileHandle file) { close(fd_of(file)); }
 
-void close_file(FileHandle file) { close(file); }
+// --- Standard streams --------------------------------------------------------------------
 
-int write_standard_output(const char* text, size_t size) {
+SystemError write_standard_output(const char* text, size_t size) {
   while (size > 0) {
     ssize_t written = write(STDOUT_FILENO, text, size);
     if (written < 0) {
@@ -294,4 +337,4 @@ void write_standard_error(const char* text, size_t size) {
 
 bool standard_output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
-void exit_process(int status) { std::exit(status); }
+bool is_reader_gone(SystemError error) { return error == EPIPE; }

@@ -1,98 +1,156 @@
-// The operating-system services the core needs: current directory, directory
-// enumeration with a pattern, read-only file access, raw output and process end.
-// One implementation file per OS family (platform-posix.cc); no system header here.
+// The operating-system services verlix needs: the command line, the current
+// directory, reading every entry of one directory, read-only file access by a
+// handle relative to an open directory, the standard streams and process end.
+// One implementation file per OS family (platform-posix.cc, platform-win32.cc);
+// no system header here, and nothing of the program's own logic.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
-// --- Current directory ----------------------------------------------------
+/// An error number of the system (errno on POSIX, GetLastError on Windows);
+/// 0 means success. describe_error turns it into the system's text.
+using SystemError = int;
 
-/// Stores the process's current directory as an absolute path (no trailing
-/// separator except for the root). Returns 0, or the error number on failure,
-/// leaving `directory` as it was.
-int get_current_directory(std::string& directory);
+std::string describe_error(SystemError error);
 
-/// Makes `directory` the process's current directory: 0 on success, -1 on failure.
-int change_directory(const std::string& directory);
-
-/// The system's text for an error number.
-std::string describe_error(int error_number);
-
-// --- Directory enumeration ---------------------------------------------------
-
-constexpr uint32_t ATTR_DIRECTORY = 0x10;
-/// A FIFO, socket or device node: never opened for reading.
-constexpr uint32_t ATTR_DEVICE = 0x40;
-/// A symbolic link; with ATTR_DIRECTORY it leads to a directory.
-constexpr uint32_t ATTR_REPARSE_POINT = 0x400;
-/// An entry whose kind and size could not be learnt, as in a directory that
-/// may be listed but not searched: a file that can't be read, never opened.
-constexpr uint32_t ATTR_UNREADABLE = 0x10000;
-
-struct DirEntry {
-  uint32_t attributes = 0;
-  uint64_t size = 0;  ///< in bytes, as stat reports it when the entry is enumerated
-  std::string name;   ///< the entry's own name, as the file system holds it
+/// How the system writes paths; the path logic of the program takes it as a value.
+enum class PathStyle {
+  posix,    ///< '/' separates; no drives; a backslash is part of a name
+  windows,  ///< '\\' and '/' separate; "X:" at the start is a drive
 };
 
-struct DirectoryHandle;
+PathStyle native_path_style();
 
-/// Opens the directory at `path` for enumeration; nullptr when it is missing,
-/// not a directory, not accessible or the path is longer than the system takes.
-DirectoryHandle* open_directory(const std::string& path);
+// --- Process -------------------------------------------------------------------
 
-/// Fills `entry` with the first entry whose name matches `pattern`
-/// (see wildcard.h); false when none matches. "." and ".." take part.
-bool find_first_entry(DirectoryHandle* directory, const std::string& pattern, DirEntry& entry);
+/// The program's arguments after its name, as 8-bit strings (UTF-8 on Windows).
+std::vector<std::string> command_line_arguments(int argc, char** argv);
 
-/// The next entry matching the pattern given to find_first_entry; false at the
-/// end of the entries and on any error.
-bool find_next_entry(DirectoryHandle* directory, DirEntry& entry);
+/// Sets the process up before anything is printed: a write past a file-size
+/// limit fails with an error instead of ending the process.
+void prepare_process();
 
-void close_directory(DirectoryHandle* directory);
+[[noreturn]] void exit_process(int status);
 
-// --- File reading ----------------------------------------------------------------
+// --- Current directory -------------------------------------------------------------
 
-using FileHandle = int;
-constexpr FileHandle NO_FILE = -1;
+/// Stores the process's current directory as an absolute path (no trailing
+/// separator except for the root): 0, or the error, leaving `directory` as it was.
+SystemError get_current_directory(std::string& directory);
 
-/// Opens an existing file read-only; NO_FILE when it is missing or not
-/// readable. Never blocks and never creates a file. The file is not checked to
-/// be a regular one here: read_to_end does that once it matters.
-FileHandle open_file_for_reading(const std::string& path);
+/// Makes `directory` the process's current directory: 0 or the error.
+SystemError change_directory(const std::string& directory);
 
-/// Whether `file` is a regular file (not a FIFO, socket or device).
-bool is_regular_file(FileHandle file);
+// --- Directories ---------------------------------------------------------------------
+
+enum class EntryKind : uint8_t {
+  file,            ///< a regular file, or a link that leads to one
+  directory,       ///< a directory (never a link to one)
+  directory_link,  ///< a link or junction that leads to a directory
+  special,         ///< a FIFO, socket or device: never opened for reading
+  unreadable,      ///< kind and size could not be learnt: never opened
+};
+
+/// What identifies one state of a file's contents: the content may have
+/// changed when any field differs between two looks.
+struct FileStamp {
+  uint64_t size = 0;     ///< in bytes, as the system reports it
+  int64_t modified = 0;  ///< last write, in the system's own units
+  int64_t changed = 0;   ///< last change of contents or metadata, where the system has it
+  bool operator==(const FileStamp&) const = default;
+};
+
+struct DirectoryEntry {
+  std::string_view name;  ///< the entry's own name, as the file system holds it
+  EntryKind kind = EntryKind::file;
+  FileStamp stamp;              ///< for files: as seen when the entry was read
+  bool stamp_complete = false;  ///< false when only the size is known (take a fresh look at open)
+};
+
+/// Receives the entries of a directory as the system delivers them.
+class EntryVisitor {
+ public:
+  /// Whether the entry `name` is wanted; only wanted entries are looked at
+  /// further and passed to take(). "." and ".." are offered too.
+  virtual bool wants(std::string_view name) = 0;
+  /// Takes one wanted entry; its name is valid only during the call. False
+  /// stops the listing (and read_directory returns 0).
+  virtual bool take(const DirectoryEntry& entry) = 0;
+
+ protected:
+  ~EntryVisitor() = default;
+};
+
+struct Directory;
+
+/// Opens the directory at `path` (absolute, ending in a separator): 0 or the
+/// error (missing, not a directory, not accessible, path too long).
+SystemError open_directory(const std::string& path, Directory*& directory);
+
+/// Offers every entry of `directory` to `visitor`, in the system's order. An
+/// entry that disappears before it could be looked at is left out; one that
+/// can't be looked at is delivered as EntryKind::unreadable. Returns 0, or the
+/// error that ended the listing early (the entries before it were delivered).
+SystemError read_directory(Directory& directory, EntryVisitor& visitor);
+
+void close_directory(Directory* directory);
+
+// --- Files ----------------------------------------------------------------------------
+
+/// An open file; the value is the system's and means nothing to the program.
+struct FileHandle {
+  intptr_t value = -1;
+  bool is_open() const { return value != -1; }
+};
+
+/// Opens the entry `name` of `directory` read-only, sharing it with writers.
+/// Never blocks and never creates a file; the file is not checked to be a
+/// regular one here. Fails like a path the system refuses when the
+/// directory's path and the name together are longer than the system takes.
+SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file);
+
+/// Opens the file at the absolute `path`, as open_file does.
+SystemError open_file_at_path(const std::string& path, FileHandle& file);
+
+/// A fresh look at an open file: its stamp, and whether it is a regular file.
+SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular);
+
+/// Moves back to the start of the file, to read it once more.
+SystemError rewind_file(FileHandle file);
+
+/// Reads up to `size` bytes at the current position; `got` is 0 at the end.
+SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got);
 
 /// Takes each block of file bytes as it is read, in order.
 using BlockConsumer = void (*)(void* context, const uint8_t* bytes, size_t size);
 
 /// Passes every byte of `file` from the current position to its end to
-/// `consume`, reading through `buffer`, or for a large `listed_size` (the size
-/// the enumeration reported) mapping the file window by window instead. A read
-/// that comes up short once `listed_size` bytes have come ends the file, which
-/// saves the read that would return nothing. Returns the count passed, or -1
-/// when a read fails, the file turns out not to be a regular file, or it
-/// shrinks while mapped.
-int64_t read_to_end(FileHandle file, uint64_t listed_size, uint8_t* buffer, size_t buffer_size,
-                    BlockConsumer consume, void* context);
-
-/// Reads up to `size` bytes at the current position: the count read, 0 at the
-/// end of the file, -1 on failure.
-int64_t read_file(FileHandle file, void* buffer, size_t size);
+/// `consume`, reading through `buffer`, or for a large `expected_size` mapping
+/// the file window by window instead. A read that comes up short once
+/// `expected_size` bytes have come ends the file, which saves the read that
+/// would return nothing. `passed` counts the bytes passed. Fails when a read
+/// fails, the file turns out not to be a regular file, or it shrinks while
+/// mapped. May run on any thread; each thread needs its own buffer.
+SystemError read_to_end(FileHandle file, uint64_t expected_size, uint8_t* buffer, size_t buffer_size,
+                        BlockConsumer consume, void* context, uint64_t& passed);
 
 void close_file(FileHandle file);
 
-// --- Standard streams and process end ---------------------------------------------
+// --- Standard streams --------------------------------------------------------------------
 
-/// Writes all of `text` to standard output: 0, or the error number of a failed write.
-int write_standard_output(const char* text, size_t size);
+/// Writes all of `text` to standard output (every LF as CR LF where the
+/// system's text streams want that): 0 or the error of a failed write.
+SystemError write_standard_output(const char* text, size_t size);
 
 /// Writes `text` to standard error, unbuffered; failures are ignored.
 void write_standard_error(const char* text, size_t size);
 
 bool standard_output_is_terminal();
 
-[[noreturn]] void exit_process(int status);
+/// Whether a write failed because the reader of the output went away (a
+/// closed pipe): the run then ends quietly.
+bool is_reader_gone(SystemError error);

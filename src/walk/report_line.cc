@@ -1,21 +1,82 @@
-// Formats the report line and the two per-file messages.
 #include "walk/report_line.h"
 
 #include <cinttypes>
+#include <cstdio>
+#include <initializer_list>
 
-#include "platform/output.h"
+namespace {
 
-void print_checksum_outcome(const ChecksumResult& result, uint64_t size, const std::string& path,
-                            const std::string& message_name) {
-  switch (result.outcome) {
-    case CHECKSUM_OPEN_FAILED:
-      print_format("Error encountered reading the file %s\n", message_name.c_str());
-      break;
-    case CHECKSUM_SKIPPED:
-      print_format("Skipping file %s - size is zero bytes in length\n", message_name.c_str());
-      break;
-    case CHECKSUM_OK:
-      print_format("%08" PRIx32 " %12" PRIu64 "   %s\n", result.crc, size, path.c_str());
-      break;
+bool is_control(unsigned char c) { return (c >= 0x01 && c <= 0x1F) || c == 0x7F; }
+
+void append_escaped(std::string& line, std::string_view name) {
+  for (unsigned char c : name) {
+    switch (c) {
+      case '\\': line += "\\\\"; break;
+      case '\n': line += "\\n"; break;
+      case '\r': line += "\\r"; break;
+      case '\t': line += "\\t"; break;
+      default:
+        if (is_control(c)) {
+          char hex[5];
+          std::snprintf(hex, sizeof hex, "\\x%02x", c);
+          line += hex;
+        } else {
+          line += static_cast<char>(c);
+        }
+    }
   }
+}
+
+// A piece of a line: fixed text of verlix's own, or a name from outside.
+struct Piece {
+  std::string_view text;
+  bool is_name = false;
+};
+
+Piece name(std::string_view text) { return {text, true}; }
+
+std::string compose(std::initializer_list<Piece> pieces) {
+  bool escaped = false;
+  for (const Piece& piece : pieces) escaped = escaped || (piece.is_name && needs_escaping(piece.text));
+  std::string line;
+  if (escaped) line += '\\';
+  for (const Piece& piece : pieces) {
+    if (escaped && piece.is_name) {
+      append_escaped(line, piece.text);
+    } else {
+      line += piece.text;
+    }
+  }
+  line += '\n';
+  return line;
+}
+
+}  // namespace
+
+bool needs_escaping(std::string_view text) {
+  for (unsigned char c : text)
+    if (is_control(c)) return true;
+  return false;
+}
+
+std::string report_line(uint32_t crc, uint64_t size, std::string_view path) {
+  char figures[48];
+  int length = std::snprintf(figures, sizeof figures, "%08" PRIx32 " %12" PRIu64 "   ", crc, size);
+  return compose({{std::string_view(figures, static_cast<size_t>(length))}, name(path)});
+}
+
+std::string unreadable_file_message(std::string_view file) {
+  return compose({{"Error encountered reading the file "}, name(file)});
+}
+
+std::string empty_file_message(std::string_view file) {
+  return compose({{"Skipping file "}, name(file), {" - size is zero bytes in length"}});
+}
+
+std::string missing_directory_message(std::string_view directory) {
+  return compose({{"Unable to locate the directory: "}, name(directory)});
+}
+
+std::string no_match_message(std::string_view pattern, std::string_view directory) {
+  return compose({{"No files matching filespec '"}, name(pattern), {"' in directory "}, name(directory)});
 }

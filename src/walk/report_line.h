@@ -1,13 +1,27 @@
-// The line or message printed for one checksummed file, shared by the
-// unsorted walk and the sorted listing.
+// The lines verlix prints for files and directories. A name that holds a
+// control character is escaped, so every line stays one line and no name can
+// forge one: the line then begins with a backslash, each name in it has its
+// backslashes doubled and its control bytes written as \n, \r, \t or \xHH.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "checksum/crc_table.h"
+/// "%08x %12llu   PATH": the CRC-32, the size (wider past 12 digits), the path.
+std::string report_line(uint32_t crc, uint64_t size, std::string_view path);
 
-/// Prints the report line for `result` with `size` and `path`, or, when the
-/// file couldn't be read or was skipped, the message naming `message_name`.
-void print_checksum_outcome(const ChecksumResult& result, uint64_t size, const std::string& path,
-                            const std::string& message_name);
+/// "Error encountered reading the file NAME".
+std::string unreadable_file_message(std::string_view name);
+
+/// "Skipping file NAME - size is zero bytes in length".
+std::string empty_file_message(std::string_view name);
+
+/// "Unable to locate the directory: DIRECTORY".
+std::string missing_directory_message(std::string_view directory);
+
+/// "No files matching filespec 'PATTERN' in directory DIRECTORY".
+std::string no_match_message(std::string_view pattern, std::string_view directory);
+
+/// Whether `name` holds a byte 0x01 to 0x1F or 0x7F and so is printed escaped.
+bool needs_escaping(std::string_view name);

@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "checksum/crc_table.h"
-#include "platform/ascii_case.h"
-#include "walk/report_line.h"
+#include "walk/ascii_case.h"
 
-struct SortedFileTree::ArenaBlock {
+struct SortedFileCollection::ArenaBlock {
   ArenaBlock* next;
   size_t used;
   size_t capacity;
@@ -39,7 +37,7 @@ uint64_t key_word(const FileNode& node, size_t offset) {
   return word;
 }
 
-using Entry = SortedFileTree::Entry;
+using Entry = SortedFileCollection::Entry;
 
 // How many entries ahead the loading of key words asks for the node's memory:
 // after the first sort the nodes are visited in key order, which is anywhere in
@@ -71,7 +69,7 @@ void sort_by_word(Entry* begin, Entry* end, size_t offset) {
 
 }  // namespace
 
-void* SortedFileTree::allocate(size_t bytes) {
+void* SortedFileCollection::allocate(size_t bytes) {
   constexpr size_t BLOCK_HEADER_BYTES = round_up(sizeof(ArenaBlock));
   bytes = round_up(bytes);
   if (blocks_ == nullptr || blocks_->capacity - blocks_->used < bytes) {
@@ -85,7 +83,7 @@ void* SortedFileTree::allocate(size_t bytes) {
   return place;
 }
 
-bool SortedFileTree::add(std::string_view path, uint64_t size, uint32_t flags) {
+bool SortedFileCollection::add(std::string_view path, const FileToRead& file) {
   if (path.size() > UINT32_MAX) return false;
   if (count_ == capacity_) {
     // Growing by half keeps the spare room small; realloc usually moves large
@@ -99,11 +97,12 @@ bool SortedFileTree::add(std::string_view path, uint64_t size, uint32_t flags) {
   void* place = allocate(sizeof(FileNode) + path.size());
   if (place == nullptr) return false;
   std::memcpy(static_cast<char*>(place) + sizeof(FileNode), path.data(), path.size());
-  entries_[count_++] = {0, new (place) FileNode{size, flags, static_cast<uint32_t>(path.size())}};
+  entries_[count_++] = {
+      0, new (place) FileNode{file.stamp, static_cast<uint32_t>(path.size()), file.kind, file.stamp_complete}};
   return true;
 }
 
-void SortedFileTree::order() {
+void SortedFileCollection::order() {
   // Sorted by the first word of the key, then each run of equal words by the
   // next word, and so on: the keys are read from memory once per word rather
   // than at every comparison. Runs wait on an explicit stack whose depth is
@@ -136,7 +135,7 @@ void SortedFileTree::order() {
   }
 }
 
-void SortedFileTree::clear() {
+void SortedFileCollection::clear() {
   while (blocks_ != nullptr) {
     ArenaBlock* next = blocks_->next;
     std::free(blocks_);
@@ -148,17 +147,23 @@ void SortedFileTree::clear() {
   capacity_ = 0;
 }
 
-void insert_file(std::string_view path, uint64_t size, uint32_t flags) { g_sorted_files.add(path, size, flags); }
-
-void report_sorted() {
-  g_sorted_files.order();
-  for (size_t position = 0; position < g_sorted_files.count(); ++position) {
-    const FileNode& node = g_sorted_files.node(position);
-    std::string path(node.path_view());
-    std::string key = ascii_lowercased(path);
-    ChecksumResult result = g_crc_table.checksum_file(path, node.size, node.flags);
-    print_checksum_outcome(result, node.size, key, key);
-  }
+bool SortedReport::insert_file(const FileRecord& record) {
+  path_.assign(record.directory_path);
+  path_.append(record.name);
+  out_of_memory_ = !files_.add(path_, record.file);
+  return !out_of_memory_;
 }
 
-void clear_tree() { g_sorted_files.clear(); }
+bool SortedReport::report_sorted() {
+  files_.order();
+  bool writing = true;
+  for (size_t position = 0; writing && position < files_.count(); ++position) {
+    const FileNode& node = files_.node(position);
+    const std::string_view path = node.path_view();
+    const FileToRead file{nullptr, path, node.kind, node.stamp, node.stamp_complete};
+    const std::string key = ascii_lowercased(path);
+    writing = print_outcome(checksummer_.checksum_file(file, checksum_mode(options_)), key, key);
+  }
+  files_.clear();
+  return writing;
+}

@@ -4,33 +4,40 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "checksum/checksum_file.h"
+#include "cli/options.h"
+#include "platform/platform.h"
+#include "walk/listing.h"
 
 /// One collected file. Its path bytes, as the file system holds them, follow
 /// the record in the collection's arena; the key is that path lowercased.
 struct FileNode {
-  uint64_t size;         ///< as the enumeration listed it
-  uint32_t flags;        ///< option bits (and FILE_NOT_REGULAR) in force when it was added
+  FileStamp stamp;  ///< as the enumeration listed it
   uint32_t path_length;
+  EntryKind kind;
+  bool stamp_complete;
 
   std::string_view path_view() const { return {reinterpret_cast<const char*>(this + 1), path_length}; }
 };
 
-/// Collected files and their order. Records and path bytes are packed into
+/// Collected files and their order (a flat collection, ordered once). Records and path bytes are packed into
 /// large arena blocks; an array of node references is sorted once, stably, by
 /// the keys eight folded bytes at a time (see order()). For keys of bounded
 /// length, ordering n files costs O(n log n) whatever order they come in; it
 /// takes no recursion and about the path's length plus 50 bytes per file.
-class SortedFileTree {
+class SortedFileCollection {
  public:
-  constexpr SortedFileTree() = default;
-  ~SortedFileTree() { clear(); }
-  SortedFileTree(const SortedFileTree&) = delete;
-  SortedFileTree& operator=(const SortedFileTree&) = delete;
+  SortedFileCollection() = default;
+  ~SortedFileCollection() { clear(); }
+  SortedFileCollection(const SortedFileCollection&) = delete;
+  SortedFileCollection& operator=(const SortedFileCollection&) = delete;
 
-  /// Adds one file; false, with the collection as it was, when memory for it
-  /// can't be obtained.
-  bool add(std::string_view path, uint64_t size, uint32_t flags);
+  /// Adds one file (`path` is copied); false, with the collection as it was,
+  /// when memory for it can't be obtained.
+  bool add(std::string_view path, const FileToRead& file);
 
   /// Puts the nodes in ascending key order, equal keys in the order added.
   void order();
@@ -59,18 +66,30 @@ class SortedFileTree {
   size_t capacity_ = 0;
 };
 
-/// The files collected by sorted walks; empty between path arguments.
-extern SortedFileTree g_sorted_files;
+/// The sorted listing of one path argument: collects the files of its walk,
+/// printing the directory messages as they come, then checksums and prints the
+/// files in key order, showing the key (the lowercased path) in report lines
+/// and messages alike. Each file is opened by its path as the file system holds it.
+class SortedReport final : public ListingConsumer {
+ public:
+  SortedReport(OutputStream& out, Checksummer& checksummer, OptionFlags options)
+      : ListingConsumer(out), checksummer_(checksummer), options_(options) {}
 
-/// Adds a file to g_sorted_files. `path` is the directory string and the name
-/// as the file system holds them; it is copied. A file that memory can't be
-/// found for is left out without a message.
-void insert_file(std::string_view path, uint64_t size, uint32_t flags);
+  /// Collects the file; false when memory for it ran out.
+  bool take_file(const FileRecord& record) override { return insert_file(record); }
 
-/// Checksums and prints every file of g_sorted_files in key order, showing the
-/// key (the lowercased path) in report lines and messages alike. Each file is
-/// opened by its path as the file system holds it.
-void report_sorted();
+  bool insert_file(const FileRecord& record);
+  /// Prints every collected file in key order and empties the collection;
+  /// false once output has failed.
+  bool report_sorted();
 
-/// Empties g_sorted_files.
-void clear_tree();
+  /// Whether a file was left out for want of memory (the walk was stopped then).
+  bool out_of_memory() const { return out_of_memory_; }
+
+ private:
+  Checksummer& checksummer_;
+  OptionFlags options_;
+  SortedFileCollection files_;
+  std::string path_;  ///< reused for each file's path
+  bool out_of_memory_ = false;
+};

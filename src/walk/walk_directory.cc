@@ -1,62 +1,173 @@
 #include "walk/walk_directory.h"
 
-#include "checksum/crc_table.h"
-#include "cli/options.h"
-#include "platform/ascii_case.h"
-#include "platform/output.h"
-#include "platform/platform.h"
-#include "walk/report_line.h"
-#include "walk/sorted_files.h"
+#include <cstdint>
+#include <vector>
+
+#include "walk/ascii_case.h"
+#include "walk/wildcard.h"
 
 namespace {
 
-void report_file(const std::string& directory, const DirEntry& entry, uint32_t flags) {
-  std::string path = directory + entry.name;
-  ChecksumResult result = g_crc_table.checksum_file(path, entry.size, flags);
-  ++g_file_count;
-  print_checksum_outcome(result, entry.size, (g_options & OPT_LOWERCASE) ? ascii_lowercased(path) : path, entry.name);
-}
+bool has_wildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+
+char separator(PathStyle style) { return style == PathStyle::windows ? '\\' : '/'; }
+
+/// One entry waiting to be handled; its name lies in the frame's name buffer.
+struct PendingEntry {
+  size_t name_offset;
+  size_t name_length;
+  EntryKind kind;
+  bool stamp_complete;
+  FileStamp stamp;
+};
+
+/// A directory whose entries have been read and are being handled.
+struct Frame {
+  std::string path;
+  std::string pattern;
+  bool is_argument;  ///< the directory the path argument named
+  std::string names;
+  std::vector<PendingEntry> entries;
+  size_t next = 0;
+
+  std::string_view name_of(const PendingEntry& entry) const {
+    return std::string_view(names).substr(entry.name_offset, entry.name_length);
+  }
+};
+
+/// Collects the entries of a directory that match the frame's pattern.
+class EntryCollector : public EntryVisitor {
+ public:
+  explicit EntryCollector(Frame& frame) : frame_(frame) {}
+
+  bool wants(std::string_view name) override {
+    if (!wildcard_match(frame_.pattern, name)) return false;
+    matched_any_ = true;
+    // Names that begin with a dot, "." and ".." among them, are never listed or entered.
+    return name[0] != '.';
+  }
+
+  bool take(const DirectoryEntry& entry) override {
+    frame_.entries.push_back({frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_complete, entry.stamp});
+    frame_.names.append(entry.name);
+    return true;
+  }
+
+  bool matched_any() const { return matched_any_; }
+
+ private:
+  Frame& frame_;
+  bool matched_any_ = false;
+};
+
+/// The one open directory, and which frame it belongs to.
+class OpenDirectory {
+ public:
+  OpenDirectory() = default;
+  ~OpenDirectory() { close(); }
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+
+  const Directory* get() const { return handle_; }
+  size_t frame() const { return frame_; }
+  SystemError open(const std::string& path, size_t frame) {
+    close();
+    SystemError error = open_directory(path, handle_);
+    if (error == 0) frame_ = frame;
+    return error;
+  }
+  void close() {
+    if (handle_ != nullptr) close_directory(handle_);
+    handle_ = nullptr;
+    frame_ = SIZE_MAX;
+  }
+  Directory* handle() { return handle_; }
+
+ private:
+  Directory* handle_ = nullptr;
+  size_t frame_ = SIZE_MAX;
+};
+
+class Walk {
+ public:
+  Walk(const WalkRequest& request, WalkConsumer& consumer) : request_(request), consumer_(consumer) {}
+
+  bool run() {
+    if (!enter(request_.directory, request_.pattern, true)) return false;
+    while (!frames_.empty()) {
+      Frame& frame = frames_.back();
+      if (frame.next == frame.entries.size()) {
+        if (current_.frame() == frames_.size() - 1) current_.close();
+        frames_.pop_back();
+        continue;
+      }
+      const PendingEntry& entry = frame.entries[frame.next++];
+      bool go_on = entry.kind == EntryKind::directory || entry.kind == EntryKind::directory_link
+                       ? handle_directory(frame, entry)
+                       : handle_file(frame, entry);
+      if (!go_on) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Reads the entries of the directory at `path` into a new frame, which
+  // keeps the directory open for the files among them.
+  bool enter(const std::string& path, const std::string& pattern, bool is_argument) {
+    current_.close();
+    if (current_.open(path, frames_.size()) != 0) return consumer_.directory_missing(path);
+    frames_.push_back({path, pattern, is_argument, {}, {}, 0});
+    Frame& frame = frames_.back();
+    EntryCollector collector(frame);
+    // An error part-way ends the directory's entries, as their end does.
+    read_directory(*current_.handle(), collector);
+    if (!collector.matched_any()) return consumer_.nothing_matches(pattern, path);
+    return true;
+  }
+
+  // Frames may move when a new one is pushed: `frame` is not used after enter().
+  bool handle_directory(const Frame& frame, const PendingEntry& entry) {
+    const OptionFlags options = request_.options;
+    std::string_view name = frame.name_of(entry);
+    // A plain pattern that equals a directory's name lists all of that directory.
+    const bool named = !has_wildcards(frame.pattern) && ascii_equal_ignoring_case(name, frame.pattern);
+    // Links met in the walk are neither entered nor listed, so no walk loops;
+    // one that the path argument names is entered like the directory it leads to.
+    if (entry.kind == EntryKind::directory_link && !(frame.is_argument && named)) return true;
+    if (options & OPT_NO_RECURSE) return true;
+    std::string path = frame.path;
+    path.append(name);
+    path += separator(request_.style);
+    std::string pattern = (options & OPT_DIR_PATTERN) || named ? std::string("*.*") : frame.pattern;
+    return enter(path, pattern, false);
+  }
+
+  bool handle_file(const Frame& frame, const PendingEntry& entry) {
+    const size_t frame_index = frames_.size() - 1;
+    // Back from a sub-directory, the directory is opened again for its
+    // remaining files; where that fails they are opened by their full paths.
+    if (current_.frame() != frame_index) current_.open(frame.path, frame_index);
+    std::string_view name = frame.name_of(entry);
+    std::string full_path;
+    FileRecord record{frame.path, name, {current_.get(), name, entry.kind, entry.stamp, entry.stamp_complete}};
+    if (current_.get() == nullptr) {
+      full_path = frame.path;
+      full_path.append(name);
+      record.file.name = full_path;
+    }
+    return consumer_.take_file(record);
+  }
+
+  const WalkRequest& request_;
+  WalkConsumer& consumer_;
+  std::vector<Frame> frames_;
+  OpenDirectory current_;
+};
 
 }  // namespace
 
-int64_t walk_directory(const std::string& directory, const std::string& pattern_given) {
-  DirectoryHandle* handle = open_directory(directory);
-  if (handle == nullptr) {
-    print_format("Unable to locate the directory: %s\n", directory.c_str());
-    return -1;
-  }
-  std::string pattern = (pattern_given.empty() || pattern_given[0] == '.') ? "*.*" : pattern_given;
-
-  DirEntry entry;
-  if (!find_first_entry(handle, pattern, entry)) {
-    print_format("No files matching filespec '%s' in directory %s\n", pattern.c_str(), directory.c_str());
-    close_directory(handle);
-    return -1;
-  }
-  do {
-    if (entry.name[0] == '.') continue;
-    if (entry.attributes & ATTR_DIRECTORY) {
-      // A link to a directory is neither entered nor listed, so no walk loops.
-      if (entry.attributes & ATTR_REPARSE_POINT) continue;
-      if (g_options & OPT_NO_RECURSE) continue;
-      std::string subdirectory = directory + entry.name + "/";
-      if (g_options & OPT_DIR_PATTERN) {
-        walk_directory(subdirectory, "*.*");
-      } else {
-        // An argument whose last part names a directory lists all of it.
-        if (ascii_equal_ignoring_case(entry.name, pattern)) pattern = "*.*";
-        walk_directory(subdirectory, pattern);
-      }
-      continue;
-    }
-    uint32_t flags = g_options | ((entry.attributes & ATTR_DEVICE) ? FILE_NOT_REGULAR : 0) |
-                     ((entry.attributes & ATTR_UNREADABLE) ? FILE_UNREADABLE : 0);
-    if (g_options & OPT_SORT) {
-      insert_file(directory + entry.name, entry.size, flags);
-    } else {
-      report_file(directory, entry, flags);
-    }
-  } while (find_next_entry(handle, entry));
-  close_directory(handle);
-  return g_file_count;
+bool walk_directory(const WalkRequest& request, WalkConsumer& consumer) {
+  WalkRequest effective = request;
+  if (effective.pattern.empty() || effective.pattern[0] == '.') effective.pattern = "*.*";
+  return Walk(effective, consumer).run();
 }

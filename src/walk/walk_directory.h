@@ -1,15 +1,46 @@
-// The directory walk: lists every file that a pattern selects in a directory
-// and, unless told otherwise, in the sub-directories that the pattern reaches.
+// The directory walk: finds every file that a pattern selects in a directory
+// and, unless told otherwise, in the sub-directories that the pattern reaches,
+// and hands each file and each directory message, in walk order, to a consumer.
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <string_view>
 
-/// Files handed to the checksum by unsorted walks over the whole run.
-extern int64_t g_file_count;
+#include "checksum/checksum_file.h"
+#include "cli/options.h"
+#include "platform/platform.h"
 
-/// Walks `directory` (which ends in '/') with `pattern`, depth first, printing
-/// one line or message per file; in sorted mode the files are collected
-/// instead. Returns -1 when the directory can't be opened or nothing in it
-/// matches, otherwise g_file_count. Never changes the current directory.
-int64_t walk_directory(const std::string& directory, const std::string& pattern);
+/// One file the walk selected. Valid only during the consumer's call: its
+/// directory is open then, so the file can be opened relative to it.
+struct FileRecord {
+  std::string_view directory_path;  ///< the directory as walked, ending in a separator
+  std::string_view name;            ///< the entry's own name
+  FileToRead file;                  ///< what the checksum needs to read it
+};
+
+/// What a walk hands its findings to, in walk order. Each call returns false
+/// to stop the walk (output failed, memory ran out).
+class WalkConsumer {
+ public:
+  virtual bool take_file(const FileRecord& record) = 0;
+  /// A directory that could not be opened.
+  virtual bool directory_missing(std::string_view directory) = 0;
+  /// A directory with no entry at all that matches the pattern.
+  virtual bool nothing_matches(std::string_view pattern, std::string_view directory) = 0;
+
+ protected:
+  ~WalkConsumer() = default;
+};
+
+struct WalkRequest {
+  std::string directory;  ///< absolute, ending in a separator
+  std::string pattern;    ///< "*.*" stands in for one that is empty or begins with a dot
+  OptionFlags options = 0;
+  PathStyle style = PathStyle::posix;
+};
+
+/// Walks depth first, each directory's entries in the order the system
+/// delivers them, a sub-directory's findings where its entry comes. Reads each
+/// directory's entries in full before handling them and holds at most one
+/// directory open; takes no recursion. False when the consumer stopped it.
+bool walk_directory(const WalkRequest& request, WalkConsumer& consumer);

@@ -5,10 +5,7 @@
 #include <string>
 #include <string_view>
 
-enum class PathStyle {
-  posix,    ///< '/' separates; no drives; a backslash is part of a name
-  windows,  ///< '\\' and '/' separate; "X:" at the start is a drive
-};
+#include "platform/platform.h"
 
 struct PathParts {
   std::string drive;      ///< "X:" or empty

@@ -2,12 +2,12 @@
 // O(pattern * name) with no recursion. '*' and '?' step over whole characters
 // from where they stand, so the positions reached depend on the path taken,
 // and a greedy matcher that backtracks only its last '*' can miss a match.
-#include "platform/wildcard.h"
+#include "walk/wildcard.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "walk/ascii_case.h"
 
 size_t utf8_character_length(std::string_view text) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };

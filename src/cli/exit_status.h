@@ -1,0 +1,13 @@
+// Every exit status of verlix and what it means.
+#pragma once
+
+enum ExitStatus : int {
+  EXIT_COMPLETE = 0,          ///< the run is complete (unreadable files are in the listing)
+  EXIT_USAGE = 1,             ///< the usage text was shown
+  EXIT_DOUBLE_BACKSLASH = 2,  ///< a path argument ends in two backslashes
+  EXIT_RELATIVE_PATH = 3,     ///< a path argument begins with '.'
+  EXIT_MISSING_PATH = 4,      ///< an option argument has no path argument after it
+  EXIT_WRITE_ERROR = 5,       ///< writing to standard output failed
+  EXIT_OUT_OF_MEMORY = 6,     ///< memory ran out; what was listed until then was written
+  EXIT_RESTORE_FAILED = -1,   ///< the starting directory could not be entered again (255)
+};

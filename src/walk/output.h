@@ -1,0 +1,36 @@
+// Standard output for the report: collected in a buffer when redirected,
+// written at each line on a terminal. A failed write is kept, not acted on:
+// the run asks failed() and ends itself.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+class OutputStream {
+ public:
+  /// `to_terminal`: write each text out at once instead of collecting it.
+  explicit OutputStream(bool to_terminal);
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  /// Adds `text`; after a failed write, drops it. Allocates nothing once
+  /// constructed, so what was printed can still go out when memory runs short.
+  void write(std::string_view text);
+
+  /// Writes out what is collected.
+  void flush();
+
+  bool failed() const { return error_ != 0; }
+  /// The error of the write that failed, or 0.
+  SystemError error() const { return error_; }
+
+ private:
+  void write_out(const char* text, size_t size);
+
+  std::string buffer_;
+  bool to_terminal_;
+  SystemError error_ = 0;
+};
