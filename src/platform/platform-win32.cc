@@ -45,6 +45,12 @@ SystemError fitted_text(Fill fill, std::u16string& text) {
   }
 }
 
+// `path` made absolute, every separator a backslash, "." and ".." resolved.
+SystemError full_path(const std::u16string& path, std::u16string& full) {
+  return fitted_text(
+      [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(wide(path), size, buffer, nullptr); }, full);
+}
+
 // The path as the system takes it past 260 characters: absolute (a drive's
 // relative form "C:work\" is resolved against that drive's current
 // directory), every separator a backslash, "." and ".." resolved, and the
@@ -58,9 +64,7 @@ SystemError system_path(const std::string& path, std::u16string& result) {
     return 0;
   }
   std::u16string full;
-  SystemError error = fitted_text(
-      [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(wide(given), size, buffer, nullptr); }, full);
-  if (error != 0) return error;
+  if (SystemError error = full_path(given, full)) return error;
   if (full.starts_with(u"\\\\")) {
     result = u"\\\\?\\UNC\\" + full.substr(2);
   } else {
@@ -121,6 +125,13 @@ SystemError get_current_directory(std::string& directory) {
 
 SystemError change_directory(const std::string& directory) {
   return SetCurrentDirectoryW(wide(utf16_from_utf8(directory))) ? 0 : last_error();
+}
+
+SystemError absolute_path(const std::string& path, std::string& absolute) {
+  std::u16string full;
+  SystemError error = full_path(utf16_from_utf8(path), full);
+  if (error == 0) absolute = utf8_from_utf16(full);
+  return error;
 }
 
 // --- Directories ---------------------------------------------------------------------
