@@ -1,13 +1,15 @@
 // The x86 CRC-32 kernel: carry-less multiplication (PCLMULQDQ) folds eight
 // 128-bit lanes at a time; compiled for any x86 build, chosen only where CPUID has it.
-#if defined(__x86_64__) || defined(__i386__)
+#include "platform/compiler.h"
+
+#if defined(VERLIX_X86)
 
 #include <immintrin.h>
 
 #include "checksum/crc32_constants.h"
 #include "checksum/crc32_kernels.h"
 
-#define CRC32_PCLMUL_TARGET __attribute__((target("pclmul")))
+#define CRC32_PCLMUL_TARGET VERLIX_TARGET_X86("pclmul")
 
 namespace {
 
@@ -86,9 +88,6 @@ CRC32_PCLMUL_TARGET uint32_t crc32_pclmul(uint32_t crc, const void* data, size_t
   return crc32_slice_by_16(crc32_slice_by_16(0, last, 16), p, size);
 }
 
-bool crc32_pclmul_usable() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("pclmul");
-}
+bool crc32_pclmul_usable() { return cpu_has_pclmul(); }
 
 #endif
