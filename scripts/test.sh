@@ -107,6 +107,7 @@ run_suite "thread sanitizer" build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWit
 run_suite "checkout in a 0700 folder" test_private_checkout
 run_suite "generated CRC-32 constants" test_generated_constants
 run_suite "aarch64 CRC-32 under qemu" bash scripts/check-aarch64.sh build-aarch64
+run_suite "windows under wine" bash scripts/test-windows.sh build-windows build-release/verlix
 if ((fuzz_seconds > 0)); then
   for target in $(bash scripts/fuzz.sh --list); do run_suite "fuzz $target" fuzz_target "$target"; done
 fi

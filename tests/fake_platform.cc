@@ -55,9 +55,12 @@ struct OpenFile {
 std::map<intptr_t, OpenFile> g_open_files;
 intptr_t g_next_handle = 3;
 
-// The node an open file reads: the one at its path while it is there.
+// The node an open file reads: the one at its path while it is there. Only
+// a rewrite changes a file, so an unchanged version needs no new copy.
 const FakeNode& current(OpenFile& open) {
-  if (FakeNode* node = fs().find(open.path)) open.snapshot = *node;
+  FakeNode* node = fs().find(open.path);
+  if (node != nullptr && (node->version != open.snapshot.version || node->listed_size != open.snapshot.listed_size))
+    open.snapshot = *node;
   return open.snapshot;
 }
 

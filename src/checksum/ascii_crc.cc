@@ -9,8 +9,9 @@
 #include <cstring>
 
 #include "checksum/byte_scan.h"
+#include "platform/compiler.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(VERLIX_X86)
 #include <immintrin.h>
 #endif
 
@@ -69,7 +70,7 @@ size_t expand_lone_line_ends(const uint8_t* bytes, size_t size, bool& after_cr, 
   return o + size - copied;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(VERLIX_X86)
 
 // Entry m: the shuffle that puts a CR (index 8) before each of the eight bytes
 // whose bit is set in m, the others in order after it.
@@ -93,7 +94,7 @@ constexpr auto CR_INSERTED_LENGTHS = [] {
 }();
 
 // expand_lone_line_ends with a shuffle per eight bytes in place of the copies.
-__attribute__((target("ssse3"))) size_t expand_lone_line_ends_ssse3(const uint8_t* bytes, size_t size, bool& after_cr,
+VERLIX_TARGET_X86("ssse3") size_t expand_lone_line_ends_ssse3(const uint8_t* bytes, size_t size, bool& after_cr,
                                                                     uint8_t* out) {
   const __m128i cr = _mm_set1_epi8(0x0D);
   uint8_t* o = out;
@@ -117,8 +118,7 @@ __attribute__((target("ssse3"))) size_t expand_lone_line_ends_ssse3(const uint8_
 }
 
 ExpandFunction chosen_expand() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3") ? expand_lone_line_ends_ssse3 : expand_lone_line_ends;
+  return VERLIX_CPU_SUPPORTS("ssse3") ? expand_lone_line_ends_ssse3 : expand_lone_line_ends;
 }
 
 #else

@@ -27,6 +27,7 @@
 #include <iterator>
 
 #include "checksum/crc32_kernels.h"
+#include "platform/compiler.h"
 
 namespace {
 
@@ -49,12 +50,12 @@ uint32_t resolve_and_update(uint32_t crc, const void* data, size_t size) {
 }  // namespace
 
 const Crc32Kernel CRC32_KERNELS[] = {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(VERLIX_X86)
     {"vpclmul-avx512", crc32_vpclmul_avx512, crc32_vpclmul_avx512_usable},
     {"vpclmul-avx2", crc32_vpclmul_avx2, crc32_vpclmul_avx2_usable},
     {"pclmul", crc32_pclmul, crc32_pclmul_usable},
 #endif
-#if defined(__aarch64__)
+#if defined(VERLIX_ARM64)
     {"armv8-crc", crc32_armv8, crc32_armv8_usable},
 #endif
     {"slice-by-16", crc32_slice_by_16, always_usable},

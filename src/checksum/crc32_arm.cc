@@ -1,6 +1,8 @@
 // The ARMv8 CRC-32 kernel: the CRC32X instruction takes eight bytes a step.
 // Compiled for any aarch64 build; chosen where the processor has the CRC extension.
-#if defined(__aarch64__)
+#include "platform/compiler.h"
+
+#if defined(VERLIX_ARM64)
 
 #include <arm_acle.h>
 
@@ -9,7 +11,7 @@
 #include "checksum/crc32_kernels.h"
 #include "platform/cpu_features.h"
 
-#define CRC32_ARMV8_TARGET __attribute__((target("+crc")))
+#define CRC32_ARMV8_TARGET VERLIX_TARGET_ARM_CRC
 
 CRC32_ARMV8_TARGET uint32_t crc32_armv8(uint32_t crc, const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);

@@ -8,8 +8,9 @@
 
 #include "checksum/crc32_constants.h"
 #include "checksum/crc32_kernels.h"
+#include "platform/compiler.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(VERLIX_X86)
 #include <immintrin.h>
 #endif
 
@@ -35,9 +36,9 @@ uint32_t crc32_multiply_portable(uint32_t a, uint32_t b) {
   return reduce_product(product);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(VERLIX_X86)
 
-__attribute__((target("pclmul"))) uint32_t crc32_multiply_clmul(uint32_t a, uint32_t b) {
+VERLIX_TARGET_X86("pclmul") uint32_t crc32_multiply_clmul(uint32_t a, uint32_t b) {
   const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
                                                _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
   uint64_t low;
@@ -46,8 +47,7 @@ __attribute__((target("pclmul"))) uint32_t crc32_multiply_clmul(uint32_t a, uint
 }
 
 bool crc32_multiply_clmul_usable() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("pclmul");
+  return VERLIX_CPU_SUPPORTS("pclmul");
 }
 
 #else

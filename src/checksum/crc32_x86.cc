@@ -1,6 +1,8 @@
 // The 128-bit x86 CRC-32 kernel: carry-less multiplication (PCLMULQDQ) folds
 // eight 128-bit lanes at a time; compiled for any x86 build, chosen only where CPUID has it.
-#if defined(__x86_64__) || defined(__i386__)
+#include "platform/compiler.h"
+
+#if defined(VERLIX_X86)
 
 #include "checksum/crc32_x86_fold.h"
 

@@ -2,7 +2,9 @@
 // block, the reduction of a block to the CRC register, and inputs under 256 bytes.
 #pragma once
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "platform/compiler.h"
+
+#if defined(VERLIX_X86)
 
 #include <immintrin.h>
 
@@ -10,7 +12,7 @@
 #include "checksum/crc32_kernels.h"
 
 // PCLMULQDQ with the SSSE3 shuffle and SSE4.1 blend of the partial block.
-#define CRC32_PCLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+#define CRC32_PCLMUL_TARGET VERLIX_TARGET_X86("pclmul,sse4.1")
 
 namespace crc32_x86 {
 
@@ -90,8 +92,7 @@ CRC32_PCLMUL_TARGET inline uint32_t update_short(uint32_t crc, const uint8_t* p,
 
 /// Whether the processor has what every x86 folding kernel needs.
 inline bool pclmul_usable() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return VERLIX_CPU_SUPPORTS("pclmul") && VERLIX_CPU_SUPPORTS("sse4.1");
 }
 
 }  // namespace crc32_x86

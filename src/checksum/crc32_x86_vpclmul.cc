@@ -2,12 +2,14 @@
 // or eight 512-bit lanes (with AVX-512) at a time, each 128-bit half or quarter
 // a block as in the 128-bit kernel. Compiled for any x86 build, chosen only
 // where CPUID has the instructions and the OS saves the wide registers.
-#if defined(__x86_64__) || defined(__i386__)
+#include "platform/compiler.h"
+
+#if defined(VERLIX_X86)
 
 #include "checksum/crc32_x86_fold.h"
 
-#define CRC32_AVX2_TARGET __attribute__((target("avx2,vpclmulqdq,pclmul,sse4.1")))
-#define CRC32_AVX512_TARGET __attribute__((target("avx512f,avx2,vpclmulqdq,pclmul,sse4.1")))
+#define CRC32_AVX2_TARGET VERLIX_TARGET_X86("avx2,vpclmulqdq,pclmul,sse4.1")
+#define CRC32_AVX512_TARGET VERLIX_TARGET_X86("avx512f,avx2,vpclmulqdq,pclmul,sse4.1")
 
 using namespace crc32_x86;
 
@@ -89,7 +91,7 @@ CRC32_AVX2_TARGET uint32_t crc32_vpclmul_avx2(uint32_t crc, const void* data, si
 bool crc32_vpclmul_avx2_usable() {
   // Besides the CPUID bits, GCC's runtime reports AVX2 and VPCLMULQDQ only where
   // XCR0 says the OS saves the YMM registers.
-  return pclmul_usable() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+  return pclmul_usable() && VERLIX_CPU_SUPPORTS("avx2") && VERLIX_CPU_SUPPORTS("vpclmulqdq");
 }
 
 CRC32_AVX512_TARGET uint32_t crc32_vpclmul_avx512(uint32_t crc, const void* data, size_t size) {
@@ -122,7 +124,7 @@ CRC32_AVX512_TARGET uint32_t crc32_vpclmul_avx512(uint32_t crc, const void* data
 bool crc32_vpclmul_avx512_usable() {
   // GCC's runtime reports AVX-512F only where XCR0 says the OS saves the opmask
   // and ZMM registers.
-  return crc32_vpclmul_avx2_usable() && __builtin_cpu_supports("avx512f");
+  return crc32_vpclmul_avx2_usable() && VERLIX_CPU_SUPPORTS("avx512f");
 }
 
 #endif

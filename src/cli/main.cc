@@ -128,6 +128,8 @@ class Run {
       if (ExitStatus status = check_path_argument(path, out_); status != EXIT_COMPLETE) return status;
       capture_current_directory(captured_directory, out_);
       ResolvedPath resolved = resolve_path_argument(*path, captured_directory, native_path_style());
+      // Placed once, before the walk, so every path printed is complete.
+      if (resolved.drive_relative) absolute_path(resolved.directory, resolved.directory);
       if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
     }
     return change_directory(captured_directory) == 0 ? EXIT_COMPLETE : EXIT_RESTORE_FAILED;

@@ -52,6 +52,11 @@ SystemError get_current_directory(std::string& directory);
 /// Makes `directory` the process's current directory: 0 or the error.
 SystemError change_directory(const std::string& directory);
 
+/// The absolute form of `path` as the system reads it against the current
+/// directory; on Windows a drive-relative "C:work\" lies in that drive's own
+/// current directory. 0, or the error, leaving `absolute` as it was.
+SystemError absolute_path(const std::string& path, std::string& absolute);
+
 // --- Directories ---------------------------------------------------------------------
 
 enum class EntryKind : uint8_t {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/compiler.h"
 #include "walk/ascii_case.h"
 
 struct SortedFileCollection::ArenaBlock {
@@ -55,7 +56,7 @@ void sort_by_word(Entry* begin, Entry* end, size_t offset) {
     if (end - entry > static_cast<ptrdiff_t>(PREFETCH_DISTANCE)) {
       // Computed as a number: the key may end before `offset`, and a prefetch never faults.
       uintptr_t ahead = reinterpret_cast<uintptr_t>(entry[PREFETCH_DISTANCE].node) + sizeof(FileNode) + offset;
-      __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+      VERLIX_PREFETCH(reinterpret_cast<const void*>(ahead));
     }
     entry->key_word = key_word(*entry->node, offset);
     in_order = in_order && entry->key_word >= previous;
