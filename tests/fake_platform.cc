@@ -161,8 +161,10 @@ SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
       if (node == nullptr) continue;
       entry.kind = node->kind;
       if (node->kind != EntryKind::directory) {
-        entry.stamp = stamp_of(*node);
-        entry.stamp_complete = true;
+        const StampKnown known = node->kind == EntryKind::file ? fs().listing_stamps : StampKnown::everything;
+        if (known != StampKnown::nothing) entry.stamp = stamp_of(*node);
+        if (known == StampKnown::size) entry.stamp.modified = entry.stamp.changed = 0;
+        entry.stamp_known = known;
       }
     }
     if (auto hook = fs().after_listing.find(path); hook != fs().after_listing.end()) hook->second();

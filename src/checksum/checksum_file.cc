@@ -81,7 +81,7 @@ SystemError Checksummer::read_text(FileHandle file, Pass& pass) {
 
 ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode mode) {
   if (file.kind == EntryKind::unreadable) return failed(ReadFailure::unreadable_entry);
-  if (file.stamp.size == 0) return {CHECKSUM_SKIPPED};
+  if (file.stamp_known != StampKnown::nothing && file.stamp.size == 0) return {CHECKSUM_SKIPPED};
   if (file.kind != EntryKind::file) return failed(ReadFailure::not_regular);
   FileHandle handle;
   if (SystemError error = open_for_reading(file, handle)) return failed(ReadFailure::open_failed, error);
@@ -91,7 +91,14 @@ ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode m
   FileStamp before = file.stamp;
   bool regular = true;
   SystemError error = 0;
-  if (mode == ChecksumMode::text || !file.stamp_complete) error = look_at_file(handle, before, regular);
+  if (mode == ChecksumMode::text || file.stamp_known != StampKnown::everything) {
+    error = look_at_file(handle, before, regular);
+    // Found empty at the first look: skipped, as if listed empty.
+    if (error == 0 && regular && before.size == 0 && file.stamp_known == StampKnown::nothing) {
+      close_file(handle);
+      return {CHECKSUM_SKIPPED};
+    }
+  }
   ChecksumResult result = failed(ReadFailure::kept_changing);
   for (int pass_number = 0; error == 0 && regular && pass_number < 2; ++pass_number) {
     if (pass_number > 0) error = rewind_file(handle);

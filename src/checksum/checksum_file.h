@@ -16,8 +16,8 @@ struct FileToRead {
   const Directory* directory = nullptr;  ///< open, to open `name` in; null: `name` is a full path
   std::string_view name;
   EntryKind kind = EntryKind::file;
-  FileStamp stamp;              ///< as listed; its size is the size gate
-  bool stamp_complete = false;  ///< false: the stamp's times are unknown
+  FileStamp stamp;              ///< as listed; its size, where known, is the size gate
+  StampKnown stamp_known = StampKnown::nothing;  ///< how much of `stamp` the listing gave
 };
 
 enum ChecksumOutcome {
@@ -54,7 +54,8 @@ class Checksummer {
   Checksummer(const Checksummer&) = delete;
   Checksummer& operator=(const Checksummer&) = delete;
 
-  /// Opens, reads and closes `file`. Its listed size 0 skips it unopened. A
+  /// Opens, reads and closes `file`. A listed size 0 skips it unopened; one
+  /// that the listing knew only as a file is skipped when found empty. A
   /// file whose stamp after the read differs from the one before the first
   /// byte was read is read once more; changing again, it fails.
   ChecksumResult checksum_file(const FileToRead& file, ChecksumMode mode);

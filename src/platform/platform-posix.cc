@@ -119,7 +119,7 @@ void describe_from_stat(const struct stat& status, bool through_link, DirectoryE
   }
   entry.kind = S_ISREG(status.st_mode) || S_ISLNK(status.st_mode) ? EntryKind::file : EntryKind::special;
   entry.stamp = stamp_of(status);
-  entry.stamp_complete = true;
+  entry.stamp_known = StampKnown::everything;
 }
 
 // After a failed stat: an entry that went away is dropped, any other is kept.
@@ -131,14 +131,17 @@ bool describe_unreadable(DirectoryEntry& entry) {
 
 // Fills in the kind and stamp of the entry `name`. A link is described by its
 // target; a link that leads nowhere by itself. False when the entry has gone.
+// A regular file is not looked at here: the look at open gives its stamp, on
+// the thread that reads it, and the listing stays a walk of names.
 bool describe_entry(int directory_fd, const dirent& item, DirectoryEntry& entry) {
   entry.kind = EntryKind::file;
   entry.stamp = {};
-  entry.stamp_complete = false;
+  entry.stamp_known = StampKnown::nothing;
   if (item.d_type == DT_DIR) {
     entry.kind = EntryKind::directory;
     return true;
   }
+  if (item.d_type == DT_REG) return true;
   struct stat status;
   if (item.d_type != DT_LNK) {
     if (fstatat(directory_fd, item.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return describe_unreadable(entry);

@@ -257,7 +257,7 @@ bool leads_elsewhere(const WIN32_FIND_DATAW& found) {
 void describe_entry(const WIN32_FIND_DATAW& found, DirectoryEntry& entry) {
   const DWORD attributes = found.dwFileAttributes;
   entry.stamp = {};
-  entry.stamp_complete = false;
+  entry.stamp_known = StampKnown::size;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && leads_elsewhere(found);
     entry.kind = link ? EntryKind::directory_link : EntryKind::directory;

@@ -76,11 +76,18 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+/// How much of a file's stamp the listing of its directory gave.
+enum class StampKnown : uint8_t {
+  nothing,     ///< only that it is a file: size and times come from a look at open
+  size,        ///< the size, not the times (a look at open gives those)
+  everything,  ///< size and times
+};
+
 struct DirectoryEntry {
   std::string_view name;  ///< the entry's own name, as the file system holds it
   EntryKind kind = EntryKind::file;
-  FileStamp stamp;              ///< for files: as seen when the entry was read
-  bool stamp_complete = false;  ///< false when only the size is known (take a fresh look at open)
+  FileStamp stamp;  ///< for files: as seen when the entry was read, as far as `stamp_known` says
+  StampKnown stamp_known = StampKnown::nothing;
 };
 
 /// Receives the entries of a directory as the system delivers them.

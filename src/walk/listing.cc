@@ -22,7 +22,7 @@ bool ListingConsumer::print(std::string text) {
 bool ListingConsumer::list_file(const FileToRead& file, const std::shared_ptr<Directory>& directory,
                                 std::string shown_path, std::string message_name) {
   if (parallel_ == nullptr) return print(outcome_line(checksummer_.checksum_file(file, mode_), shown_path, message_name));
-  return parallel_->submit({directory, std::string(file.name), file.kind, file.stamp, file.stamp_complete, mode_,
+  return parallel_->submit({directory, std::string(file.name), file.kind, file.stamp, file.stamp_known, mode_,
                             std::move(shown_path), std::move(message_name)});
 }
 

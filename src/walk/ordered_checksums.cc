@@ -12,6 +12,10 @@ namespace {
 // enough that the jobs in flight stay well under a megabyte.
 constexpr size_t SLOTS_PER_WORKER = 128;
 
+// Jobs are handed to the workers this many at a time: one wake-up for each
+// rather than for every file.
+constexpr uint64_t PUBLISH_BATCH = 16;
+
 // Files from this size on are read in pieces by several workers at once.
 constexpr uint64_t SPLIT_MIN_SIZE = 16 << 20;
 constexpr uint64_t PIECE_SIZE = 4 << 20;
@@ -47,20 +51,37 @@ bool OrderedChecksums::submit_text(std::string text) {
 }
 
 bool OrderedChecksums::queue(Slot slot) {
-  print_done(1, false);
+  if (next_fill_ - next_print_ == slots_.size()) {
+    publish();
+    print_done(1, false);
+  }
   if (out_.failed()) return false;
-  bool wake_a_worker;
+  // Slots from next_submit_ on are this thread's alone until published.
+  slots_[next_fill_ % slots_.size()] = std::move(slot);
+  ++next_fill_;
+  if (next_fill_ - next_submit_ >= PUBLISH_BATCH) {
+    publish();
+    print_done(0, false);
+  }
+  return !out_.failed();
+}
+
+void OrderedChecksums::publish() {
+  unsigned idle;
   {
     std::lock_guard lock(mutex_);
-    slots_[next_submit_ % slots_.size()] = std::move(slot);
-    ++next_submit_;
-    wake_a_worker = idle_workers_ > 0;
+    next_submit_ = next_fill_;
+    idle = idle_workers_;
   }
-  if (wake_a_worker) work_ready_.notify_one();
-  return true;
+  if (idle > 1) {
+    work_ready_.notify_all();
+  } else if (idle == 1) {
+    work_ready_.notify_one();
+  }
 }
 
 bool OrderedChecksums::finish() {
+  publish();
   print_done(0, true);
   return !out_.failed();
 }
@@ -69,7 +90,7 @@ void OrderedChecksums::print_done(size_t until_free, bool all) {
   std::unique_lock lock(mutex_);
   while (next_print_ < next_submit_) {
     Slot& slot = slots_[next_print_ % slots_.size()];
-    const bool must_wait = all || slots_.size() - (next_submit_ - next_print_) < until_free;
+    const bool must_wait = all || slots_.size() - (next_fill_ - next_print_) < until_free;
     if (!slot.done) {
       if (!must_wait) break;
       writer_waiting_ = true;
@@ -77,7 +98,6 @@ void OrderedChecksums::print_done(size_t until_free, bool all) {
       writer_waiting_ = false;
     }
     if (out_of_memory_) throw std::bad_alloc();
-    // A slot that is done belongs to this thread until it is handed back.
     // A slot that is done is only read by others until it is handed back,
     // which happens under the lock.
     lock.unlock();
@@ -89,7 +109,9 @@ void OrderedChecksums::print_done(size_t until_free, bool all) {
   }
 }
 
-bool OrderedChecksums::has_work() const {
+bool OrderedChecksums::find_work() {
+  // What was printed needs no worker: a message, or a file done already.
+  next_take_ = std::max(next_take_, next_print_);
   if (stopping_ || next_take_ < next_submit_) return true;
   for (const SplitFile* split : split_files_)
     if (split->next_piece < split->pieces) return true;
@@ -116,7 +138,7 @@ void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksumme
 // whose pieces came up short, is read once more in one pass, as any other.
 ChecksumResult OrderedChecksums::checksum_in_pieces(const FileJob& job, Checksummer& checksummer,
                                                     std::unique_lock<std::mutex>& lock) {
-  const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_complete};
+  const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
   lock.unlock();
   // Whatever is not a large regular file when opened takes the one-pass way,
   // which reports it as it should.
@@ -172,7 +194,7 @@ void OrderedChecksums::work() {
   }
   while (true) {
     ++idle_workers_;
-    work_ready_.wait(lock, [&] { return has_work(); });
+    work_ready_.wait(lock, [&] { return find_work(); });
     --idle_workers_;
     if (stopping_) return;
     // Pieces of a large file first: its owner waits for them.
@@ -192,7 +214,7 @@ void OrderedChecksums::work() {
         slot.result = checksum_in_pieces(job, *checksummer, lock);
       } else {
         lock.unlock();
-        const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_complete};
+        const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
         slot.result = checksummer->checksum_file(file, job.mode);
         job.directory.reset();
         lock.lock();

@@ -25,7 +25,7 @@ struct FileJob {
   std::string name;
   EntryKind kind = EntryKind::file;
   FileStamp stamp;
-  bool stamp_complete = false;
+  StampKnown stamp_known = StampKnown::nothing;
   ChecksumMode mode = ChecksumMode::binary;
   std::string shown_path;    ///< in the report line
   std::string message_name;  ///< in the messages for skipped and unreadable files
@@ -70,7 +70,9 @@ class OrderedChecksums {
   };
 
   bool queue(Slot slot);
-  bool has_work() const;
+  /// Makes the slots filled so far visible to the workers.
+  void publish();
+  bool find_work();
   // Reads piece `piece` of `split` without the lock; records it with the lock held.
   void checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
   ChecksumResult checksum_in_pieces(const FileJob& job, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
@@ -85,7 +87,10 @@ class OrderedChecksums {
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
-  uint64_t next_submit_ = 0;  // sequence numbers; slot = number % slots_.size()
+  // Sequence numbers; slot = number % slots_.size(). The submitting thread
+  // fills slots from next_submit_ to next_fill_ before it publishes them.
+  uint64_t next_fill_ = 0;
+  uint64_t next_submit_ = 0;
   uint64_t next_take_ = 0;
   uint64_t next_print_ = 0;
   bool stopping_ = false;

@@ -18,7 +18,7 @@ struct PendingEntry {
   size_t name_offset;
   size_t name_length;
   EntryKind kind;
-  bool stamp_complete;
+  StampKnown stamp_known;
   FileStamp stamp;
 };
 
@@ -49,7 +49,7 @@ class EntryCollector : public EntryVisitor {
   }
 
   bool take(const DirectoryEntry& entry) override {
-    frame_.entries.push_back({frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_complete, entry.stamp});
+    frame_.entries.push_back({frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp});
     frame_.names.append(entry.name);
     return true;
   }
@@ -161,7 +161,7 @@ class Walk {
     std::string_view name = frame.name_of(entry);
     std::string full_path;
     const std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
-    FileRecord record{frame.path, name, {directory.get(), name, entry.kind, entry.stamp, entry.stamp_complete},
+    FileRecord record{frame.path, name, {directory.get(), name, entry.kind, entry.stamp, entry.stamp_known},
                       directory};
     if (directory == nullptr) {
       full_path = frame.path;
