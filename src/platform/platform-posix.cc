@@ -1,6 +1,7 @@
 // The platform operations on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,6 +166,8 @@ SystemError open_file(const Directory& directory, std::string_view name, FileHan
 SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   return opened(open(path.c_str(), OPEN_FLAGS), file);
 }
+
+bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   struct stat status;
@@ -336,5 +339,23 @@ void write_standard_error(const char* text, size_t size) {
 }
 
 bool standard_output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+unsigned standard_error_width() {
+  winsize size{};
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+SystemError read_standard_input(void* buffer, size_t size, size_t& got) {
+  while (true) {
+    ssize_t count = read(STDIN_FILENO, buffer, size);
+    if (count >= 0) {
+      got = static_cast<size_t>(count);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
 
 bool is_reader_gone(SystemError error) { return error == EPIPE; }
