@@ -80,3 +80,7 @@ std::string missing_directory_message(std::string_view directory) {
 std::string no_match_message(std::string_view pattern, std::string_view directory) {
   return compose({{"No files matching filespec '"}, name(pattern), {"' in directory "}, name(directory)});
 }
+
+std::string name_line(std::string_view before, std::string_view file, std::string_view after) {
+  return compose({{before}, name(file), {after}});
+}
