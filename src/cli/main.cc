@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "checksum/checksum_file.h"
+#include "cli/command_line.h"
 #include "cli/exit_status.h"
+#include "cli/modes.h"
 #include "cli/options.h"
+#include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "platform/platform.h"
 #include "walk/listing.h"
+#include "cli/version.h"
 #include "walk/output.h"
+#include "walk/sfv_writer.h"
 #include "walk/sorted_files.h"
 #include "walk/walk_directory.h"
 
@@ -43,24 +48,6 @@ OptionFlags read_option_argument(std::string_view argument, OutputStream& out) {
     }
   }
   return options;
-}
-
-// The status that ends the run when the path argument (null: missing) is not
-// acceptable, otherwise EXIT_COMPLETE.
-ExitStatus check_path_argument(const std::string* argument, OutputStream& out) {
-  if (argument == nullptr) {
-    out.write("Filepath argument missing.\n");
-    return EXIT_MISSING_PATH;
-  }
-  if (argument->ends_with("\\\\")) {
-    out.write("An invalid backslash character was detected in the filepath.\n");
-    return EXIT_DOUBLE_BACKSLASH;
-  }
-  if (argument->starts_with('.')) {
-    out.write("Relative paths are not supported.\n");
-    return EXIT_RELATIVE_PATH;
-  }
-  return EXIT_COMPLETE;
 }
 
 void capture_current_directory(std::string& captured, OutputStream& out) {
@@ -96,8 +83,8 @@ struct Activity {
 /// The groups of the command line, walked one after another.
 class Run {
  public:
-  Run(const std::vector<std::string>& arguments, OutputStream& out, Activity& activity)
-      : arguments_(arguments), out_(out), activity_(activity) {}
+  Run(const std::vector<std::string>& arguments, const Settings& settings, OutputStream& out, Activity& activity)
+      : arguments_(arguments), settings_(settings), out_(out), activity_(activity) {}
 
   ExitStatus list_all() {
     OptionFlags options = 0;
@@ -108,18 +95,23 @@ class Run {
         ++position;
       }
       const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
-      if (ExitStatus status = check_path_argument(path, out_); status != EXIT_COMPLETE) return status;
+      if (PathArgumentProblem problem = check_path_argument(path); problem.status != EXIT_COMPLETE) {
+        out_.write(problem.message);
+        return problem.status;
+      }
       capture_current_directory(captured_directory, out_);
       ResolvedPath resolved = resolve_path_argument(*path, captured_directory, native_path_style());
       if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
     }
-    return change_directory(captured_directory) == 0 ? EXIT_COMPLETE : EXIT_RESTORE_FAILED;
+    if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
+    return incomplete_ ? EXIT_INCOMPLETE : EXIT_COMPLETE;
   }
 
  private:
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.directory = resolved.directory;
     const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style()};
+    if (settings_.format == OutputFormat::sfv) return write_sfv(enter_named_directory(resolved, native_path_style()), options);
     if (options & OPT_SORT) {
       // Each path argument gets its own sorted listing, whatever the walk found.
       SortedReport sorted(out_, checksummer_, options);
@@ -135,20 +127,56 @@ class Run {
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
   }
 
+  // The names of an SFV file are relative to the directory its path argument names.
+  ExitStatus write_sfv(const ResolvedPath& resolved, OptionFlags options) {
+    const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style()};
+    SfvWriter writer(out_, checksummer_, options, request.directory);
+    activity_.collecting = (options & OPT_SORT) != 0;
+    bool walked = walk_directory(request, writer);
+    activity_.collecting = false;
+    if (writer.out_of_memory()) return EXIT_OUT_OF_MEMORY;
+    if (walked) writer.finish();
+    incomplete_ = incomplete_ || writer.incomplete();
+    return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
+  }
+
   const std::vector<std::string>& arguments_;
+  const Settings& settings_;
   OutputStream& out_;
   Activity& activity_;
   Checksummer checksummer_;
+  bool incomplete_ = false;  ///< an SFV file lacks a file
 };
 
-ExitStatus run(const std::vector<std::string>& arguments, OutputStream& out, Activity& activity) {
+ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out, Activity& activity) {
+  const CommandLine command_line = read_command_line(all_arguments);
+  if (!command_line.error.empty()) {
+    write_error_text("verlix: " + command_line.error + "\n");
+    return EXIT_BAD_LONG_OPTION;
+  }
+  const Settings& settings = command_line.settings;
+  const std::vector<std::string>& arguments = command_line.group_arguments;
+  switch (settings.mode) {
+    case Mode::help:
+      print_usage(out);
+      out.write(LONG_OPTIONS_HELP);
+      return EXIT_COMPLETE;
+    case Mode::version: out.write("verlix " + std::string(VERLIX_VERSION) + "\n"); return EXIT_COMPLETE;
+    case Mode::compare: return run_compare(settings, arguments, out);
+    case Mode::check: return run_check(settings, arguments, out);
+    case Mode::listing: break;
+  }
   if (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-'))) {
     print_usage(out);
     return EXIT_USAGE;
   }
-  out.write(" CRC 32     File Size   Filename\n");
-  out.write("-------------------------------------------------\n");
-  return Run(arguments, out, activity).list_all();
+  if (settings.format == OutputFormat::sfv) {
+    out.write(sfv_header(VERLIX_VERSION));
+  } else {
+    out.write(" CRC 32     File Size   Filename\n");
+    out.write("-------------------------------------------------\n");
+  }
+  return Run(arguments, settings, out, activity).list_all();
 }
 
 }  // namespace
