@@ -41,8 +41,9 @@ size_t fitting_bytes(std::string_view text, size_t columns) {
 
 }  // namespace
 
+// The first file draws the line at once, so even a short run shows it.
 ProgressLine::ProgressLine(bool shown) : shown_(shown), start_(std::chrono::steady_clock::now()) {
-  last_draw_ = start_;
+  last_draw_ = start_ - REDRAW_INTERVAL;
 }
 
 std::string ProgressLine::compose(uint64_t files, uint64_t bytes, double seconds, std::string_view path,
