@@ -329,6 +329,8 @@ TEST(Progress, DrawsOnATerminalOnlyAndLeavesTheOutputAlone) {
   const std::vector<std::vector<std::string>> runs = {
       {"--compare", tree.path("A"), tree.path("B")},
       {"--check", tree.path("list")},
+      {tree.path("A")},
+      {"-s", tree.path("A")},
   };
   for (const std::vector<std::string>& arguments : runs) {
     RunResult plain = run_verlix(arguments, tree.root());

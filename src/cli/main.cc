@@ -84,7 +84,11 @@ struct Activity {
 class Run {
  public:
   Run(const std::vector<std::string>& arguments, const Settings& settings, OutputStream& out, Activity& activity)
-      : arguments_(arguments), settings_(settings), out_(out), activity_(activity) {}
+      : arguments_(arguments), settings_(settings), out_(out), activity_(activity),
+        progress_(settings.progress && standard_error_is_terminal()) {
+    out_.share_terminal_with(&progress_);
+  }
+  ~Run() { out_.share_terminal_with(nullptr); }
 
   ExitStatus list_all() {
     OptionFlags options = 0;
@@ -104,6 +108,7 @@ class Run {
       if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
     }
     if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
+    progress_.clear();
     return incomplete_ ? EXIT_INCOMPLETE : EXIT_COMPLETE;
   }
 
@@ -115,6 +120,7 @@ class Run {
     if (options & OPT_SORT) {
       // Each path argument gets its own sorted listing, whatever the walk found.
       SortedReport sorted(out_, checksummer_, options);
+      sorted.show_progress(&progress_);
       activity_.collecting = true;
       bool walked = walk_directory(request, sorted);
       activity_.collecting = false;
@@ -122,6 +128,7 @@ class Run {
       if (walked) sorted.report_sorted();
     } else {
       UnsortedReport report(out_, checksummer_, options);
+      report.show_progress(&progress_);
       walk_directory(request, report);
     }
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
@@ -145,6 +152,7 @@ class Run {
   OutputStream& out_;
   Activity& activity_;
   Checksummer checksummer_;
+  ProgressLine progress_;
   bool incomplete_ = false;  ///< an SFV file lacks a file
 };
 

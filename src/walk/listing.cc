@@ -17,6 +17,7 @@ bool ListingConsumer::nothing_matches(std::string_view pattern, std::string_view
 
 bool ListingConsumer::print_outcome(const ChecksumResult& result, std::string_view path,
                                     std::string_view message_name) {
+  if (progress_ != nullptr) progress_->file_done(path, result.size);
   switch (result.outcome) {
     case CHECKSUM_OPEN_FAILED: out_.write(unreadable_file_message(message_name)); break;
     case CHECKSUM_SKIPPED: out_.write(empty_file_message(message_name)); break;

@@ -8,12 +8,16 @@
 #include "checksum/checksum_file.h"
 #include "cli/options.h"
 #include "walk/output.h"
+#include "walk/progress_line.h"
 #include "walk/walk_directory.h"
 
 class ListingConsumer : public WalkConsumer {
  public:
   bool directory_missing(std::string_view directory) override;
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
+
+  /// Counts each file listed on `progress` (null: none).
+  void show_progress(ProgressLine* progress) { progress_ = progress; }
 
  protected:
   explicit ListingConsumer(OutputStream& out) : out_(out) {}
@@ -25,6 +29,7 @@ class ListingConsumer : public WalkConsumer {
   bool print_outcome(const ChecksumResult& result, std::string_view path, std::string_view message_name);
 
   OutputStream& out_;
+  ProgressLine* progress_ = nullptr;
 };
 
 /// Checksums each file as the walk hands it over and prints its line.
