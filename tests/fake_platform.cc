@@ -194,6 +194,8 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   return 0;
 }
 
+bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
+
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
   auto guard = one_call_at_a_time();
   return open_file_at_path(directory.path + std::string(name), file);
@@ -269,8 +271,19 @@ SystemError write_standard_output(const char* text, size_t size) {
   return 0;
 }
 
-void write_standard_error(const char*, size_t) {}
+void write_standard_error(const char* text, size_t size) { fs().errors.append(text, size); }
 
 bool standard_output_is_terminal() { return false; }
+
+bool standard_error_is_terminal() { return false; }
+
+unsigned standard_error_width() { return 0; }
+
+SystemError read_standard_input(void* buffer, size_t size, size_t& got) {
+  got = std::min(size, fs().standard_input.size() - fs().standard_input_read);
+  std::memcpy(buffer, fs().standard_input.data() + fs().standard_input_read, got);
+  fs().standard_input_read += got;
+  return 0;
+}
 
 bool is_reader_gone(SystemError error) { return error == EPIPE; }

@@ -42,8 +42,13 @@ struct FakeFileSystem {
   int write_fails_at = 0;
   int write_error = 0;
 
+  // --- Input ---
+  std::string standard_input;  ///< what reads of standard input return
+  size_t standard_input_read = 0;
+
   // --- Records ---
   std::string output;  ///< everything written to standard output
+  std::string errors;  ///< everything written to standard error
   std::vector<std::string> opened_files;
   std::vector<std::string> opened_directories;
   std::map<std::string, int> reads;  ///< by path, over every opening

@@ -101,6 +101,7 @@ void OrderedChecksums::print_done(size_t until_free, bool all) {
     // A slot that is done is only read by others until it is handed back,
     // which happens under the lock.
     lock.unlock();
+    if (!slot.is_text && progress_ != nullptr) progress_->file_done(slot.job.shown_path, slot.result.size);
     if (!out_.failed())
       out_.write(slot.is_text ? slot.text : outcome_line(slot.result, slot.job.shown_path, slot.job.message_name));
     lock.lock();

@@ -17,6 +17,7 @@
 #include "checksum/checksum_file.h"
 #include "platform/platform.h"
 #include "walk/output.h"
+#include "walk/progress_line.h"
 
 /// A file to checksum and how to print its outcome. It owns everything it
 /// needs, so it can outlive the walk's record of the file.
@@ -47,6 +48,8 @@ class OrderedChecksums {
   bool submit_text(std::string text);
   /// Prints every job submitted; false once output has failed.
   bool finish();
+  /// Counts each file on `progress` as its line is printed (null: none).
+  void show_progress(ProgressLine* progress) { progress_ = progress; }
 
  private:
   struct Slot {
@@ -82,6 +85,7 @@ class OrderedChecksums {
   void work();
 
   OutputStream& out_;
+  ProgressLine* progress_ = nullptr;
   const unsigned worker_count_;
   std::vector<Slot> slots_;
   std::mutex mutex_;

@@ -39,7 +39,9 @@ struct Frame {
 /// Collects the entries of a directory that match the frame's pattern.
 class EntryCollector : public EntryVisitor {
  public:
-  explicit EntryCollector(Frame& frame) : frame_(frame) {}
+  EntryCollector(Frame& frame, bool wants_stamps) : frame_(frame), wants_stamps_(wants_stamps) {}
+
+  bool wants_file_stamps() const override { return wants_stamps_; }
 
   bool wants(std::string_view name) override {
     if (!wildcard_match(frame_.pattern, name)) return false;
@@ -58,6 +60,7 @@ class EntryCollector : public EntryVisitor {
 
  private:
   Frame& frame_;
+  const bool wants_stamps_;
   bool matched_any_ = false;
 };
 
@@ -129,7 +132,7 @@ class Walk {
     if (current_.open(path, frames_.size()) != 0) return consumer_.directory_missing(path);
     frames_.push_back({path, pattern, is_argument, {}, {}, 0});
     Frame& frame = frames_.back();
-    EntryCollector collector(frame);
+    EntryCollector collector(frame, request_.stamps_when_listed);
     // An error part-way ends the directory's entries, as their end does.
     read_directory(*current_.get(), collector);
     if (!collector.matched_any()) return consumer_.nothing_matches(pattern, path);
