@@ -12,22 +12,19 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
                                             OptionFlags options) {
   fs.output.clear();
   OutputStream out(false);
-  Checksummer checksummer;
   const WalkRequest request{directory, pattern, options, PathStyle::posix};
   WalkOutcome outcome;
-  std::optional<OrderedChecksums> parallel;
-  if (threads_ > 1) parallel.emplace(out, threads_);
-  OrderedChecksums* workers = parallel ? &*parallel : nullptr;
+  std::optional<OrderedChecksums> checksums(std::in_place, out, threads_);
   if (options & OPT_SORT) {
-    SortedReport sorted(out, checksummer, workers, options);
+    SortedReport sorted(out, *checksums, options);
     outcome.walked = walk_directory(request, sorted);
     if (outcome.walked) sorted.report_sorted();
   } else {
-    UnsortedReport report(out, checksummer, workers, options);
+    UnsortedReport report(out, *checksums, options);
     outcome.walked = walk_directory(request, report);
     if (outcome.walked) report.finish();
   }
-  parallel.reset();
+  checksums.reset();
   out.flush();
   outcome.output = fs.output;
   outcome.output_error = out.error();

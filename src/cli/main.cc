@@ -5,10 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include <algorithm>
-#include <optional>
-
-#include "checksum/checksum_file.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/modes.h"
@@ -22,6 +18,7 @@
 #include "walk/output.h"
 #include "walk/sfv_writer.h"
 #include "walk/sorted_files.h"
+#include "walk/thread_count.h"
 #include "walk/walk_directory.h"
 
 namespace {
@@ -84,18 +81,6 @@ struct Activity {
   }
 };
 
-// Past eight threads the gain stopped where measured: opening and closing
-// files then waits on the kernel's lock of the descriptor table.
-constexpr unsigned MOST_DEFAULT_THREADS = 8;
-
-// The checksumming threads for a walk of `directory`: as many as asked, or as
-// the process may run on up to the cap; one on a rotational disk.
-unsigned thread_count(const Settings& settings, const std::string& directory) {
-  if (settings.threads != 0) return settings.threads;
-  if (is_on_rotational_disk(directory)) return 1;
-  return std::min(available_processors(), MOST_DEFAULT_THREADS);
-}
-
 /// The groups of the command line, walked one after another.
 class Run {
  public:
@@ -135,13 +120,10 @@ class Run {
     activity_.directory = resolved.directory;
     const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style()};
     if (settings_.format == OutputFormat::sfv) return write_sfv(enter_named_directory(resolved, native_path_style()), options);
-    // One thread checksums on this one, with no hand-off at all.
-    std::optional<OrderedChecksums> parallel;
-    if (unsigned threads = thread_count(settings_, resolved.directory); threads > 1) parallel.emplace(out_, threads);
-    OrderedChecksums* workers = parallel ? &*parallel : nullptr;
+    OrderedChecksums checksums(out_, thread_count(settings_.threads, resolved.directory));
     if (options & OPT_SORT) {
       // Each path argument gets its own sorted listing, whatever the walk found.
-      SortedReport sorted(out_, checksummer_, workers, options);
+      SortedReport sorted(out_, checksums, options);
       sorted.show_progress(&progress_);
       activity_.collecting = true;
       bool walked = walk_directory(request, sorted);
@@ -149,7 +131,7 @@ class Run {
       if (sorted.out_of_memory()) return EXIT_OUT_OF_MEMORY;
       if (walked) sorted.report_sorted();
     } else {
-      UnsortedReport report(out_, checksummer_, workers, options);
+      UnsortedReport report(out_, checksums, options);
       report.show_progress(&progress_);
       if (walk_directory(request, report)) report.finish();
     }
@@ -159,7 +141,8 @@ class Run {
   // The names of an SFV file are relative to the directory its path argument names.
   ExitStatus write_sfv(const ResolvedPath& resolved, OptionFlags options) {
     const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style()};
-    SfvWriter writer(out_, checksummer_, options, request.directory);
+    OrderedChecksums checksums(out_, thread_count(settings_.threads, resolved.directory));
+    SfvWriter writer(out_, checksums, options, request.directory);
     activity_.collecting = (options & OPT_SORT) != 0;
     bool walked = walk_directory(request, writer);
     activity_.collecting = false;
@@ -173,7 +156,6 @@ class Run {
   const Settings& settings_;
   OutputStream& out_;
   Activity& activity_;
-  Checksummer checksummer_;
   ProgressLine progress_;
   bool incomplete_ = false;  ///< an SFV file lacks a file
 };
