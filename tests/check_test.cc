@@ -36,16 +36,14 @@ class Check : public FakeWalkTest {
     fs.output.clear();
     fs.errors.clear();
     OutputStream out(false);
-    Checksummer checksummer;
     ProgressLine progress(false);
-    CheckRequest request{text, "list", folder, root, mode, quiet, PathStyle::posix};
+    CheckRequest request{text, "list", folder, root, mode, quiet, PathStyle::posix, threads_};
     Checked checked;
-    checked.tally = check_listing(request, out, checksummer, progress);
+    checked.tally = check_listing(request, out, progress);
     out.flush();
     checked.output = fs.output;
     checked.errors = fs.errors;
-    EXPECT_EQ(fs.open_files, 0);
-    EXPECT_EQ(fs.open_directories, 0);
+    expect_files_read_as_the_count_says();
     return checked;
   }
 };
@@ -77,6 +75,7 @@ TEST_P(Check, EveryListingTheProductWritesChecksOkOnTheSameTree) {
     EXPECT_TRUE(checked.tally.all_ok()) << int(options);
     EXPECT_EQ(checked.tally.malformed, 0u) << int(options);
   }
+  EXPECT_FALSE(fs.reading_threads.empty());
 }
 
 TEST_P(Check, ReportsEachKindOfProblemOnAChangedTree) {

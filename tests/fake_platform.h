@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -52,6 +54,7 @@ struct FakeFileSystem {
   std::vector<std::string> opened_files;
   std::vector<std::string> opened_directories;
   std::map<std::string, int> reads;  ///< by path, over every opening
+  std::set<std::thread::id> reading_threads;  ///< every thread that read a file
   int writes = 0;
   int open_files = 0;
   int most_open_files = 0;

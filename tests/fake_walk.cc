@@ -28,8 +28,7 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   out.flush();
   outcome.output = fs.output;
   outcome.output_error = out.error();
-  EXPECT_EQ(fs.open_files, 0);
-  EXPECT_EQ(fs.open_directories, 0);
+  expect_files_read_as_the_count_says();
   if (threads_ == 1) {
     EXPECT_LE(fs.most_open_files, 1);
     EXPECT_LE(fs.most_open_directories, 1);

@@ -1,6 +1,5 @@
 // --compare: resolves the two path arguments as a listing does and compares
 // the trees they select.
-#include "checksum/checksum_file.h"
 #include "cli/modes.h"
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
@@ -38,8 +37,7 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
   }
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);
-  Checksummer checksummer;
-  CompareTally tally = compare_trees(requests[0], requests[1], out, checksummer, progress);
+  CompareTally tally = compare_trees(requests[0], requests[1], out, progress, settings.threads);
   out.share_terminal_with(nullptr);
   if (tally.errors > 0) return EXIT_NOT_COMPARED;
   return tally.differ + tally.only_in_a + tally.only_in_b > 0 ? EXIT_DIFFERENT : EXIT_SAME;

@@ -7,8 +7,10 @@
 
 #include "walk/case_blind_lookup.h"
 #include "walk/listing_parser.h"
+#include "walk/ordered_checksums.h"
 #include "walk/read_failure.h"
 #include "walk/report_line.h"
+#include "walk/thread_count.h"
 
 namespace {
 
@@ -69,8 +71,8 @@ enum class Verdict { ok, failed, missing, ambiguous, unreadable };
 
 class ListingCheck {
  public:
-  ListingCheck(const CheckRequest& request, OutputStream& out, Checksummer& checksummer, ProgressLine& progress)
-      : request_(request), out_(out), checksummer_(checksummer), progress_(progress) {}
+  ListingCheck(const CheckRequest& request, OutputStream& out, ProgressLine& progress)
+      : request_(request), out_(out), progress_(progress) {}
 
   CheckTally run() {
     format_ = detect_list_format(request_.text, request_.style);
@@ -84,10 +86,18 @@ class ListingCheck {
       for (const Entry& entry : entries) lowercased = lowercased && !has_upper_case(entry.listed.path);
       if (lowercased) lookup_.emplace();
     }
+    // The first file's folder tells whether the files lie on a rotational disk.
+    std::string first_folder;
+    if (!entries.empty()) {
+      first_folder = target_of(entries.front().listed);
+      first_folder.resize(first_folder.rfind(separator) + 1);
+    }
+    OrderedChecksums checksums(out_, thread_count(request_.threads, first_folder));
     for (const Entry& entry : entries) {
       if (out_.failed()) break;
-      check(entry.listed);
+      check(entry.listed, checksums);
     }
+    checksums.finish();
     progress_.clear();
     if (!tally_.all_ok() || tally_.ambiguous + tally_.not_checkable + tally_.malformed > 0) write_summary();
     return tally_;
@@ -104,24 +114,34 @@ class ListingCheck {
     return request_.root + listed.path.substr(replaced_length_);
   }
 
-  void check(const ListedLine& listed) {
+  // Finds the file the line names and queues its checksum; the verdict is
+  // given in the line's turn.
+  void check(const ListedLine& listed, OrderedChecksums& checksums) {
     std::string target = target_of(listed);
     // What the list shows: SFV names as written, listed paths under the root.
-    const std::string& shown = format_ == ListFormat::sfv ? listed.path : target;
-    FileToRead file;
-    file.name = target;
-    FoundFile found;
+    std::string shown = format_ == ListFormat::sfv ? listed.path : target;
+    FileJob job;
+    job.name = std::move(target);
+    job.mode = request_.mode;
     if (lookup_) {
       size_t exact = request_.root.empty() ? 1 : request_.root.size();
-      found = lookup_->find(target, exact);
-      if (found.outcome == LookupOutcome::missing) return report(shown, Verdict::missing, 0);
-      if (found.outcome == LookupOutcome::ambiguous) return report(shown, Verdict::ambiguous, 0);
-      file.name = found.path;
-      file.kind = found.kind;
+      FoundFile found = lookup_->find(job.name, exact);
+      if (found.outcome != LookupOutcome::found) {
+        const Verdict verdict = found.outcome == LookupOutcome::missing ? Verdict::missing : Verdict::ambiguous;
+        checksums.submit_action([this, shown = std::move(shown), verdict] { report(shown, verdict, 0); });
+        return;
+      }
+      job.name = std::move(found.path);
+      job.kind = found.kind;
     }
     // Any size but 0 has the file opened; the fresh look at it gives the real one.
-    file.stamp.size = 1;
-    ChecksumResult result = checksummer_.checksum_file(file, request_.mode);
+    job.stamp.size = 1;
+    checksums.submit(std::move(job), [this, shown = std::move(shown), &listed](const ChecksumResult& result) {
+      judge(listed, shown, result);
+    });
+  }
+
+  void judge(const ListedLine& listed, const std::string& shown, const ChecksumResult& result) {
     if (result.outcome == CHECKSUM_OPEN_FAILED) {
       if (result.failure == ReadFailure::open_failed && is_not_found(result.error))
         return report(shown, Verdict::missing, 0);
@@ -157,7 +177,6 @@ class ListingCheck {
 
   const CheckRequest& request_;
   OutputStream& out_;
-  Checksummer& checksummer_;
   ProgressLine& progress_;
   ListFormat format_ = ListFormat::sfv;
   size_t replaced_length_ = 0;
@@ -167,7 +186,6 @@ class ListingCheck {
 
 }  // namespace
 
-CheckTally check_listing(const CheckRequest& request, OutputStream& out, Checksummer& checksummer,
-                         ProgressLine& progress) {
-  return ListingCheck(request, out, checksummer, progress).run();
+CheckTally check_listing(const CheckRequest& request, OutputStream& out, ProgressLine& progress) {
+  return ListingCheck(request, out, progress).run();
 }

@@ -22,6 +22,7 @@ struct CheckRequest {
   ChecksumMode mode = ChecksumMode::binary;
   bool quiet = false;  ///< print only the lines that are not OK
   PathStyle style = PathStyle::posix;
+  unsigned threads = 0;  ///< that checksum the files, as --threads asks; 0: the machine decides
 };
 
 struct CheckTally {
@@ -40,5 +41,4 @@ struct CheckTally {
 /// Checks every line of the list in order; prints the verdicts on `out`, a
 /// malformed line's number and the reason a file can't be read on standard
 /// error, and a summary there when any line was not OK.
-CheckTally check_listing(const CheckRequest& request, OutputStream& out, Checksummer& checksummer,
-                         ProgressLine& progress);
+CheckTally check_listing(const CheckRequest& request, OutputStream& out, ProgressLine& progress);
