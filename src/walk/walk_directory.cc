@@ -1,10 +1,10 @@
 #include "walk/walk_directory.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "walk/ascii_case.h"
+#include "walk/kept_directory.h"
 #include "walk/wildcard.h"
 
 namespace {
@@ -64,44 +64,6 @@ class EntryCollector : public EntryVisitor {
   bool matched_any_ = false;
 };
 
-// Consumers that keep files for later keep their directories open with them;
-// past this many, files are handed over to be opened by their full paths, so
-// a deep tree of small directories can't run out of descriptors.
-constexpr unsigned MOST_DIRECTORIES_KEPT_OPEN = 16;
-
-/// The one directory the walk holds open, and which frame it belongs to. A
-/// consumer may keep it open longer through the records it was handed; how
-/// many are open in all is counted, wherever they are closed.
-class OpenDirectory {
- public:
-  const std::shared_ptr<Directory>& get() const { return handle_; }
-  size_t frame() const { return frame_; }
-  /// Whether records may keep the directory open: not when too many are.
-  bool may_be_kept() const { return open_count_->load(std::memory_order_relaxed) <= MOST_DIRECTORIES_KEPT_OPEN; }
-  SystemError open(const std::string& path, size_t frame) {
-    close();
-    Directory* directory = nullptr;
-    SystemError error = open_directory(path, directory);
-    if (error != 0) return error;
-    open_count_->fetch_add(1, std::memory_order_relaxed);
-    handle_.reset(directory, [count = open_count_](Directory* opened) {
-      close_directory(opened);
-      count->fetch_sub(1, std::memory_order_relaxed);
-    });
-    frame_ = frame;
-    return 0;
-  }
-  void close() {
-    handle_.reset();
-    frame_ = SIZE_MAX;
-  }
-
- private:
-  std::shared_ptr<Directory> handle_;
-  size_t frame_ = SIZE_MAX;
-  std::shared_ptr<std::atomic<unsigned>> open_count_ = std::make_shared<std::atomic<unsigned>>(0);
-};
-
 class Walk {
  public:
   Walk(const WalkRequest& request, WalkConsumer& consumer) : request_(request), consumer_(consumer) {}
@@ -111,7 +73,7 @@ class Walk {
     while (!frames_.empty()) {
       Frame& frame = frames_.back();
       if (frame.next == frame.entries.size()) {
-        if (current_.frame() == frames_.size() - 1) current_.close();
+        if (current_frame_ == frames_.size() - 1) close_current();
         frames_.pop_back();
         continue;
       }
@@ -128,8 +90,7 @@ class Walk {
   // Reads the entries of the directory at `path` into a new frame, which
   // keeps the directory open for the files among them.
   bool enter(const std::string& path, const std::string& pattern, bool is_argument) {
-    current_.close();
-    if (current_.open(path, frames_.size()) != 0) return consumer_.directory_missing(path);
+    if (!open_current(path, frames_.size())) return consumer_.directory_missing(path);
     frames_.push_back({path, pattern, is_argument, {}, {}, 0});
     Frame& frame = frames_.back();
     EntryCollector collector(frame, request_.stamps_when_listed);
@@ -160,7 +121,7 @@ class Walk {
     const size_t frame_index = frames_.size() - 1;
     // Back from a sub-directory, the directory is opened again for its
     // remaining files; where that fails they are opened by their full paths.
-    if (current_.frame() != frame_index) current_.open(frame.path, frame_index);
+    if (current_frame_ != frame_index) open_current(frame.path, frame_index);
     std::string_view name = frame.name_of(entry);
     std::string full_path;
     const std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
@@ -174,10 +135,24 @@ class Walk {
     return consumer_.take_file(record);
   }
 
+  bool open_current(const std::string& path, size_t frame) {
+    current_frame_ = SIZE_MAX;
+    if (current_.open(path) != 0) return false;
+    current_frame_ = frame;
+    return true;
+  }
+  void close_current() {
+    current_.close();
+    current_frame_ = SIZE_MAX;
+  }
+
   const WalkRequest& request_;
   WalkConsumer& consumer_;
   std::vector<Frame> frames_;
-  OpenDirectory current_;
+  // The one directory the walk holds open, and which frame it belongs to. A
+  // consumer may keep it open longer through the records it was handed.
+  KeptDirectory current_;
+  size_t current_frame_ = SIZE_MAX;
 };
 
 }  // namespace
