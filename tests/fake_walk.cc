@@ -11,6 +11,9 @@
 WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const std::string& pattern,
                                             OptionFlags options) {
   fs.output.clear();
+  // What ran before (a check of the last listing) does not count against the walk.
+  fs.most_open_files = fs.open_files;
+  fs.most_open_directories = fs.open_directories;
   OutputStream out(false);
   const WalkRequest request{directory, pattern, options, PathStyle::posix};
   WalkOutcome outcome;

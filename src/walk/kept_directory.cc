@@ -1,5 +1,7 @@
 #include "walk/kept_directory.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr unsigned MOST_DIRECTORIES_KEPT_OPEN = 16;
@@ -21,4 +23,18 @@ SystemError KeptDirectory::open(const std::string& path) {
     count->fetch_sub(1, std::memory_order_relaxed);
   });
   return 0;
+}
+
+void FolderOfPaths::place(std::shared_ptr<Directory>& directory, std::string& name) {
+  const size_t end = name.rfind(separator_);
+  if (directory != nullptr || end == std::string::npos) return;
+  const std::string_view folder = std::string_view(name).substr(0, end + 1);
+  if (folder != folder_) {
+    folder_ = folder;
+    // A folder that can't be opened leaves its files to be opened by their paths.
+    opened_ = current_.open(folder_) == 0;
+  }
+  if (!opened_ || !current_.may_be_kept()) return;
+  directory = current_.get();
+  name.erase(0, end + 1);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "walk/case_blind_lookup.h"
+#include "walk/kept_directory.h"
 #include "walk/listing_parser.h"
 #include "walk/ordered_checksums.h"
 #include "walk/read_failure.h"
@@ -72,7 +73,8 @@ enum class Verdict { ok, failed, missing, ambiguous, unreadable };
 class ListingCheck {
  public:
   ListingCheck(const CheckRequest& request, OutputStream& out, ProgressLine& progress)
-      : request_(request), out_(out), progress_(progress) {}
+      : request_(request), out_(out), progress_(progress),
+        folders_(request.style == PathStyle::windows ? '\\' : '/') {}
 
   CheckTally run() {
     format_ = detect_list_format(request_.text, request_.style);
@@ -136,6 +138,7 @@ class ListingCheck {
     }
     // Any size but 0 has the file opened; the fresh look at it gives the real one.
     job.stamp.size = 1;
+    folders_.place(job.directory, job.name);
     checksums.submit(std::move(job), [this, shown = std::move(shown), &listed](const ChecksumResult& result) {
       judge(listed, shown, result);
     });
@@ -181,6 +184,7 @@ class ListingCheck {
   ListFormat format_ = ListFormat::sfv;
   size_t replaced_length_ = 0;
   std::optional<CaseBlindLookup> lookup_;
+  FolderOfPaths folders_;  ///< lines in a row mostly name files of one folder
   CheckTally tally_;
 };
 

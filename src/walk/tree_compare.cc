@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "walk/ascii_case.h"
+#include "walk/kept_directory.h"
 #include "walk/ordered_checksums.h"
 #include "walk/read_failure.h"
 #include "walk/report_line.h"
@@ -87,8 +88,11 @@ struct Tree {
   // Directories, ending in a separator, that one line of this side's stands
   // for: what the other side holds below them is not listed file by file.
   std::vector<std::string> covered;
+  // Files in path order mostly come folder after folder.
+  FolderOfPaths folders;
 
-  explicit Tree(const WalkRequest& walk) : request(walk), found(walk.directory) {}
+  explicit Tree(const WalkRequest& walk)
+      : request(walk), found(walk.directory), folders(walk.style == PathStyle::windows ? '\\' : '/') {}
 
   std::string full_path(std::string_view relative) const { return request.directory + std::string(relative); }
 
@@ -274,9 +278,11 @@ class TreeCompare {
     print_line(differs(hex(result_a.crc).c_str(), result_a.size, hex(result_b.crc).c_str(), result_b.size), path);
   }
 
-  static FileJob job(const Tree& tree, const TreeFile& file) {
+  static FileJob job(Tree& tree, const TreeFile& file) {
     const ChecksumMode mode = (tree.request.options & OPT_ASCII) ? ChecksumMode::text : ChecksumMode::binary;
-    return {nullptr, tree.full_path(file.path), file.kind, file.stamp, file.stamp_known, mode};
+    FileJob job{nullptr, tree.full_path(file.path), file.kind, file.stamp, file.stamp_known, mode};
+    tree.folders.place(job.directory, job.name);
+    return job;
   }
 
   // Prints the line in its turn among those of the pairs still being read.
