@@ -32,7 +32,7 @@ struct FileJob {
   std::string message_name;  ///< in the messages for skipped and unreadable files
 };
 
-class OrderedChecksums {
+class OrderedChecksums : private PieceReader {
  public:
   /// Starts `workers` threads (at least 1).
   OrderedChecksums(OutputStream& out, unsigned workers);
@@ -63,12 +63,13 @@ class OrderedChecksums {
   /// A large file being checksummed in pieces; lives on its owner's stack.
   struct SplitFile {
     FileHandle file;
+    ChecksumMode mode = ChecksumMode::binary;
     uint64_t size = 0;
     size_t pieces = 0;
     size_t next_piece = 0;
     size_t pieces_done = 0;
-    std::vector<uint32_t> crcs;
-    std::vector<uint64_t> got;
+    /// Binary pieces count their bytes as read and never end the text.
+    std::vector<Checksummer::TextPiece> results;
     SystemError error = 0;
   };
 
@@ -78,7 +79,8 @@ class OrderedChecksums {
   bool find_work();
   // Reads piece `piece` of `split` without the lock; records it with the lock held.
   void checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
-  ChecksumResult checksum_in_pieces(const FileJob& job, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
+  bool read_in_pieces(FileHandle file, const FileStamp& before, ChecksumMode mode, Checksummer& checksummer,
+                      uint32_t& crc) override;
   // Prints the jobs that are done, in order; waits for the next one while
   // `until_free` slots are not yet free, or, with `all`, until none is left.
   void print_done(size_t until_free, bool all);
