@@ -133,11 +133,15 @@ class Run {
  private:
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.directory = resolved.directory;
-    const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style()};
+    const unsigned threads = thread_count(settings_, resolved.directory);
+    // On one thread, a look at each file while listing costs no more than the
+    // look at open and spares opening empty files; with workers, the walking
+    // thread leaves it to them.
+    const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style(), threads == 1};
     if (settings_.format == OutputFormat::sfv) return write_sfv(enter_named_directory(resolved, native_path_style()), options);
     // One thread checksums on this one, with no hand-off at all.
     std::optional<OrderedChecksums> parallel;
-    if (unsigned threads = thread_count(settings_, resolved.directory); threads > 1) parallel.emplace(out_, threads);
+    if (threads > 1) parallel.emplace(out_, threads);
     OrderedChecksums* workers = parallel ? &*parallel : nullptr;
     if (options & OPT_SORT) {
       // Each path argument gets its own sorted listing, whatever the walk found.
@@ -158,7 +162,7 @@ class Run {
 
   // The names of an SFV file are relative to the directory its path argument names.
   ExitStatus write_sfv(const ResolvedPath& resolved, OptionFlags options) {
-    const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style()};
+    const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style(), true};
     SfvWriter writer(out_, checksummer_, options, request.directory);
     activity_.collecting = (options & OPT_SORT) != 0;
     bool walked = walk_directory(request, writer);
