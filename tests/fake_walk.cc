@@ -11,7 +11,8 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   fs.output.clear();
   OutputStream out(false);
   Checksummer checksummer;
-  const WalkRequest request{directory, pattern, options, PathStyle::posix};
+  const WalkRequest request{directory, pattern, options, PathStyle::posix, Exclusions(exclusions, PathStyle::posix),
+                            one_file_system};
   WalkOutcome outcome;
   if (options & OPT_SORT) {
     SortedReport sorted(out, checksummer, options);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
 #include "fake_platform.h"
@@ -30,4 +31,7 @@ class FakeWalkTest : public ::testing::Test {
   WalkOutcome walk_with_outcome(const std::string& directory, const std::string& pattern, OptionFlags options);
 
   FakeFileSystem& fs = g_fake_file_system;
+  /// What every walk of the test leaves out, and whether it stays on one file system.
+  std::vector<std::string> exclusions;
+  bool one_file_system = false;
 };

@@ -1,6 +1,7 @@
 #include "walk/walk_directory.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "walk/ascii_case.h"
@@ -12,6 +13,8 @@ bool has_wildcards(std::string_view pattern) { return pattern.find_first_of("*?"
 
 char separator(PathStyle style) { return style == PathStyle::windows ? '\\' : '/'; }
 
+bool is_directory(EntryKind kind) { return kind == EntryKind::directory || kind == EntryKind::directory_link; }
+
 /// One entry waiting to be handled; its name lies in the frame's name buffer.
 struct PendingEntry {
   size_t name_offset;
@@ -19,6 +22,7 @@ struct PendingEntry {
   EntryKind kind;
   bool stamp_complete;
   FileStamp stamp;
+  std::optional<uint64_t> file_system;  ///< of a directory, when the walk stays on one
 };
 
 /// A directory whose entries have been read and are being handled.
@@ -26,6 +30,7 @@ struct Frame {
   std::string path;
   std::string pattern;
   bool is_argument;  ///< the directory the path argument named
+  std::optional<uint64_t> file_system;  ///< the one to stay on, when known
   std::string names;
   std::vector<PendingEntry> entries;
   size_t next = 0;
@@ -35,20 +40,34 @@ struct Frame {
   }
 };
 
-/// Collects the entries of a directory that match the frame's pattern.
+/// Collects the entries of a directory that match the frame's pattern and
+/// are not excluded.
 class EntryCollector : public EntryVisitor {
  public:
-  explicit EntryCollector(Frame& frame) : frame_(frame) {}
+  EntryCollector(Frame& frame, const WalkRequest& request, const Directory& directory)
+      : frame_(frame),
+        request_(request),
+        directory_(directory),
+        relative_directory_(std::string_view(frame.path).substr(request.directory.size())) {}
 
   bool wants(std::string_view name) override {
     if (!wildcard_match(frame_.pattern, name)) return false;
+    // An excluded entry still matched: a directory left empty by exclusions
+    // is not one where nothing matches.
     matched_any_ = true;
     // Names that begin with a dot, "." and ".." among them, are never listed or entered.
-    return name[0] != '.';
+    if (name[0] == '.') return false;
+    return !request_.exclusions.excludes(relative_directory_, name);
   }
 
   bool take(const DirectoryEntry& entry) override {
-    frame_.entries.push_back({frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_complete, entry.stamp});
+    PendingEntry pending{frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_complete, entry.stamp, {}};
+    if (request_.one_file_system && is_directory(entry.kind)) {
+      // Unknown, it is entered as without the option, and fails there if it must.
+      uint64_t file_system;
+      if (entry_file_system(directory_, entry.name, file_system) == 0) pending.file_system = file_system;
+    }
+    frame_.entries.push_back(pending);
     frame_.names.append(entry.name);
     return true;
   }
@@ -57,6 +76,9 @@ class EntryCollector : public EntryVisitor {
 
  private:
   Frame& frame_;
+  const WalkRequest& request_;
+  const Directory& directory_;
+  std::string_view relative_directory_;
   bool matched_any_ = false;
 };
 
@@ -93,7 +115,7 @@ class Walk {
   Walk(const WalkRequest& request, WalkConsumer& consumer) : request_(request), consumer_(consumer) {}
 
   bool run() {
-    if (!enter(request_.directory, request_.pattern, true)) return false;
+    if (!enter(request_.directory, request_.pattern, true, {})) return false;
     while (!frames_.empty()) {
       Frame& frame = frames_.back();
       if (frame.next == frame.entries.size()) {
@@ -102,9 +124,7 @@ class Walk {
         continue;
       }
       const PendingEntry& entry = frame.entries[frame.next++];
-      bool go_on = entry.kind == EntryKind::directory || entry.kind == EntryKind::directory_link
-                       ? handle_directory(frame, entry)
-                       : handle_file(frame, entry);
+      bool go_on = is_directory(entry.kind) ? handle_directory(frame, entry) : handle_file(frame, entry);
       if (!go_on) return false;
     }
     return true;
@@ -112,13 +132,19 @@ class Walk {
 
  private:
   // Reads the entries of the directory at `path` into a new frame, which
-  // keeps the directory open for the files among them.
-  bool enter(const std::string& path, const std::string& pattern, bool is_argument) {
+  // keeps the directory open for the files among them. `file_system`: the one
+  // to stay on; the argument's directory finds out its own.
+  bool enter(const std::string& path, const std::string& pattern, bool is_argument,
+             std::optional<uint64_t> file_system) {
     current_.close();
     if (current_.open(path, frames_.size()) != 0) return consumer_.directory_missing(path);
-    frames_.push_back({path, pattern, is_argument, {}, {}, 0});
+    if (is_argument && request_.one_file_system) {
+      uint64_t own;
+      if (entry_file_system(*current_.get(), ".", own) == 0) file_system = own;
+    }
+    frames_.push_back({path, pattern, is_argument, file_system, {}, {}, 0});
     Frame& frame = frames_.back();
-    EntryCollector collector(frame);
+    EntryCollector collector(frame, request_, *current_.get());
     // An error part-way ends the directory's entries, as their end does.
     read_directory(*current_.handle(), collector);
     if (!collector.matched_any()) return consumer_.nothing_matches(pattern, path);
@@ -135,11 +161,20 @@ class Walk {
     // one that the path argument names is entered like the directory it leads to.
     if (entry.kind == EntryKind::directory_link && !(frame.is_argument && named)) return true;
     if (options & OPT_NO_RECURSE) return true;
+    std::optional<uint64_t> file_system = frame.file_system;
+    if (entry.file_system) {
+      // A directory the argument names is where the walk in effect starts.
+      if (frame.is_argument && named) {
+        file_system = entry.file_system;
+      } else if (file_system && *file_system != *entry.file_system) {
+        return true;
+      }
+    }
     std::string path = frame.path;
     path.append(name);
     path += separator(request_.style);
     std::string pattern = (options & OPT_DIR_PATTERN) || named ? std::string("*.*") : frame.pattern;
-    return enter(path, pattern, false);
+    return enter(path, pattern, false, file_system);
   }
 
   bool handle_file(const Frame& frame, const PendingEntry& entry) {

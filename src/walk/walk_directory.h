@@ -9,6 +9,7 @@
 #include "checksum/checksum_file.h"
 #include "cli/options.h"
 #include "platform/platform.h"
+#include "walk/exclusions.h"
 
 /// One file the walk selected. Valid only during the consumer's call: its
 /// directory is open then, so the file can be opened relative to it.
@@ -37,6 +38,12 @@ struct WalkRequest {
   std::string pattern;    ///< "*.*" stands in for one that is empty or begins with a dot
   OptionFlags options = 0;
   PathStyle style = PathStyle::posix;
+  /// Entries neither listed nor entered, whatever the pattern; an excluded
+  /// directory gives no message. Relative paths start below `directory`.
+  Exclusions exclusions;
+  /// Enter no directory on another file system than the one walked from: that
+  /// of `directory`, or of the directory a plain pattern names in it.
+  bool one_file_system = false;
 };
 
 /// Walks depth first, each directory's entries in the order the system
