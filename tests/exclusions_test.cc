@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
+
+#include "cli/exclusion_file.h"
 
 #include "fake_walk.h"
 #include "report_text.h"
@@ -59,6 +62,24 @@ TEST(Exclusions, TellWhatAWalkWouldLeaveOutOnTheWay) {
   EXPECT_TRUE(exclusions.excludes_on_the_way("build/sub/deep/file"));
   EXPECT_FALSE(exclusions.excludes_on_the_way("build"));
   EXPECT_FALSE(exclusions.excludes_on_the_way("src/build/x"));
+}
+
+TEST(ExclusionFile, TakesOnePatternALineAndLeavesOutBlanksAndComments) {
+  std::vector<std::string> patterns{"--exclude first"};
+  read_exclusion_lines("# build output\nbuild/*\r\n\n   \n\t\n*.tmp\n #not a comment\nlast one ", patterns);
+  EXPECT_EQ(patterns, (std::vector<std::string>{"--exclude first", "build/*", "*.tmp", " #not a comment", "last one "}));
+}
+
+TEST(ExclusionFile, IsReadBelowTheCurrentDirectoryWhenNotRooted) {
+  g_fake_file_system = {};
+  g_fake_file_system.add_file("/list", "a\n#b\nc\n");
+  std::vector<std::string> patterns;
+  EXPECT_EQ(read_exclusion_file("list", PathStyle::posix, patterns), 0);
+  EXPECT_EQ(read_exclusion_file("/list", PathStyle::posix, patterns), 0);
+  EXPECT_EQ(patterns, (std::vector<std::string>{"a", "c", "a", "c"}));
+  EXPECT_EQ(read_exclusion_file("/missing", PathStyle::posix, patterns), ENOENT);
+  EXPECT_EQ(patterns.size(), 4u);
+  g_fake_file_system = {};
 }
 
 // Every file of the tree holds its own name.
