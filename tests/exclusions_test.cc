@@ -118,7 +118,7 @@ class Excluding : public FakeWalkTest {
   }
 };
 
-TEST_F(Excluding, LeavesOutFilesAndDirectoriesByNameOrRelativePath) {
+TEST_P(Excluding, LeavesOutFilesAndDirectoriesByNameOrRelativePath) {
   const struct {
     std::vector<std::string> exclusions;
     std::string pattern;
@@ -170,7 +170,7 @@ std::string relative_path_of(const std::string& line) {
   return line.substr(start + 3);
 }
 
-TEST_F(Excluding, OnlyEverRemovesTheLinesOfWhatIsExcluded) {
+TEST_P(Excluding, OnlyEverRemovesTheLinesOfWhatIsExcluded) {
   const std::vector<std::vector<std::string>> exclusion_sets = {
       {"*.tmp"}, {"build"}, {"build/*"}, {"*/node_modules", "*.txt"}, {"lib.c"}, {"src/*", "keep.c"}, {"*"}};
   for (const char* pattern : {"*.*", "*.c", "s*"}) {
@@ -201,7 +201,7 @@ class OneFileSystem : public FakeWalkTest {
   }
 };
 
-TEST_F(OneFileSystem, EntersNoDirectoryOnAnotherFileSystemThanTheStart) {
+TEST_P(OneFileSystem, EntersNoDirectoryOnAnotherFileSystemThanTheStart) {
   const struct {
     std::string directory;
     std::string pattern;
@@ -222,5 +222,8 @@ TEST_F(OneFileSystem, EntersNoDirectoryOnAnotherFileSystemThanTheStart) {
   one_file_system = false;
   EXPECT_EQ(walk("/m/"), listed({"/m/a", "/m/mnt/b", "/m/mnt/inner/c", "/m/other/d"}));
 }
+
+INSTANTIATE_FOR_THREAD_COUNTS(Excluding);
+INSTANTIATE_FOR_THREAD_COUNTS(OneFileSystem);
 
 }  // namespace
