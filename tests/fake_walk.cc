@@ -20,11 +20,11 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   if (threads_ > 1) parallel.emplace(out, threads_);
   OrderedChecksums* workers = parallel ? &*parallel : nullptr;
   if (options & OPT_SORT) {
-    SortedReport sorted(out, checksummer, workers, options);
+    SortedReport sorted(out, checksummer, workers, options, *format);
     outcome.walked = walk_directory(request, sorted);
     if (outcome.walked) sorted.report_sorted();
   } else {
-    UnsortedReport report(out, checksummer, workers, options);
+    UnsortedReport report(out, checksummer, workers, options, *format);
     outcome.walked = walk_directory(request, report);
     if (outcome.walked) report.finish();
   }

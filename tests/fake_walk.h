@@ -10,6 +10,7 @@
 
 #include "cli/options.h"
 #include "fake_platform.h"
+#include "walk/line_format.h"
 
 struct WalkOutcome {
   std::string output;
@@ -37,6 +38,7 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
   /// What every walk of the test leaves out, and whether it stays on one file system.
   std::vector<std::string> exclusions;
   bool one_file_system = false;
+  const LineFormat* format = &plain_listing_format();
 };
 
 /// Instantiates the tests of `suite` with one thread and with four.

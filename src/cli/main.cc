@@ -145,14 +145,14 @@ class Run {
     OrderedChecksums* workers = parallel ? &*parallel : nullptr;
     if (options & OPT_SORT) {
       // Each path argument gets its own sorted listing, whatever the walk found.
-      SortedReport sorted(out_, checksummer_, workers, options);
+      SortedReport sorted(out_, checksummer_, workers, options, plain_listing_format());
       activity_.collecting = true;
       bool walked = walk_directory(request, sorted);
       activity_.collecting = false;
       if (sorted.out_of_memory()) return EXIT_OUT_OF_MEMORY;
       if (walked) sorted.report_sorted();
     } else {
-      UnsortedReport report(out_, checksummer_, workers, options);
+      UnsortedReport report(out_, checksummer_, workers, options, plain_listing_format());
       if (walk_directory(request, report)) report.finish();
     }
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;

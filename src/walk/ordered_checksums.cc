@@ -82,7 +82,8 @@ void OrderedChecksums::print_done(size_t until_free, bool all) {
     // which happens under the lock.
     lock.unlock();
     if (!out_.failed())
-      out_.write(slot.is_text ? slot.text : outcome_line(slot.result, slot.job.shown_path, slot.job.message_name));
+      out_.write(slot.is_text ? slot.text : slot.job.format->file_line(slot.result, slot.job.shown_path,
+                                                                    slot.job.message_name));
     lock.lock();
     slot = Slot{};
     ++next_print_;
