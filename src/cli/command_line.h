@@ -1,13 +1,19 @@
 // Splits the command line into the run's settings, given by long options
 // (arguments that begin with "--", anywhere on the line), and the arguments
-// that form the groups of option letters and path arguments.
+// that form the groups of option letters and path arguments. The files that
+// --exclude-from names are read here, so their patterns are settings too.
 #pragma once
 
 #include <string>
 #include <vector>
 
+enum class OutputFormat { listing, sfv, jsonl };
+
 struct Settings {
   unsigned threads = 0;  ///< checksumming threads; 0 lets the machine decide
+  OutputFormat format = OutputFormat::listing;
+  std::vector<std::string> exclusions;  ///< from --exclude and --exclude-from, in order
+  bool one_file_system = false;
 };
 
 struct CommandLine {

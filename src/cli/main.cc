@@ -14,6 +14,8 @@
 #include "cli/options.h"
 #include "cli/resolve_path.h"
 #include "platform/platform.h"
+#include "walk/exclusions.h"
+#include "walk/line_format.h"
 #include "walk/listing.h"
 #include "walk/ordered_checksums.h"
 #include "walk/output.h"
@@ -35,7 +37,7 @@ void print_usage(OutputStream& out) {
   out.write("\n      The option '-a' is designed for converting Unix LF characters\n");
 }
 
-OptionFlags read_option_argument(std::string_view argument, OutputStream& out) {
+OptionFlags read_option_argument(std::string_view argument, OutputStream& out, const LineFormat& format) {
   OptionFlags options = 0;
   for (char letter : argument.substr(1)) {
     switch (letter) {
@@ -44,7 +46,7 @@ OptionFlags read_option_argument(std::string_view argument, OutputStream& out) {
       case 'l': options |= OPT_LOWERCASE; break;
       case 'r': options |= OPT_NO_RECURSE; break;
       case 's': options |= OPT_SORT; break;
-      default: out.write(std::string("Invalid option '") + letter + "' ignored\n"); break;
+      default: out.write(format.message_line(std::string("Invalid option '") + letter + "' ignored")); break;
     }
   }
   return options;
@@ -52,26 +54,26 @@ OptionFlags read_option_argument(std::string_view argument, OutputStream& out) {
 
 // The status that ends the run when the path argument (null: missing) is not
 // acceptable, otherwise EXIT_COMPLETE.
-ExitStatus check_path_argument(const std::string* argument, OutputStream& out) {
+ExitStatus check_path_argument(const std::string* argument, OutputStream& out, const LineFormat& format) {
   if (argument == nullptr) {
-    out.write("Filepath argument missing.\n");
+    out.write(format.message_line("Filepath argument missing."));
     return EXIT_MISSING_PATH;
   }
   if (argument->ends_with("\\\\")) {
-    out.write("An invalid backslash character was detected in the filepath.\n");
+    out.write(format.message_line("An invalid backslash character was detected in the filepath."));
     return EXIT_DOUBLE_BACKSLASH;
   }
   if (argument->starts_with('.')) {
-    out.write("Relative paths are not supported.\n");
+    out.write(format.message_line("Relative paths are not supported."));
     return EXIT_RELATIVE_PATH;
   }
   return EXIT_COMPLETE;
 }
 
-void capture_current_directory(std::string& captured, OutputStream& out) {
+void capture_current_directory(std::string& captured, OutputStream& out, const LineFormat& format) {
   SystemError error = get_current_directory(captured);
   if (error == 0) return;
-  out.write("Unable to get the current working directory\n");
+  out.write(format.message_line("Unable to get the current working directory"));
   std::string report = "Error encounterd with _getcwd: : " + describe_error(error) + "\n";
   write_standard_error(report.data(), report.size());
   // With no earlier directory to fall back on, paths are taken from here.
@@ -110,23 +112,33 @@ unsigned thread_count(const Settings& settings, const std::string& directory) {
   return std::min(available_processors(), MOST_DEFAULT_THREADS);
 }
 
+const LineFormat& line_format(OutputFormat format) {
+  return format == OutputFormat::jsonl ? json_lines_format() : plain_listing_format();
+}
+
 /// The groups of the command line, walked one after another.
 class Run {
  public:
   Run(const std::vector<std::string>& arguments, const Settings& settings, OutputStream& out, Activity& activity)
-      : arguments_(arguments), settings_(settings), out_(out), activity_(activity) {}
+      : arguments_(arguments),
+        settings_(settings),
+        format_(line_format(settings.format)),
+        exclusions_(settings.exclusions, native_path_style()),
+        out_(out),
+        activity_(activity) {}
 
   ExitStatus list_all() {
+    out_.write(format_.header());
     OptionFlags options = 0;
     std::string captured_directory;
     for (size_t position = 0; position < arguments_.size(); ++position) {
       if (arguments_[position].starts_with('-')) {
-        options = read_option_argument(arguments_[position], out_);
+        options = read_option_argument(arguments_[position], out_, format_);
         ++position;
       }
       const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
-      if (ExitStatus status = check_path_argument(path, out_); status != EXIT_COMPLETE) return status;
-      capture_current_directory(captured_directory, out_);
+      if (ExitStatus status = check_path_argument(path, out_, format_); status != EXIT_COMPLETE) return status;
+      capture_current_directory(captured_directory, out_, format_);
       ResolvedPath resolved = resolve_path_argument(*path, captured_directory, native_path_style());
       // Placed once, before the walk, so every path printed is complete.
       if (resolved.drive_relative) absolute_path(resolved.directory, resolved.directory);
@@ -138,21 +150,22 @@ class Run {
  private:
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.directory = resolved.directory;
-    const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style(), {}, false};
+    const WalkRequest request{resolved.directory, resolved.pattern, options,
+                              native_path_style(), exclusions_, settings_.one_file_system};
     // One thread checksums on this one, with no hand-off at all.
     std::optional<OrderedChecksums> parallel;
     if (unsigned threads = thread_count(settings_, resolved.directory); threads > 1) parallel.emplace(out_, threads);
     OrderedChecksums* workers = parallel ? &*parallel : nullptr;
     if (options & OPT_SORT) {
       // Each path argument gets its own sorted listing, whatever the walk found.
-      SortedReport sorted(out_, checksummer_, workers, options, plain_listing_format());
+      SortedReport sorted(out_, checksummer_, workers, options, format_);
       activity_.collecting = true;
       bool walked = walk_directory(request, sorted);
       activity_.collecting = false;
       if (sorted.out_of_memory()) return EXIT_OUT_OF_MEMORY;
       if (walked) sorted.report_sorted();
     } else {
-      UnsortedReport report(out_, checksummer_, workers, options, plain_listing_format());
+      UnsortedReport report(out_, checksummer_, workers, options, format_);
       if (walk_directory(request, report)) report.finish();
     }
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
@@ -160,6 +173,8 @@ class Run {
 
   const std::vector<std::string>& arguments_;
   const Settings& settings_;
+  const LineFormat& format_;
+  const Exclusions exclusions_;
   OutputStream& out_;
   Activity& activity_;
   Checksummer checksummer_;
@@ -176,8 +191,6 @@ ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out,
     print_usage(out);
     return EXIT_USAGE;
   }
-  out.write(" CRC 32     File Size   Filename\n");
-  out.write("-------------------------------------------------\n");
   return Run(arguments, command_line.settings, out, activity).list_all();
 }
 
