@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -22,9 +21,9 @@ TEST(JsonLine, WritesEveryKindOfLine) {
        R"({"path": "/w/big", "size": 18446744073709551615, "crc32": "00000000"})"},
       {json_file_line({CHECKSUM_SKIPPED}, "/w/empty"), R"({"path": "/w/empty", "skipped": "empty"})"},
       {json_file_line(failed(ReadFailure::open_failed, EACCES), "/w/x"),
-       R"({"path": "/w/x", "error": "could not be opened: )" + std::string(std::strerror(EACCES)) + "\"}"},
+       R"({"path": "/w/x", "error": "could not be opened: )" + describe_error(EACCES) + "\"}"},
       {json_file_line(failed(ReadFailure::read_failed, EIO), "/w/x"),
-       R"({"path": "/w/x", "error": "read failed: )" + std::string(std::strerror(EIO)) + "\"}"},
+       R"({"path": "/w/x", "error": "read failed: )" + describe_error(EIO) + "\"}"},
       {json_file_line(failed(ReadFailure::not_regular), "/w/fifo"),
        R"({"path": "/w/fifo", "error": "not a regular file"})"},
       {json_file_line(failed(ReadFailure::kept_changing), "/w/log"),
