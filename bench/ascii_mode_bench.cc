@@ -29,7 +29,7 @@ std::string make_text(const char* line_end) {
   std::string text;
   text.reserve(BENCH_TEXT_BYTES + 256);
   while (text.size() < BENCH_TEXT_BYTES) {
-    for (int n = random() % 101; n > 0; --n) text += static_cast<char>(' ' + random() % 95);
+    for (auto n = random() % 101; n > 0; --n) text += static_cast<char>(' ' + random() % 95);
     text += line_end;
   }
   return text;
@@ -71,10 +71,10 @@ void binary_in_memory(benchmark::State& state) {
     MemorySource memory{&text};
     uint32_t crc = 0xFFFFFFFFu;
     for (int64_t got; (got = MemorySource::read(&memory, buffer.data(), buffer.size())) > 0;)
-      crc = kernel(crc, buffer.data(), got);
+      crc = kernel(crc, buffer.data(), static_cast<size_t>(got));
     benchmark::DoNotOptimize(crc);
   }
-  state.SetBytesProcessed(state.iterations() * text.size());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
   state.SetLabel(BENCH_KERNEL_NAMES[state.range(0)]);
 }
 
@@ -88,10 +88,10 @@ void ascii_in_memory(benchmark::State& state) {
     uint32_t crc = 0xFFFFFFFFu;
     bool after_cr = false;
     for (int64_t got; (got = MemorySource::read(&memory, buffer.data(), buffer.size())) > 0;)
-      crc = crc32_update_text(crc, buffer.data(), got, after_cr, kernel);
+      crc = crc32_update_text(crc, buffer.data(), static_cast<size_t>(got), after_cr, kernel);
     benchmark::DoNotOptimize(crc);
   }
-  state.SetBytesProcessed(state.iterations() * text.size());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
   state.SetLabel(std::string(BENCH_KERNEL_NAMES[state.range(0)]) + (state.range(1) ? " CR LF text" : " LF text"));
 }
 
@@ -108,7 +108,7 @@ void checksum_a_file(benchmark::State& state) {
   file.name = path;
   file.stamp.size = text_with(false).size();
   for (auto _ : state) benchmark::DoNotOptimize(checksummer.checksum_file(file, mode));
-  state.SetBytesProcessed(state.iterations() * text_with(false).size());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text_with(false).size()));
   state.SetLabel(mode == ChecksumMode::text ? "ascii" : "binary");
 }
 

@@ -1,5 +1,6 @@
-// Throughput of every compiled CRC-32 kernel, the reference table and two
-// library peers (zlib, libdeflate) over hot buffers of 64 B to 64 MiB.
+// Throughput of every CRC-32 kernel this processor can run, the reference
+// table and two library peers (zlib, libdeflate) over hot buffers of 64 B to
+// 64 MiB; and the time of a CRC combine over those lengths, against zlib's.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <zlib.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checksum/crc32_combine.h"
 #include "checksum/crc32_kernels.h"
 #include "checksum/crc_table.h"
 
@@ -45,8 +47,22 @@ uint32_t reference(uint32_t crc, const uint8_t* data, size_t size) {
 }
 
 // The libraries take and return the complemented value.
-uint32_t zlib(uint32_t crc, const uint8_t* data, size_t size) { return crc32_z(crc, data, size); }
+uint32_t zlib(uint32_t crc, const uint8_t* data, size_t size) { return static_cast<uint32_t>(crc32_z(crc, data, size)); }
 uint32_t libdeflate(uint32_t crc, const uint8_t* data, size_t size) { return libdeflate_crc32(crc, data, size); }
+
+// A combine costs a multiplication per bit set in the length; the sizes above have one.
+constexpr int64_t COMBINE_MANY_BITS = (int64_t{64} << 20) - 1;
+
+// Args: the length of the second piece. Chained, so each call waits on the last.
+template <typename Combine>
+void run_combine(benchmark::State& state, Combine combine) {
+  const uint64_t length = static_cast<uint64_t>(state.range(0));
+  uint32_t crc = 0x12345678u;
+  for (auto _ : state) {
+    crc = static_cast<uint32_t>(combine(crc, 0x9ABCDEF0u, length));
+    benchmark::DoNotOptimize(crc);
+  }
+}
 
 int register_all() {
   for (size_t i = 0; i < CRC32_KERNEL_COUNT; ++i) {
@@ -60,6 +76,13 @@ int register_all() {
       ->Apply(apply_sizes);
   benchmark::RegisterBenchmark("peer/zlib", [](benchmark::State& s) { run(s, zlib); })->Apply(apply_sizes);
   benchmark::RegisterBenchmark("peer/libdeflate", [](benchmark::State& s) { run(s, libdeflate); })->Apply(apply_sizes);
+  // zlib has a crc32_combine of its own: the arguments pick ours.
+  benchmark::RegisterBenchmark("combine/verlix", [](benchmark::State& s) {
+    run_combine(s, [](uint32_t a, uint32_t b, uint64_t n) { return crc32_combine(a, b, n); });
+  })->Apply(apply_sizes)->Arg(COMBINE_MANY_BITS);
+  benchmark::RegisterBenchmark("combine/zlib", [](benchmark::State& s) {
+    run_combine(s, [](uint32_t a, uint32_t b, uint64_t n) { return crc32_combine64(a, b, static_cast<z_off64_t>(n)); });
+  })->Apply(apply_sizes)->Arg(COMBINE_MANY_BITS);
   return 0;
 }
 

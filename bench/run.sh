@@ -35,7 +35,7 @@ python3 "$repo/bench/make_data.py" "$data"
 # Warm cache: every figure is for files the page cache already holds.
 "$build/bench/verlix_read_baseline" "$data" >/dev/null
 
-echo "== CRC-32 kernels, GB/s (medians of 5)"
+echo "== CRC-32 kernels in GB/s, and the combine in ns a call (medians of 5)"
 "$build/bench/verlix_crc32_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys
@@ -43,12 +43,16 @@ rows = {}
 for b in json.load(sys.stdin)["benchmarks"]:
     if b.get("aggregate_name") == "median":
         name, size = b["run_name"].rsplit("/", 1)
-        rows.setdefault(name, {})[int(size)] = b["bytes_per_second"] / 1e9
+        figure = b["bytes_per_second"] / 1e9 if "bytes_per_second" in b else b["real_time"]
+        rows.setdefault(name, {})[int(size)] = figure
 sizes = sorted({s for r in rows.values() for s in r})
-label = lambda s: "%d B" % s if s < 1024 else ("%d KiB" % (s >> 10) if s < 1 << 20 else "%d MiB" % (s >> 20))
+def label(s):
+    if s & (s - 1):
+        return "%d" % s
+    return "%d B" % s if s < 1024 else ("%d KiB" % (s >> 10) if s < 1 << 20 else "%d MiB" % (s >> 20))
 print("%-22s" % "kernel" + "".join("%10s" % label(s) for s in sizes))
 for name, r in rows.items():
-    print("%-22s" % name + "".join("%10.2f" % r[s] for s in sizes))
+    print("%-22s" % name + "".join("%10.2f" % r[s] if s in r else "%10s" % "-" for s in sizes))
 '
 echo
 echo "== Whole runs, warm cache, medians of $runs"

@@ -47,7 +47,7 @@ Input make_input(size_t count, const char* order) {
   for (size_t i : numbers) {
     int length = snprintf(text, sizeof text, "/srv/Archive/Set%03zu/Part%02zu/File-%07zu.DAT", i / 10000,
                           (i / 100) % 100, i);
-    input.bytes.append(text, length);
+    input.bytes.append(text, static_cast<size_t>(length));
     ends.push_back(input.bytes.size());
   }
   size_t start = 0;
@@ -55,7 +55,7 @@ Input make_input(size_t count, const char* order) {
     input.paths.emplace_back(input.bytes.data() + start, end - start);
     start = end;
   }
-  input.mean_length = static_cast<double>(input.bytes.size()) / count;
+  input.mean_length = static_cast<double>(input.bytes.size()) / static_cast<double>(count);
   return input;
 }
 
@@ -101,7 +101,8 @@ double peak_bytes_per_file(uint64_t (*collect)(const Input&), const Input& input
     long before = status_kib("VmRSS:");
     volatile uint64_t sink = collect(input);
     (void)sink;
-    double per_file = (status_kib("VmHWM:") - before) * 1024.0 / input.paths.size();
+    double per_file =
+        static_cast<double>(status_kib("VmHWM:") - before) * 1024.0 / static_cast<double>(input.paths.size());
     (void)!write(result_pipe[1], &per_file, sizeof per_file);
     _exit(0);
   }
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
     } rows[] = {{"SortedFileCollection", ours_time, ours_memory}, {"std::multimap", peer_time, peer_memory}};
     for (const auto& row : rows)
       std::printf("%-10s  %-14s %10.1f %10.1f %12.1f %12.1f %12.1f\n", order, row.name, row.seconds * 1e3,
-                  row.seconds * 1e9 / count, row.bytes, input.mean_length, row.bytes - input.mean_length);
+                  row.seconds * 1e9 / static_cast<double>(count), row.bytes, input.mean_length, row.bytes - input.mean_length);
     std::printf("%-10s  %-14s %10.2fx %21.2fx\n\n", order, "ours / peer", ours_time / peer_time,
                 ours_memory / peer_memory);
   }

@@ -1,9 +1,33 @@
-# Install rules for the executable and its man page, and the CPack set-up that
-# turns them into a Debian package and a .tar.gz.
+# Install rules for the executable, its man page and the Debian package's
+# documents, and the CPack set-up that turns them into a Debian package and a .tar.gz.
 include(GNUInstallDirs)
 
+# Directories get 0755 whatever the umask of the one who builds the package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Compresses `source` into the build tree as `name`, the way Debian wants man
+# pages and changelogs: maximal and without the name and time stamp (-9n), so
+# the same source always gives the same bytes.
+find_program(VERLIX_GZIP gzip REQUIRED)
+function(verlix_gzip source name)
+  set(output "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  add_custom_command(OUTPUT "${output}"
+    COMMAND "${VERLIX_GZIP}" -9nc "${CMAKE_CURRENT_SOURCE_DIR}/${source}" > "${output}"
+    DEPENDS "${source}" COMMENT "Compressing ${source}")
+  string(MAKE_C_IDENTIFIER "${name}" target)
+  add_custom_target("gzip_${target}" ALL DEPENDS "${output}")
+endfunction()
+
+verlix_gzip(doc/verlix.1 verlix.1.gz)
+verlix_gzip(packaging/debian/changelog changelog.gz)
+
 install(TARGETS verlix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES doc/verlix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/verlix.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A package built from its own sources is native to Debian, so its changelog is
+# changelog.gz, not changelog.Debian.gz.
+install(FILES packaging/debian/copyright "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(VERLIX_MAINTAINER "verlix maintainers <maintainers@users.noreply.c-seed-f8a4c48f.example>"
     CACHE STRING "Name and address for the package's maintainer field")

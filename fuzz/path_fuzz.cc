@@ -1,7 +1,7 @@
 // Fuzzes path splitting (both styles) and the resolution of a path argument
 // against a captured directory: no crash, and the invariants the callers rely
 // on: the parts put together give the path back, the directory string ends in
-// '/', the pattern is never empty and names no directory.
+// a separator, the pattern is never empty and names no directory.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,5 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The join itself never doubles a separator.
   if (argument.find("//") == std::string::npos && captured.find("//") == std::string::npos)
     require(resolved.directory.find("//") == std::string::npos, "no doubled separator");
+
+  ResolvedPath windows = resolve_path_argument(argument, captured, PathStyle::windows);
+  require(!windows.directory.empty() && (windows.directory.back() == '\\' || windows.directory.back() == '/'),
+          "a Windows directory string ends in a separator");
+  require(!windows.pattern.empty() && windows.pattern.find_first_of("\\/") == std::string::npos,
+          "a Windows pattern is a name");
   return 0;
 }

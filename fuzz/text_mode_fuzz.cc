@@ -18,6 +18,13 @@
 
 namespace {
 
+// The number held little-endian in `count` bytes at `bytes`.
+uint32_t little_endian(const uint8_t* bytes, size_t count) {
+  uint32_t value = 0;
+  for (size_t i = count; i-- > 0;) value = value << 8 | bytes[i];
+  return value;
+}
+
 // The view by its rules: a Ctrl-Z ends it, CR LF gives LF, any other byte
 // (a CR before anything but LF included) gives itself.
 std::string reference_view(const std::string& data) {
@@ -74,9 +81,9 @@ struct Source {
 // read pattern, four bytes choosing next_byte or next_block, then the data.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (size < 10) return 0;
-  size_t block_size = (input[0] | input[1] << 8) % 1100;
-  uint32_t short_reads = input[2] | input[3] << 8 | input[4] << 16 | static_cast<uint32_t>(input[5]) << 24;
-  uint32_t calls = input[6] | input[7] << 8 | input[8] << 16 | static_cast<uint32_t>(input[9]) << 24;
+  size_t block_size = little_endian(input, 2) % 1100;
+  uint32_t short_reads = little_endian(input + 2, 4);
+  uint32_t calls = little_endian(input + 6, 4);
   const std::string data(reinterpret_cast<const char*>(input + 10), size - 10);
 
   Source source{data, 0, short_reads};
@@ -102,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   require(view == reference_view(data), "the view differs from the model");
 
   uint32_t expected = 0xFFFFFFFFu;
-  for (unsigned char c : view) {
+  for (char c : view) {
     if (c == '\n') expected = g_crc_table.update(expected, '\r');
-    expected = g_crc_table.update(expected, c);
+    expected = g_crc_table.update(expected, static_cast<uint8_t>(c));
   }
   const size_t counted = std::min(data.find('\x1a'), data.size());
   uint32_t crc = 0xFFFFFFFFu;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks what a user gets from a build: `cmake --install` into a scratch prefix
 # and a run of the installed verlix, a man page that renders without warnings,
-# and the Debian package and .tar.gz that cpack makes.
+# and the Debian package (which lintian must pass) and .tar.gz that cpack makes.
 # Usage: bash scripts/check-install.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +17,7 @@ missing=()
 command -v groff >/dev/null || missing+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
 command -v dpkg-deb >/dev/null || missing+=(dpkg)
+command -v lintian >/dev/null || missing+=(lintian)
 if ((${#missing[@]} > 0)); then
   echo "check-install: installing ${missing[*]}"
   apt-get update -qq
@@ -33,9 +34,9 @@ scratch=$(cd "$scratch" && pwd -P)  # verlix prints the physical path
 # Install without root into a prefix and run what was installed.
 cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
 installed=$scratch/prefix/bin/verlix
-man_page=$scratch/prefix/share/man/man1/verlix.1
+man_page=$scratch/prefix/share/man/man1/verlix.1.gz
 [[ -x $installed ]] || fail "cmake --install put no executable at bin/verlix"
-[[ -f $man_page ]] || fail "cmake --install put no man page at share/man/man1/verlix.1"
+[[ -f $man_page ]] || fail "cmake --install put no man page at share/man/man1/verlix.1.gz"
 
 mkdir -p "$scratch/tree/sub"
 printf 'abc' >"$scratch/tree/abc.txt"
@@ -53,11 +54,14 @@ status=0
 diff -u "$scratch/expected" "$scratch/actual" >&2 || fail "installed verlix printed other bytes than expected"
 
 # Any warning from groff is a fault in the page.
-warnings=$(groff -man -Tutf8 -ww "$man_page" 2>&1 >/dev/null)
+warnings=$(gzip -dc "$man_page" | groff -man -Tutf8 -ww 2>&1 >/dev/null)
 [[ -z $warnings ]] || fail "the man page renders with warnings:
 $warnings"
-grep -q "^\.TH VERLIX 1 [^ ]* \"verlix $version\"" "$man_page" ||
+gzip -dc "$man_page" | grep -q "^\.TH VERLIX 1 [^ ]* \"verlix $version\"" ||
   fail "the man page's .TH line does not carry version $version"
+changelog_version=$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)
+[[ $changelog_version == "$version" ]] ||
+  fail "packaging/debian/changelog's latest entry is $changelog_version, not $version"
 
 # Both packages, built outside the build tree so nothing stale is checked.
 (cd "$build_dir" && cpack -B "$scratch/packages") >"$scratch/cpack.log" 2>&1 ||
@@ -69,7 +73,8 @@ tgz=$(find "$scratch/packages" -maxdepth 1 -name "verlix-$version-*.tar.gz")
 [[ -n $tgz ]] || fail "cpack made no verlix-$version-*.tar.gz"
 
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/verlix ./usr/share/man/man1/verlix.1; do
+for path in ./usr/bin/verlix ./usr/share/man/man1/verlix.1.gz ./usr/share/doc/verlix/copyright \
+  ./usr/share/doc/verlix/changelog.gz; do
   grep -q " $path\$" <<<"$contents" || fail "$(basename "$deb") lacks $path:
 $contents"
 done
@@ -78,8 +83,15 @@ depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libc6* && $depends == *libstdc++6* ]] ||
   fail "the package's dependencies miss the C or C++ runtime: '$depends'"
 
+# Errors and warnings both fail; the informational tags are printed for the reader.
+lintian_status=0
+lintian_output=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+lintian_output=$(grep -v '^running with root privileges' <<<"$lintian_output" || true)
+echo "lintian $(basename "$deb"):${lintian_output:+$'\n'}$lintian_output"
+((lintian_status == 0)) || fail "lintian finds errors or warnings in $(basename "$deb")"
+
 tar_contents=$(tar -tzf "$tgz")
-for path in bin/verlix share/man/man1/verlix.1; do
+for path in bin/verlix share/man/man1/verlix.1.gz; do
   grep -q "/$path\$" <<<"$tar_contents" || fail "$(basename "$tgz") lacks $path"
 done
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Writes src/checksum/crc32_constants.h: the slicing tables of the portable CRC-32
-# kernel and the multipliers of the carry-less folding kernel.
+# kernel, the multipliers of the carry-less folding kernels and the powers of x
+# that the CRC combine multiplies by.
 # Usage: python3 scripts/gen_crc32_constants.py > src/checksum/crc32_constants.h
 #
 # Polynomials over GF(2) are Python integers, bit i holding the coefficient of x^i.
@@ -11,8 +12,11 @@ import sys
 POLY = (1 << 32) | 0x04C11DB7
 REFLECTED_POLY = 0xEDB88320
 SLICE_COUNT = 16
-# Distances in bits over which a 128-bit block is folded forward.
-FOLD_DISTANCES = [128, 256, 512, 1024]
+# Distances in bits over which a 128-bit block is folded forward: one to eight
+# 128-bit lanes, and eight 256-bit or 512-bit lanes.
+FOLD_DISTANCES = [128, 256, 384, 512, 1024, 2048, 4096]
+# Powers x^(8 * 2^j) for lengths of up to 2^64 bytes.
+POWER_COUNT = 64
 
 
 def x_pow_mod(n):
@@ -28,6 +32,26 @@ def x_pow_mod(n):
 def reflect64(poly):
     """The 64-bit lane in which bit i holds the coefficient of x^(63-i)."""
     return sum(1 << (63 - i) for i in range(64) if poly >> i & 1)
+
+
+def reflect32(poly):
+    """The 32-bit register in which bit i holds the coefficient of x^(31-i)."""
+    return sum(1 << (31 - i) for i in range(32) if poly >> i & 1)
+
+
+def x_pow_pow2_mod(k):
+    """x^(2^k) mod POLY, by squaring."""
+    remainder = 2  # x
+    for _ in range(k):
+        square = 0
+        for i in range(32):
+            if remainder >> i & 1:
+                square ^= 1 << (2 * i)
+        for i in range(62, 31, -1):
+            if square >> i & 1:
+                square ^= POLY << (i - 32)
+        remainder = square
+    return remainder
 
 
 def slice_tables():
@@ -64,6 +88,16 @@ def main():
     for distance in FOLD_DISTANCES:
         out.write("constexpr uint64_t CRC32_FOLD_%d_HIGH = 0x%016X;\n" % (distance, reflect64(x_pow_mod(distance + 63))))
         out.write("constexpr uint64_t CRC32_FOLD_%d_LOW = 0x%016X;\n" % (distance, reflect64(x_pow_mod(distance - 1))))
+    out.write("\n/// Reducing a 128-bit block to 64 bits with the same remainder: its first 32 bits\n")
+    out.write("/// times x^95 mod P and its next 32 times x^63 mod P, in reflected 64-bit lanes.\n")
+    out.write("constexpr uint64_t CRC32_REDUCE_X95 = 0x%016X;\n" % reflect64(x_pow_mod(95)))
+    out.write("constexpr uint64_t CRC32_REDUCE_X63 = 0x%016X;\n" % reflect64(x_pow_mod(63)))
+    out.write("\n/// Entry j: x^(8 * 2^j) mod P as a reflected register, the effect of 2^j zero bytes.\n")
+    out.write("inline constexpr uint32_t CRC32_ZERO_BYTES_POWERS[%d] = {\n" % POWER_COUNT)
+    powers = [reflect32(x_pow_pow2_mod(j + 3)) for j in range(POWER_COUNT)]
+    for row in range(0, POWER_COUNT, 6):
+        out.write("    " + " ".join("0x%08X," % v for v in powers[row:row + 6]) + "\n")
+    out.write("};\n")
 
 
 if __name__ == "__main__":

@@ -49,7 +49,7 @@ TEST(AsciiCrc, GivesTheSameChecksumForLfAndCrLfForms) {
   std::uniform_int_distribution<int> line_length(0, 120), byte(0, 255);
   for (int round = 0; round < 50; ++round) {
     std::string lf_form, crlf_form;
-    for (int lines = random() % 40; lines > 0; --lines) {
+    for (auto lines = random() % 40; lines > 0; --lines) {
       std::string line;
       for (int n = line_length(random); n > 0; --n) {
         char c = static_cast<char>(byte(random));
@@ -66,11 +66,11 @@ TEST(AsciiCrc, GivesTheSameChecksumForLfAndCrLfForms) {
 
 TEST(AsciiCrc, ExpandsLikeTheByteAtATimeReference) {
   std::mt19937 random(7);
-  for (int round = 0; round < 200; ++round) {
+  for (uint32_t round = 0; round < 200; ++round) {
     // Long enough to cross the staging piece, with LF density from none to most
     // bytes and CRs before some of them.
     std::vector<uint8_t> bytes(random() % 20000);
-    unsigned lf_share = random() % 101, cr_share = random() % 101;
+    auto lf_share = random() % 101, cr_share = random() % 101;
     for (uint8_t& b : bytes) b = (random() % 100 < lf_share) ? 0x0A : static_cast<uint8_t>(random());
     for (size_t i = 1; i < bytes.size(); ++i)
       if (bytes[i] == 0x0A && random() % 100 < cr_share) bytes[i - 1] = 0x0D;
@@ -93,7 +93,7 @@ TEST(AsciiCrc, TakesTheFileBytesAsTheViewCountsThem) {
   const uint8_t alphabet[] = {0x0D, 0x0A, 'a', 0x0D, 0x0A, 0xFF, 0x00};
   for (int round = 0; round < 300; ++round) {
     std::string bytes(random() % 40000, '\0');
-    unsigned plain_share = random() % 101;
+    auto plain_share = random() % 101;
     for (char& c : bytes)
       c = static_cast<char>(random() % 100 < plain_share ? random() : alphabet[random() % sizeof alphabet]);
     // As checksum_file does, the bytes stop at the first Ctrl-Z.

@@ -45,10 +45,27 @@ TEST_P(Crc32KernelTest, MatchesTheReferenceAtEveryLengthAndOffset) {
   std::mt19937 generator(2);
   for (size_t offset = 0; offset < 64; ++offset) {
     for (size_t size = 0; size <= 1024; ++size) {
-      const uint32_t initial = generator();
+      const auto initial = static_cast<uint32_t>(generator());
       ASSERT_EQ(update(initial, data.data() + offset, size), reference_update(initial, data.data() + offset, size))
           << "size " << size << " offset " << offset;
     }
+  }
+}
+
+// Lengths spread evenly over the powers of two up to 5 MiB, every length
+// through the remainders of the widest lanes, at odd alignments.
+TEST_P(Crc32KernelTest, MatchesTheReferenceOnRandomLengthsAlignmentsAndRegisters) {
+  const std::vector<uint8_t> data = random_bytes((5 << 20) + 64, 7);
+  std::mt19937 generator(8);
+  for (int round = 0; round < 300; ++round) {
+    const size_t size = generator() % (size_t{1} << (generator() % 23)), offset = generator() % 64;
+    const auto initial = static_cast<uint32_t>(generator());
+    ASSERT_EQ(update(initial, data.data() + offset, size), reference_update(initial, data.data() + offset, size))
+        << "size " << size << " offset " << offset;
+  }
+  for (size_t size = 1024; size <= 2600; ++size) {
+    const auto initial = static_cast<uint32_t>(generator());
+    ASSERT_EQ(update(initial, data.data() + 3, size), reference_update(initial, data.data() + 3, size)) << size;
   }
 }
 
@@ -81,8 +98,8 @@ TEST_P(Crc32KernelTest, MatchesTheReferenceOnMebibytesOfRandomData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKernel, Crc32KernelTest, testing::Range<size_t>(0, CRC32_KERNEL_COUNT),
-                         [](const testing::TestParamInfo<size_t>& info) {
-                           std::string name = CRC32_KERNELS[info.param].name;
+                         [](const testing::TestParamInfo<size_t>& kernel) {
+                           std::string name = CRC32_KERNELS[kernel.param].name;
                            for (char& c : name)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;

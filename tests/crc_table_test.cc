@@ -10,7 +10,7 @@ namespace {
 
 uint32_t reference_crc(const std::string& text) {
   uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : text) crc = g_crc_table.update(crc, c);
+  for (char c : text) crc = g_crc_table.update(crc, static_cast<uint8_t>(c));
   return crc ^ 0xFFFFFFFFu;
 }
 
@@ -36,7 +36,10 @@ TEST(CrcTable, GivesTheCatalogueValues) {
 
 TEST(CrcTable, EveryTableIsTheSame) {
   CrcTable another;
-  for (int byte = 0; byte < 256; ++byte) EXPECT_EQ(another.update(0, byte), g_crc_table.update(0, byte));
+  for (int value = 0; value < 256; ++value) {
+    const auto byte = static_cast<uint8_t>(value);
+    EXPECT_EQ(another.update(0, byte), g_crc_table.update(0, byte));
+  }
   EXPECT_EQ(g_crc_table.update(0, 1), 0x77073096u);
   EXPECT_EQ(g_crc_table.update(0, 255), 0x2D02EF8Du);
 }

@@ -57,6 +57,34 @@ TEST(CommandLine, EndsAtABadPathArgument) {
   }
 }
 
+// Long options set the whole run from anywhere on the line; a bad one ends
+// it before the listing, with the reason on standard error.
+TEST(CommandLine, ReadsLongOptionsAnywhereAndRefusesBadOnes) {
+  ScratchTree tree;
+  tree.file("abc", "abc");
+  const std::string listed = HEADER + line("352441c2", 3, tree.path("abc"));
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output, errors;
+    int status;
+  } cases[] = {
+      {{"--threads", "3", "abc"}, listed, "", 0},
+      {{"-r", "abc", "--threads=2"}, listed, "", 0},
+      {{"--threads", "1"}, USAGE, "", 1},
+      {{"--threads", "0", "abc"}, "", "verlix: --threads takes a whole number from 1 to 256\n", 7},
+      {{"abc", "--threads", "many"}, "", "verlix: --threads takes a whole number from 1 to 256\n", 7},
+      {{"abc", "--threads"}, "", "verlix: --threads takes a whole number from 1 to 256\n", 7},
+      {{"--frobnicate", "abc"}, "", "verlix: unknown option '--frobnicate'\n", 7},
+      {{"--", "abc"}, "", "verlix: unknown option '--'\n", 7},
+  };
+  for (const auto& c : cases) {
+    RunResult run = run_verlix(c.arguments, tree.root());
+    EXPECT_EQ(run.output, c.output) << c.arguments[0];
+    EXPECT_EQ(run.errors, c.errors) << c.arguments[0];
+    EXPECT_EQ(run.status, c.status) << c.arguments[0];
+  }
+}
+
 TEST(CommandLine, ReportsInvalidLettersAndReplacesOptionsPerGroup) {
   ScratchTree tree;
   tree.file("Up/ABC", "abc");
@@ -312,6 +340,8 @@ TEST(Exit, GoesOnWhenTheCurrentDirectoryCannotBeRead) {
 }
 
 TEST(Exit, IsMinusOneWhenTheStartingDirectoryCannotBeEnteredAgain) {
+  // Only root can start in a folder it may not search and then give up that right.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to start verlix in a folder that user 65534 can't enter";
   ScratchTree tree;
   chmod(tree.root().c_str(), 0755);
   tree.directory("start");

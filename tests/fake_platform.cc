@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "walk/wildcard.h"
 
@@ -14,6 +15,11 @@ FakeFileSystem g_fake_file_system;
 namespace {
 
 FakeFileSystem& fs() { return g_fake_file_system; }
+
+// Workers call in from several threads; the fault hooks call back in while a
+// call is under way, so the lock may be taken again by its holder.
+std::recursive_mutex g_fake_lock;
+std::unique_lock<std::recursive_mutex> one_call_at_a_time() { return std::unique_lock(g_fake_lock); }
 
 std::string without_trailing_separator(const std::string& path) {
   if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
@@ -49,9 +55,12 @@ struct OpenFile {
 std::map<intptr_t, OpenFile> g_open_files;
 intptr_t g_next_handle = 3;
 
-// The node an open file reads: the one at its path while it is there.
+// The node an open file reads: the one at its path while it is there. Only
+// a rewrite changes a file, so an unchanged version needs no new copy.
 const FakeNode& current(OpenFile& open) {
-  if (FakeNode* node = fs().find(open.path)) open.snapshot = *node;
+  FakeNode* node = fs().find(open.path);
+  if (node != nullptr && (node->version != open.snapshot.version || node->listed_size != open.snapshot.listed_size))
+    open.snapshot = *node;
   return open.snapshot;
 }
 
@@ -98,14 +107,20 @@ void prepare_process() {}
 
 void exit_process(int status) { _exit(status); }
 
+unsigned available_processors() { return 4; }
+
+bool is_on_rotational_disk(const std::string&) { return false; }
+
 // --- Current directory ----------------------------------------------------------
 
 SystemError get_current_directory(std::string& directory) {
+  auto guard = one_call_at_a_time();
   directory.assign(1, '/');  // not = "/", which sets off a false -Wrestrict in g++ 12
   return 0;
 }
 
 SystemError change_directory(const std::string& directory) {
+  auto guard = one_call_at_a_time();
   return fs().find(without_trailing_separator(directory)) ? 0 : ENOENT;
 }
 
@@ -117,6 +132,7 @@ struct Directory {
 };
 
 SystemError open_directory(const std::string& path, Directory*& directory) {
+  auto guard = one_call_at_a_time();
   fs().opened_directories.push_back(path);
   FakeNode* node = fs().find(without_trailing_separator(path));
   if (node == nullptr) return ENOENT;
@@ -128,6 +144,7 @@ SystemError open_directory(const std::string& path, Directory*& directory) {
 }
 
 SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
+  auto guard = one_call_at_a_time();
   auto fails = fs().enumeration_fails_after.find(directory.path);
   int delivered = 0;
   for (const std::string& name : directory.names) {
@@ -155,6 +172,7 @@ SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
 }
 
 void close_directory(Directory* directory) {
+  auto guard = one_call_at_a_time();
   --fs().open_directories;
   delete directory;
 }
@@ -162,6 +180,7 @@ void close_directory(Directory* directory) {
 // --- Files ----------------------------------------------------------------------------
 
 SystemError open_file_at_path(const std::string& path, FileHandle& file) {
+  auto guard = one_call_at_a_time();
   fs().opened_files.push_back(path);
   FakeNode* node = fs().find(path);
   if (node == nullptr) return ENOENT;
@@ -174,10 +193,12 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
 }
 
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
+  auto guard = one_call_at_a_time();
   return open_file_at_path(directory.path + std::string(name), file);
 }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
+  auto guard = one_call_at_a_time();
   const FakeNode& node = current(g_open_files.at(file.value));
   stamp = stamp_of(node);
   regular = node.kind == EntryKind::file;
@@ -185,11 +206,13 @@ SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
 }
 
 SystemError rewind_file(FileHandle file) {
+  auto guard = one_call_at_a_time();
   g_open_files.at(file.value).position = 0;
   return 0;
 }
 
 SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
+  auto guard = one_call_at_a_time();
   OpenFile& open = g_open_files.at(file.value);
   int count = ++fs().reads[open.path];
   if (auto fault = fs().read_fails_at.find(open.path); fault != fs().read_fails_at.end() && fault->second == count)
@@ -204,10 +227,21 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
   return 0;
 }
 
+SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got) {
+  auto guard = one_call_at_a_time();
+  OpenFile& open = g_open_files.at(file.value);
+  const size_t position = open.position;
+  open.position = static_cast<size_t>(offset);
+  SystemError error = read_file(file, buffer, size, got);
+  open.position = position;
+  return error;
+}
+
 // Reads to the very end, one read_file after another, so every read can be
 // counted and faulted; the real one may stop a read early.
 SystemError read_to_end(FileHandle file, uint64_t, uint8_t* buffer, size_t buffer_size, BlockConsumer consume,
                         void* context, uint64_t& passed) {
+  auto guard = one_call_at_a_time();
   passed = 0;
   while (true) {
     size_t got = 0;
@@ -219,6 +253,7 @@ SystemError read_to_end(FileHandle file, uint64_t, uint8_t* buffer, size_t buffe
 }
 
 void close_file(FileHandle file) {
+  auto guard = one_call_at_a_time();
   g_open_files.erase(file.value);
   --fs().open_files;
 }
@@ -226,6 +261,7 @@ void close_file(FileHandle file) {
 // --- Standard streams ----------------------------------------------------
 
 SystemError write_standard_output(const char* text, size_t size) {
+  auto guard = one_call_at_a_time();
   if (++fs().writes == fs().write_fails_at) return fs().write_error;
   fs().output.append(text, size);
   return 0;

@@ -16,7 +16,9 @@ struct WalkOutcome {
   SystemError output_error = 0;
 };
 
-class FakeWalkTest : public ::testing::Test {
+/// Runs each test with the thread count of its parameter: 1 checksums on the
+/// walking thread, more on that many workers.
+class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
  protected:
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
@@ -30,4 +32,12 @@ class FakeWalkTest : public ::testing::Test {
   WalkOutcome walk_with_outcome(const std::string& directory, const std::string& pattern, OptionFlags options);
 
   FakeFileSystem& fs = g_fake_file_system;
+  const unsigned threads_ = GetParam();
 };
+
+/// Instantiates the tests of `suite` with one thread and with four.
+#define INSTANTIATE_FOR_THREAD_COUNTS(suite)                                      \
+  INSTANTIATE_TEST_SUITE_P(Threads, suite, ::testing::Values(1u, 4u),            \
+                           [](const ::testing::TestParamInfo<unsigned>& count) { \
+                             return std::to_string(count.param);                 \
+                           })

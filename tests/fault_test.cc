@@ -17,16 +17,16 @@ std::string skipping(const std::string& name) { return "Skipping file " + name +
 
 using Faults = FakeWalkTest;
 
-TEST_F(Faults, AFileThatChangesBetweenEnumerationAndOpenIsReportedAndTheWalkGoesOn) {
+TEST_P(Faults, AFileThatChangesBetweenEnumerationAndOpenIsReportedAndTheWalkGoesOn) {
   const std::function<void(FakeFileSystem&)> changes[] = {
-      [](FakeFileSystem& fs) { fs.remove("/t/b"); },
-      [](FakeFileSystem& fs) {
-        fs.remove("/t/b");
-        fs.add_directory("/t/b");
+      [](FakeFileSystem& file_system) { file_system.remove("/t/b"); },
+      [](FakeFileSystem& file_system) {
+        file_system.remove("/t/b");
+        file_system.add_directory("/t/b");
       },
-      [](FakeFileSystem& fs) {
-        fs.remove("/t/b");
-        fs.add_special("/t/b", EntryKind::special, 5);
+      [](FakeFileSystem& file_system) {
+        file_system.remove("/t/b");
+        file_system.add_special("/t/b", EntryKind::special, 5);
       },
   };
   for (const auto& change : changes) {
@@ -41,7 +41,7 @@ TEST_F(Faults, AFileThatChangesBetweenEnumerationAndOpenIsReportedAndTheWalkGoes
 
 // A line always describes contents the file really had at one moment, with
 // the size of what was checksummed; a file that never holds still fails.
-TEST_F(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
+TEST_P(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
   constexpr int BEFORE_OPENING = 0, AFTER_EVERY_READ = -1;
   const struct {
     const char* what;
@@ -85,7 +85,25 @@ TEST_F(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
   }
 }
 
-TEST_F(Faults, TheSizeListedIsTheSizeChecksummedInBinaryModeAndTheSystemsInTextMode) {
+// With several threads a large file is read in pieces at once; a change
+// while they are read sends it through the one-pass reading and its check.
+TEST_P(Faults, ALargeFileThatChangesWhileReadInPiecesIsReadAgain) {
+  const std::string large((17 << 20) + 3, 'x');
+  for (bool keeps_changing : {false, true}) {
+    reset();
+    fs.add_file("/t/large", large);
+    int rewrites = 0;
+    fs.after_read["/t/large"] = [&](int count) {
+      if (count == 3 || keeps_changing) fs.rewrite("/t/large", large.substr(0, large.size() - 1) + std::to_string(rewrites++ % 10));
+    };
+    const std::string now = large.substr(0, large.size() - 1) + "0";
+    EXPECT_EQ(walk("/t/"), keeps_changing ? "Error encountered reading the file large\n"
+                                          : line(crc_hex(now), now.size(), "/t/large"))
+        << keeps_changing;
+  }
+}
+
+TEST_P(Faults, TheSizeListedIsTheSizeChecksummedInBinaryModeAndTheSystemsInTextMode) {
   // As on a pseudo file system whose files report a size they never deliver.
   fs.add_file("/t/status", "abc");
   fs.nodes["/t/status"].listed_size = 4096;
@@ -96,7 +114,7 @@ TEST_F(Faults, TheSizeListedIsTheSizeChecksummedInBinaryModeAndTheSystemsInTextM
   EXPECT_EQ(walk("/t/", "*.*", OPT_ASCII), line("352441c2", 4096, "/t/status"));
 }
 
-TEST_F(Faults, AReadErrorGivesTheMessageAndNeverAPartialChecksum) {
+TEST_P(Faults, AReadErrorGivesTheMessageAndNeverAPartialChecksum) {
   // With 4 bytes a read, the 10 bytes take reads 1 to 3 and read 4 finds the end.
   for (OptionFlags options : {OptionFlags{0}, OPT_ASCII}) {
     for (int failing_read = 1; failing_read <= 5; ++failing_read) {
@@ -111,14 +129,14 @@ TEST_F(Faults, AReadErrorGivesTheMessageAndNeverAPartialChecksum) {
   }
 }
 
-TEST_F(Faults, ADirectoryThatGoesBetweenEnumerationAndEntryIsReported) {
+TEST_P(Faults, ADirectoryThatGoesBetweenEnumerationAndEntryIsReported) {
   fs.add_file("/t/sub/x", "abc");
   fs.add_file("/t/after", "abc");
   fs.after_listing["/t/sub"] = [&] { fs.remove("/t/sub"); };
   EXPECT_EQ(walk("/t/"), "Unable to locate the directory: /t/sub/\n" + line("352441c2", 3, "/t/after"));
 }
 
-TEST_F(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
+TEST_P(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
   const struct {
     int delivered;  // entries, "." and ".." included, before the error
     std::string sub;
@@ -140,7 +158,7 @@ TEST_F(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
 }
 
 // Sorted, files are opened only after the whole walk, which widens the window.
-TEST_F(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
+TEST_P(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
   fs.read_limit = 4;
   fs.add_file("/t/sub/x", "abc");
   fs.add_file("/t/B", "hello");
@@ -153,7 +171,7 @@ TEST_F(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
                                                error_reading("/t/b") + line("352441c2", 3, "/t/d"));
 }
 
-TEST_F(Faults, NeverOpensWhatIsNoRegularFile) {
+TEST_P(Faults, NeverOpensWhatIsNoRegularFile) {
   fs.add_special("/t/empty-device", EntryKind::special, 0);
   fs.add_special("/t/device", EntryKind::special, 100);
   fs.add_special("/t/unreadable", EntryKind::unreadable, 0);
@@ -165,7 +183,7 @@ TEST_F(Faults, NeverOpensWhatIsNoRegularFile) {
   EXPECT_EQ(fs.opened_directories, std::vector<std::string>{"/t/"});
 }
 
-TEST_F(Faults, AFailedWriteStopsTheWalk) {
+TEST_P(Faults, AFailedWriteStopsTheWalk) {
   // Enough lines for several flushes of the output buffer, so the failure is mid-run.
   for (int i = 0; i < 5000; ++i) fs.add_file("/t/f" + std::to_string(i), "abc");
   for (OptionFlags options : {OptionFlags{0}, OPT_SORT}) {
@@ -181,5 +199,7 @@ TEST_F(Faults, AFailedWriteStopsTheWalk) {
     EXPECT_EQ(fs.writes, 2) << int(options);
   }
 }
+
+INSTANTIATE_FOR_THREAD_COUNTS(Faults);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 const char* const HEADER =
@@ -102,7 +103,7 @@ std::string drain(int fd) {
   std::string text;
   char buffer[65536];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, got);
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
   return text;
 }
 
@@ -122,13 +123,24 @@ std::string read_first_line(int fd) {
 
 RunResult run_verlix(const std::vector<std::string>& arguments, const std::string& working_directory,
                      const RunOptions& options) {
+  // User 65534 may not reach the built binary, say in a checkout below a home
+  // folder of mode 0700, so that child runs a copy from a folder open to all.
+  const bool drop_to_nobody = options.as_nobody && geteuid() == 0;
+  std::optional<ScratchTree> copy_folder;
+  std::string binary = VERLIX_BINARY;
+  if (drop_to_nobody) {
+    copy_folder.emplace();
+    chmod(copy_folder->root().c_str(), 0755);
+    binary = copy_folder->path("verlix");
+    std::filesystem::copy_file(VERLIX_BINARY, binary);
+  }
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   pid_t child = fork();
   if (child == 0) {
     if (chdir(working_directory.c_str()) != 0) _exit(120);
     if (options.remove_working_directory && rmdir(working_directory.c_str()) != 0) _exit(120);
-    if (options.as_nobody && geteuid() == 0) {
+    if (drop_to_nobody) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(122);
     }
     if (options.standard_output.empty()) {
@@ -148,10 +160,16 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
       if (setrlimit(limit.resource, &value) != 0) _exit(123);
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(VERLIX_BINARY));
+    argv.push_back(binary.data());
+    // The suite runs once for each thread count that ctest gives it.
+    static char threads_option[] = "--threads";
+    if (char* threads = getenv("VERLIX_TEST_THREADS")) {
+      argv.push_back(threads_option);
+      argv.push_back(threads);
+    }
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(VERLIX_BINARY, argv.data());
+    execv(binary.c_str(), argv.data());
     _exit(121);
   }
   close(out_pipe[1]);

@@ -34,6 +34,9 @@ TEST(SplitPath, SplitsEachStyle) {
       {"D:\\x\\.cfg", PathStyle::windows, "D:", "\\x\\", "", ".cfg"},
       {"D:\\x.y\\name.", PathStyle::windows, "D:", "\\x.y\\", "name", "."},
       {"a:b:c", PathStyle::windows, "a:", "", "b:c", ""},
+      // U+8868 and U+30BD: in Shift-JIS their second bytes are 0x5C, a backslash;
+      // in UTF-8 no byte of either is.
+      {"Z:\\\xE8\xA1\xA8\\\xE3\x82\xBD.txt", PathStyle::windows, "Z:", "\\\xE8\xA1\xA8\\", "\xE3\x82\xBD", ".txt"},
   };
   for (const SplitCase& c : cases) {
     PathParts parts = split_path(c.path, c.style);

@@ -4,14 +4,17 @@
 #include <cstdio>
 
 bool has_control_byte(const std::string& name) {
-  for (unsigned char c : name)
+  for (char byte : name) {
+    const auto c = static_cast<unsigned char>(byte);
     if ((c >= 1 && c < 0x20) || c == 0x7F) return true;
+  }
   return false;
 }
 
 std::string escaped(const std::string& name) {
   std::string text;
-  for (unsigned char c : name) {
+  for (char byte : name) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c == '\\') {
       text += "\\\\";
     } else if (c == '\n') {
@@ -44,8 +47,8 @@ std::string line(const std::string& crc, unsigned long long size, const std::str
 
 std::string crc_hex(const std::string& data) {
   uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : data) {
-    crc ^= byte;
+  for (char byte : data) {
+    crc ^= static_cast<uint8_t>(byte);
     for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0);
   }
   char text[9];

@@ -63,7 +63,7 @@ TEST(TextModeReader, GivesTheSameViewForEveryBlockSize) {
       {std::string("\x00\xff\xff\x00", 4), std::string("\x00\xff\xff\x00", 4)},
   };
   for (const auto& c : cases) {
-    for (size_t block_size : {0, 1, 2, 511, 512, 513}) {
+    for (size_t block_size : {0u, 1u, 2u, 511u, 512u, 513u}) {
       FakeByteSource by_bytes{c.bytes}, by_blocks{c.bytes};
       EXPECT_EQ(view_by_bytes(by_bytes, block_size), c.view) << testing::PrintToString(c.bytes) << " " << block_size;
       EXPECT_EQ(view_by_blocks(by_blocks, block_size), c.view) << testing::PrintToString(c.bytes) << " " << block_size;
@@ -87,7 +87,7 @@ TEST(TextModeReader, MatchesTheDefinitionOnRandomText) {
   const char alphabet[] = "ab\r\r\r\n\n";
   for (int round = 0; round < 500; ++round) {
     std::string bytes;
-    for (int n = random() % 3000; n > 0; --n) bytes += alphabet[random() % 7];
+    for (auto n = random() % 3000; n > 0; --n) bytes += alphabet[random() % 7];
     if (random() % 4 == 0) bytes.insert(random() % (bytes.size() + 1), 1, '\x1a');
     size_t block_size = 1 + random() % 600;
     FakeByteSource by_bytes{bytes}, by_blocks{bytes};

@@ -33,7 +33,7 @@ class Walk : public FakeWalkTest {
   }
 };
 
-TEST_F(Walk, SelectsByPatternAndOptionsAtEveryLevel) {
+TEST_P(Walk, SelectsByPatternAndOptionsAtEveryLevel) {
   const std::string everything = listed("/w/a.txt") + listed("/w/B.TXT") + listed("/w/sub/c.txt") +
                                  listed("/w/sub/d.c") + listed("/w/sub/deeper/e.c") + listed("/w/src/f.c") +
                                  listed("/w/PCX/readme.txt") + listed("/w/pc1/g.c") + listed("/w/k?m/h") +
@@ -69,21 +69,21 @@ TEST_F(Walk, SelectsByPatternAndOptionsAtEveryLevel) {
   }
 }
 
-TEST_F(Walk, NamesThatBeginWithADotAreNeitherListedNorEntered) {
+TEST_P(Walk, NamesThatBeginWithADotAreNeitherListedNorEntered) {
   EXPECT_EQ(walk("/w/.cfgdir/", "*.*"), listed("/w/.cfgdir/x"));
   const std::string whole_tree = walk("/w/", "*.*");
   EXPECT_EQ(walk("/w/", ".hidden"), whole_tree);
   EXPECT_EQ(std::count(fs.opened_directories.begin(), fs.opened_directories.end(), "/w/.cfgdir/"), 1);
 }
 
-TEST_F(Walk, ReportsDirectoriesItCanNotOpenAndKeepsEmptyOnesSilent) {
+TEST_P(Walk, ReportsDirectoriesItCanNotOpenAndKeepsEmptyOnesSilent) {
   EXPECT_EQ(walk("/missing/"), "Unable to locate the directory: /missing/\n");
   EXPECT_EQ(walk("/w/empty/"), "");
   // The messages of a lowercased listing name directories as they are.
   EXPECT_EQ(walk("/w/", "PC*", OPT_LOWERCASE), no_match("PC*", "/w/PCX/") + no_match("PC*", "/w/pc1/"));
 }
 
-TEST_F(Walk, MessagesOfNamesWithControlBytesAreEscapedAndBeginWithABackslash) {
+TEST_P(Walk, MessagesOfNamesWithControlBytesAreEscapedAndBeginWithABackslash) {
   fs.add_file("/w/x\ny/bad\tname", "");
   fs.add_file("/w/x\ny/ok", "abc");
   fs.add_directory("/w/x\ny/nothing\\here");
@@ -97,5 +97,7 @@ TEST_F(Walk, MessagesOfNamesWithControlBytesAreEscapedAndBeginWithABackslash) {
             "\\Error encountered reading the file /w/x\\ny/dev\\x1b[1m\n" +
                 line("352441c2", 3, "/w/x\ny/ok"));
 }
+
+INSTANTIATE_FOR_THREAD_COUNTS(Walk);
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
+#include "platform/compiler.h"
+
+#if defined(VERLIX_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -30,7 +32,7 @@ inline uint32_t match_mask16_portable(const uint8_t* at, uint8_t value) {
 
 /// Bit k is set when at[k] equals `value`, for k from 0 to 15.
 inline uint32_t match_mask16(const uint8_t* at, uint8_t value) {
-#if defined(__SSE2__)
+#if defined(VERLIX_SSE2)
   __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(value)))));
 #else

@@ -1,6 +1,7 @@
 #include "checksum/checksum_file.h"
 
 #include <cstring>
+#include <new>
 
 #include "checksum/ascii_crc.h"
 #include "checksum/crc32.h"
@@ -30,10 +31,34 @@ struct Checksummer::Pass {
   uint64_t bytes = 0;
 };
 
-Checksummer::Checksummer() : buffer_(new uint8_t[READ_BLOCK_SIZE]) {}
+// The kernel copies into a page-aligned buffer at its full speed; 16 bytes
+// off, where the heap places a block this large, a run over small files spent
+// three times as long in that copy.
+constexpr std::align_val_t READ_BUFFER_ALIGNMENT{4096};
+
+Checksummer::Checksummer()
+    : buffer_(static_cast<uint8_t*>(::operator new(READ_BLOCK_SIZE, READ_BUFFER_ALIGNMENT))) {}
+
+void Checksummer::FreeBuffer::operator()(uint8_t* buffer) const { ::operator delete(buffer, READ_BUFFER_ALIGNMENT); }
 
 SystemError Checksummer::read_binary(FileHandle file, uint64_t expected_size, Pass& pass) {
   return read_to_end(file, expected_size, buffer_.get(), READ_BLOCK_SIZE, update_crc, &pass.crc, pass.bytes);
+}
+
+SystemError Checksummer::checksum_range(FileHandle file, uint64_t offset, uint64_t length, uint32_t& crc,
+                                       uint64_t& got) {
+  uint32_t reg = 0xFFFFFFFFu;
+  got = 0;
+  while (got < length) {
+    const size_t wanted = length - got < READ_BLOCK_SIZE ? static_cast<size_t>(length - got) : READ_BLOCK_SIZE;
+    size_t count = 0;
+    if (SystemError error = read_file_at(file, offset + got, buffer_.get(), wanted, count)) return error;
+    if (count == 0) break;
+    reg = crc32_update(reg, buffer_.get(), count);
+    got += count;
+  }
+  crc = reg ^ 0xFFFFFFFFu;
+  return 0;
 }
 
 // The file's bytes up to the first Ctrl-Z, each LF that does not follow a CR

@@ -59,10 +59,17 @@ class Checksummer {
   /// byte was read is read once more; changing again, it fails.
   ChecksumResult checksum_file(const FileToRead& file, ChecksumMode mode);
 
+  /// The CRC-32 (finished) of the `length` bytes of `file` from `offset`, its
+  /// raw bytes; `got` comes up short of `length` where the file ended first.
+  SystemError checksum_range(FileHandle file, uint64_t offset, uint64_t length, uint32_t& crc, uint64_t& got);
+
  private:
   struct Pass;
   SystemError read_binary(FileHandle file, uint64_t expected_size, Pass& pass);
   SystemError read_text(FileHandle file, Pass& pass);
 
-  std::unique_ptr<uint8_t[]> buffer_;
+  struct FreeBuffer {
+    void operator()(uint8_t* buffer) const;
+  };
+  std::unique_ptr<uint8_t[], FreeBuffer> buffer_;
 };

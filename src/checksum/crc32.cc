@@ -13,14 +13,21 @@
 // times the 32-bit constants x^(D+64) mod P and x^D mod P: two carry-less
 // multiplications give a 96-bit value that is XORed into the block D bits
 // further on. Eight lanes are folded over 1024 bits at a time until the data
-// ends, then into one another, and the last 16 bytes go through the table
-// (crc32_x86.cc). The constants are computed by scripts/gen_crc32_constants.py
-// into crc32_constants.h.
+// ends, then into one another; a last partial block is shuffled into place and
+// folded once more, and two more multiplications and a table lookup per byte
+// take the final block to 32 bits (crc32_x86.cc, crc32_x86_fold.h). VPCLMULQDQ
+// does the same on each 128-bit part of a 256-bit or 512-bit register, so eight
+// such lanes fold 256 or 512 bytes a step (crc32_x86_vpclmul.cc). Inputs under
+// 256 bytes fold four lanes and join them at once, as the join's latency
+// outweighs the data there. The constants are computed by
+// scripts/gen_crc32_constants.py into crc32_constants.h.
 #include "checksum/crc32.h"
 
+#include <atomic>
 #include <iterator>
 
 #include "checksum/crc32_kernels.h"
+#include "platform/compiler.h"
 
 namespace {
 
@@ -28,28 +35,33 @@ bool always_usable() { return true; }
 
 uint32_t resolve_and_update(uint32_t crc, const void* data, size_t size);
 
-// Constant-initialised, so it is valid even for a caller that runs during
-// static initialisation, whatever order the files' initialisers run in.
-Crc32Function g_crc32_kernel = resolve_and_update;
+// One per process: the processor is. Constant-initialised, so it is valid even
+// for a caller that runs during static initialisation; atomic, since threads
+// may race to make the first call (they store the same kernel).
+std::atomic<Crc32Function> g_crc32_kernel{resolve_and_update};
 
 uint32_t resolve_and_update(uint32_t crc, const void* data, size_t size) {
   size_t chosen = 0;
   while (!CRC32_KERNELS[chosen].usable()) ++chosen;
-  g_crc32_kernel = CRC32_KERNELS[chosen].update;
-  return g_crc32_kernel(crc, data, size);
+  g_crc32_kernel.store(CRC32_KERNELS[chosen].update, std::memory_order_relaxed);
+  return CRC32_KERNELS[chosen].update(crc, data, size);
 }
 
 }  // namespace
 
 const Crc32Kernel CRC32_KERNELS[] = {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(VERLIX_X86)
+    {"vpclmul-avx512", crc32_vpclmul_avx512, crc32_vpclmul_avx512_usable},
+    {"vpclmul-avx2", crc32_vpclmul_avx2, crc32_vpclmul_avx2_usable},
     {"pclmul", crc32_pclmul, crc32_pclmul_usable},
 #endif
-#if defined(__aarch64__)
+#if defined(VERLIX_ARM64)
     {"armv8-crc", crc32_armv8, crc32_armv8_usable},
 #endif
     {"slice-by-16", crc32_slice_by_16, always_usable},
 };
 const size_t CRC32_KERNEL_COUNT = std::size(CRC32_KERNELS);
 
-uint32_t crc32_update(uint32_t crc, const void* data, size_t size) { return g_crc32_kernel(crc, data, size); }
+uint32_t crc32_update(uint32_t crc, const void* data, size_t size) {
+  return g_crc32_kernel.load(std::memory_order_relaxed)(crc, data, size);
+}

@@ -1,14 +1,17 @@
 // The ARMv8 CRC-32 kernel: the CRC32X instruction takes eight bytes a step.
-// Compiled for any aarch64 build; chosen where the build targets the CRC extension.
-#if defined(__aarch64__)
+// Compiled for any aarch64 build; chosen where the processor has the CRC extension.
+#include "platform/compiler.h"
+
+#if defined(VERLIX_ARM64)
 
 #include <arm_acle.h>
 
 #include <cstring>
 
 #include "checksum/crc32_kernels.h"
+#include "platform/cpu_features.h"
 
-#define CRC32_ARMV8_TARGET __attribute__((target("+crc")))
+#define CRC32_ARMV8_TARGET VERLIX_TARGET_ARM_CRC
 
 CRC32_ARMV8_TARGET uint32_t crc32_armv8(uint32_t crc, const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -23,14 +26,6 @@ CRC32_ARMV8_TARGET uint32_t crc32_armv8(uint32_t crc, const void* data, size_t s
   return crc;
 }
 
-// GCC has no run-time feature query on this architecture and reading the ID
-// registers traps on some systems, so the build's own target decides.
-bool crc32_armv8_usable() {
-#if defined(__ARM_FEATURE_CRC32)
-  return true;
-#else
-  return false;
-#endif
-}
+bool crc32_armv8_usable() { return cpu_has_arm_crc32(); }
 
 #endif

@@ -1,6 +1,5 @@
 // The portable CRC-32 kernel: slicing-by-16 through generated tables, sixteen
 // independent lookups per 16 bytes in place of sixteen dependent ones.
-#include "checksum/crc32_constants.h"
 #include "checksum/crc32_kernels.h"
 
 namespace {
@@ -12,19 +11,13 @@ inline uint32_t load_le32(const uint8_t* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
-inline uint32_t slice4(uint32_t word, int table) {
-  const auto& t = CRC32_SLICE_TABLES;
-  return t[table + 3][word & 0xFF] ^ t[table + 2][(word >> 8) & 0xFF] ^ t[table + 1][(word >> 16) & 0xFF] ^
-         t[table][word >> 24];
-}
-
 }  // namespace
 
 uint32_t crc32_slice_by_16(uint32_t crc, const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
   while (size >= 16) {
-    crc = slice4(load_le32(p) ^ crc, 12) ^ slice4(load_le32(p + 4), 8) ^ slice4(load_le32(p + 8), 4) ^
-          slice4(load_le32(p + 12), 0);
+    crc = crc32_slice_word(load_le32(p) ^ crc, 12) ^ crc32_slice_word(load_le32(p + 4), 8) ^
+          crc32_slice_word(load_le32(p + 8), 4) ^ crc32_slice_word(load_le32(p + 12), 0);
     p += 16;
     size -= 16;
   }

@@ -9,5 +9,6 @@ enum ExitStatus : int {
   EXIT_MISSING_PATH = 4,      ///< an option argument has no path argument after it
   EXIT_WRITE_ERROR = 5,       ///< writing to standard output failed
   EXIT_OUT_OF_MEMORY = 6,     ///< memory ran out; what was listed until then was written
+  EXIT_BAD_LONG_OPTION = 7,   ///< a long option is unknown or its value is not acceptable
   EXIT_RESTORE_FAILED = -1,   ///< the starting directory could not be entered again (255)
 };

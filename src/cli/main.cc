@@ -5,12 +5,17 @@
 #include <string_view>
 #include <vector>
 
+#include <algorithm>
+#include <optional>
+
 #include "checksum/checksum_file.h"
+#include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/resolve_path.h"
 #include "platform/platform.h"
 #include "walk/listing.h"
+#include "walk/ordered_checksums.h"
 #include "walk/output.h"
 #include "walk/sorted_files.h"
 #include "walk/walk_directory.h"
@@ -93,11 +98,23 @@ struct Activity {
   }
 };
 
+// Past eight threads the gain stopped where measured: opening and closing
+// files then waits on the kernel's lock of the descriptor table.
+constexpr unsigned MOST_DEFAULT_THREADS = 8;
+
+// The checksumming threads for a walk of `directory`: as many as asked, or as
+// the process may run on up to the cap; one on a rotational disk.
+unsigned thread_count(const Settings& settings, const std::string& directory) {
+  if (settings.threads != 0) return settings.threads;
+  if (is_on_rotational_disk(directory)) return 1;
+  return std::min(available_processors(), MOST_DEFAULT_THREADS);
+}
+
 /// The groups of the command line, walked one after another.
 class Run {
  public:
-  Run(const std::vector<std::string>& arguments, OutputStream& out, Activity& activity)
-      : arguments_(arguments), out_(out), activity_(activity) {}
+  Run(const std::vector<std::string>& arguments, const Settings& settings, OutputStream& out, Activity& activity)
+      : arguments_(arguments), settings_(settings), out_(out), activity_(activity) {}
 
   ExitStatus list_all() {
     OptionFlags options = 0;
@@ -111,6 +128,8 @@ class Run {
       if (ExitStatus status = check_path_argument(path, out_); status != EXIT_COMPLETE) return status;
       capture_current_directory(captured_directory, out_);
       ResolvedPath resolved = resolve_path_argument(*path, captured_directory, native_path_style());
+      // Placed once, before the walk, so every path printed is complete.
+      if (resolved.drive_relative) absolute_path(resolved.directory, resolved.directory);
       if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
     }
     return change_directory(captured_directory) == 0 ? EXIT_COMPLETE : EXIT_RESTORE_FAILED;
@@ -120,35 +139,46 @@ class Run {
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.directory = resolved.directory;
     const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style()};
+    // One thread checksums on this one, with no hand-off at all.
+    std::optional<OrderedChecksums> parallel;
+    if (unsigned threads = thread_count(settings_, resolved.directory); threads > 1) parallel.emplace(out_, threads);
+    OrderedChecksums* workers = parallel ? &*parallel : nullptr;
     if (options & OPT_SORT) {
       // Each path argument gets its own sorted listing, whatever the walk found.
-      SortedReport sorted(out_, checksummer_, options);
+      SortedReport sorted(out_, checksummer_, workers, options);
       activity_.collecting = true;
       bool walked = walk_directory(request, sorted);
       activity_.collecting = false;
       if (sorted.out_of_memory()) return EXIT_OUT_OF_MEMORY;
       if (walked) sorted.report_sorted();
     } else {
-      UnsortedReport report(out_, checksummer_, options);
-      walk_directory(request, report);
+      UnsortedReport report(out_, checksummer_, workers, options);
+      if (walk_directory(request, report)) report.finish();
     }
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
   }
 
   const std::vector<std::string>& arguments_;
+  const Settings& settings_;
   OutputStream& out_;
   Activity& activity_;
   Checksummer checksummer_;
 };
 
-ExitStatus run(const std::vector<std::string>& arguments, OutputStream& out, Activity& activity) {
+ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out, Activity& activity) {
+  const CommandLine command_line = read_command_line(all_arguments);
+  if (!command_line.error.empty()) {
+    write_error_text("verlix: " + command_line.error + "\n");
+    return EXIT_BAD_LONG_OPTION;
+  }
+  const std::vector<std::string>& arguments = command_line.group_arguments;
   if (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-'))) {
     print_usage(out);
     return EXIT_USAGE;
   }
   out.write(" CRC 32     File Size   Filename\n");
   out.write("-------------------------------------------------\n");
-  return Run(arguments, out, activity).list_all();
+  return Run(arguments, command_line.settings, out, activity).list_all();
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ bool is_separator(char c, PathStyle style) {
 
 }  // namespace
 
+// Names are UTF-8, in whose multi-byte characters every byte is 0x80 or above:
+// none is taken for a separator or a dot, so unlike under a double-byte code
+// page no byte needs to be looked at together with the one before it.
 PathParts split_path(std::string_view path, PathStyle style) {
   PathParts parts;
   if (style == PathStyle::windows && path.size() >= 2 && path[1] == ':') {

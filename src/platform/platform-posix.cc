@@ -1,7 +1,9 @@
 // The platform operations on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,30 @@ void prepare_process() {
 
 void exit_process(int status) { std::exit(status); }
 
+unsigned available_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+bool is_on_rotational_disk(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return false;
+  // A partition has no queue of its own; its disk is the folder above it.
+  const std::string device = "/sys/dev/block/" + std::to_string(major(status.st_dev)) + ":" +
+                             std::to_string(minor(status.st_dev));
+  for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
+    int fd = open((device + queue).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char flag = '0';
+    ssize_t got = read(fd, &flag, 1);
+    close(fd);
+    return got == 1 && flag == '1';
+  }
+  return false;
+}
+
 // --- Current directory -------------------------------------------------------------
 
 SystemError get_current_directory(std::string& directory) {
@@ -46,6 +72,17 @@ SystemError get_current_directory(std::string& directory) {
 }
 
 SystemError change_directory(const std::string& directory) { return chdir(directory.c_str()) == 0 ? 0 : errno; }
+
+SystemError absolute_path(const std::string& path, std::string& absolute) {
+  if (path.starts_with('/')) {
+    absolute = path;
+    return 0;
+  }
+  std::string current;
+  if (SystemError error = get_current_directory(current)) return error;
+  absolute = current + (current.ends_with('/') ? "" : "/") + path;
+  return 0;
+}
 
 // --- Directories ---------------------------------------------------------------------
 
@@ -179,6 +216,17 @@ SystemError rewind_file(FileHandle file) { return lseek(fd_of(file), 0, SEEK_SET
 SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
   while (true) {
     ssize_t count = read(fd_of(file), buffer, size);
+    if (count >= 0) {
+      got = static_cast<size_t>(count);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got) {
+  while (true) {
+    ssize_t count = pread(fd_of(file), buffer, size, static_cast<off_t>(offset));
     if (count >= 0) {
       got = static_cast<size_t>(count);
       return 0;

@@ -36,6 +36,13 @@ void prepare_process();
 
 [[noreturn]] void exit_process(int status);
 
+/// How many processors this process may run on (at least 1).
+unsigned available_processors();
+
+/// Whether the directory at `path` lies on a rotational disk, where reading
+/// several files at once makes the head seek between them. False when unknown.
+bool is_on_rotational_disk(const std::string& path);
+
 // --- Current directory -------------------------------------------------------------
 
 /// Stores the process's current directory as an absolute path (no trailing
@@ -44,6 +51,11 @@ SystemError get_current_directory(std::string& directory);
 
 /// Makes `directory` the process's current directory: 0 or the error.
 SystemError change_directory(const std::string& directory);
+
+/// The absolute form of `path` as the system reads it against the current
+/// directory; on Windows a drive-relative "C:work\" lies in that drive's own
+/// current directory. 0, or the error, leaving `absolute` as it was.
+SystemError absolute_path(const std::string& path, std::string& absolute);
 
 // --- Directories ---------------------------------------------------------------------
 
@@ -124,6 +136,10 @@ SystemError rewind_file(FileHandle file);
 
 /// Reads up to `size` bytes at the current position; `got` is 0 at the end.
 SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got);
+
+/// Reads up to `size` bytes at `offset` without moving the position, so that
+/// several threads may read one file at once; `got` is 0 at the end.
+SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got);
 
 /// Takes each block of file bytes as it is read, in order.
 using BlockConsumer = void (*)(void* context, const uint8_t* bytes, size_t size);

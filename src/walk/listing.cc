@@ -1,39 +1,35 @@
 #include "walk/listing.h"
 
-#include <string>
-
 #include "walk/ascii_case.h"
 #include "walk/report_line.h"
 
 bool ListingConsumer::directory_missing(std::string_view directory) {
-  out_.write(missing_directory_message(directory));
-  return !out_.failed();
+  return print(missing_directory_message(directory));
 }
 
 bool ListingConsumer::nothing_matches(std::string_view pattern, std::string_view directory) {
-  out_.write(no_match_message(pattern, directory));
+  return print(no_match_message(pattern, directory));
+}
+
+bool ListingConsumer::finish() { return parallel_ == nullptr ? !out_.failed() : parallel_->finish(); }
+
+bool ListingConsumer::print(std::string text) {
+  if (parallel_ != nullptr) return parallel_->submit_text(std::move(text));
+  out_.write(text);
   return !out_.failed();
 }
 
-bool ListingConsumer::print_outcome(const ChecksumResult& result, std::string_view path,
-                                    std::string_view message_name) {
-  switch (result.outcome) {
-    case CHECKSUM_OPEN_FAILED: out_.write(unreadable_file_message(message_name)); break;
-    case CHECKSUM_SKIPPED: out_.write(empty_file_message(message_name)); break;
-    case CHECKSUM_OK: out_.write(report_line(result.crc, result.size, path)); break;
-  }
-  return !out_.failed();
+bool ListingConsumer::list_file(const FileToRead& file, const std::shared_ptr<Directory>& directory,
+                                std::string shown_path, std::string message_name) {
+  if (parallel_ == nullptr) return print(outcome_line(checksummer_.checksum_file(file, mode_), shown_path, message_name));
+  return parallel_->submit({directory, std::string(file.name), file.kind, file.stamp, file.stamp_complete, mode_,
+                            std::move(shown_path), std::move(message_name)});
 }
 
 bool UnsortedReport::take_file(const FileRecord& record) {
-  ChecksumResult result = checksummer_.checksum_file(record.file, checksum_mode(options_));
   std::string path(record.directory_path);
   path.append(record.name);
   if (options_ & OPT_LOWERCASE) path = ascii_lowercased(path);
   // The messages of unsorted listings name the file alone, as enumerated.
-  return print_outcome(result, path, record.name);
-}
-
-ChecksumMode checksum_mode(OptionFlags options) {
-  return (options & OPT_ASCII) ? ChecksumMode::text : ChecksumMode::binary;
+  return list_file(record.file, record.directory, std::move(path), std::string(record.name));
 }

@@ -9,7 +9,8 @@ namespace {
 bool is_control(unsigned char c) { return (c >= 0x01 && c <= 0x1F) || c == 0x7F; }
 
 void append_escaped(std::string& line, std::string_view name) {
-  for (unsigned char c : name) {
+  for (char byte : name) {
+    const auto c = static_cast<unsigned char>(byte);
     switch (c) {
       case '\\': line += "\\\\"; break;
       case '\n': line += "\\n"; break;
@@ -54,8 +55,8 @@ std::string compose(std::initializer_list<Piece> pieces) {
 }  // namespace
 
 bool needs_escaping(std::string_view text) {
-  for (unsigned char c : text)
-    if (is_control(c)) return true;
+  for (char byte : text)
+    if (is_control(static_cast<unsigned char>(byte))) return true;
   return false;
 }
 
@@ -79,4 +80,13 @@ std::string missing_directory_message(std::string_view directory) {
 
 std::string no_match_message(std::string_view pattern, std::string_view directory) {
   return compose({{"No files matching filespec '"}, name(pattern), {"' in directory "}, name(directory)});
+}
+
+std::string outcome_line(const ChecksumResult& result, std::string_view path, std::string_view message_name) {
+  switch (result.outcome) {
+    case CHECKSUM_OPEN_FAILED: return unreadable_file_message(message_name);
+    case CHECKSUM_SKIPPED: return empty_file_message(message_name);
+    case CHECKSUM_OK: break;
+  }
+  return report_line(result.crc, result.size, path);
 }

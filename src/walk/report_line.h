@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "checksum/checksum_file.h"
+
 /// "%08x %12llu   PATH": the CRC-32, the size (wider past 12 digits), the path.
 std::string report_line(uint32_t crc, uint64_t size, std::string_view path);
 
@@ -22,6 +24,10 @@ std::string missing_directory_message(std::string_view directory);
 
 /// "No files matching filespec 'PATTERN' in directory DIRECTORY".
 std::string no_match_message(std::string_view pattern, std::string_view directory);
+
+/// The report line for `result` with `path`, or the message naming
+/// `message_name` for a file that was skipped or could not be read.
+std::string outcome_line(const ChecksumResult& result, std::string_view path, std::string_view message_name);
 
 /// Whether `name` holds a byte 0x01 to 0x1F or 0x7F and so is printed escaped.
 bool needs_escaping(std::string_view name);

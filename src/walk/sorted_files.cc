@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/compiler.h"
 #include "walk/ascii_case.h"
 
 struct SortedFileCollection::ArenaBlock {
@@ -55,7 +56,7 @@ void sort_by_word(Entry* begin, Entry* end, size_t offset) {
     if (end - entry > static_cast<ptrdiff_t>(PREFETCH_DISTANCE)) {
       // Computed as a number: the key may end before `offset`, and a prefetch never faults.
       uintptr_t ahead = reinterpret_cast<uintptr_t>(entry[PREFETCH_DISTANCE].node) + sizeof(FileNode) + offset;
-      __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+      VERLIX_PREFETCH(reinterpret_cast<const void*>(ahead));
     }
     entry->key_word = key_word(*entry->node, offset);
     in_order = in_order && entry->key_word >= previous;
@@ -161,9 +162,10 @@ bool SortedReport::report_sorted() {
     const FileNode& node = files_.node(position);
     const std::string_view path = node.path_view();
     const FileToRead file{nullptr, path, node.kind, node.stamp, node.stamp_complete};
-    const std::string key = ascii_lowercased(path);
-    writing = print_outcome(checksummer_.checksum_file(file, checksum_mode(options_)), key, key);
+    std::string key = ascii_lowercased(path);
+    writing = list_file(file, nullptr, key, key);
   }
+  writing = writing && finish();
   files_.clear();
   return writing;
 }

@@ -72,23 +72,21 @@ class SortedFileCollection {
 /// and messages alike. Each file is opened by its path as the file system holds it.
 class SortedReport final : public ListingConsumer {
  public:
-  SortedReport(OutputStream& out, Checksummer& checksummer, OptionFlags options)
-      : ListingConsumer(out), checksummer_(checksummer), options_(options) {}
+  SortedReport(OutputStream& out, Checksummer& checksummer, OrderedChecksums* parallel, OptionFlags options)
+      : ListingConsumer(out, checksummer, parallel, options) {}
 
   /// Collects the file; false when memory for it ran out.
   bool take_file(const FileRecord& record) override { return insert_file(record); }
 
   bool insert_file(const FileRecord& record);
-  /// Prints every collected file in key order and empties the collection;
-  /// false once output has failed.
+  /// Prints every collected file in key order, waits for the last, and
+  /// empties the collection; false once output has failed.
   bool report_sorted();
 
   /// Whether a file was left out for want of memory (the walk was stopped then).
   bool out_of_memory() const { return out_of_memory_; }
 
  private:
-  Checksummer& checksummer_;
-  OptionFlags options_;
   SortedFileCollection files_;
   std::string path_;  ///< reused for each file's path
   bool out_of_memory_ = false;

@@ -1,5 +1,6 @@
 #include "walk/walk_directory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -60,32 +61,42 @@ class EntryCollector : public EntryVisitor {
   bool matched_any_ = false;
 };
 
-/// The one open directory, and which frame it belongs to.
+// Consumers that keep files for later keep their directories open with them;
+// past this many, files are handed over to be opened by their full paths, so
+// a deep tree of small directories can't run out of descriptors.
+constexpr unsigned MOST_DIRECTORIES_KEPT_OPEN = 16;
+
+/// The one directory the walk holds open, and which frame it belongs to. A
+/// consumer may keep it open longer through the records it was handed; how
+/// many are open in all is counted, wherever they are closed.
 class OpenDirectory {
  public:
-  OpenDirectory() = default;
-  ~OpenDirectory() { close(); }
-  OpenDirectory(const OpenDirectory&) = delete;
-  OpenDirectory& operator=(const OpenDirectory&) = delete;
-
-  const Directory* get() const { return handle_; }
+  const std::shared_ptr<Directory>& get() const { return handle_; }
   size_t frame() const { return frame_; }
+  /// Whether records may keep the directory open: not when too many are.
+  bool may_be_kept() const { return open_count_->load(std::memory_order_relaxed) <= MOST_DIRECTORIES_KEPT_OPEN; }
   SystemError open(const std::string& path, size_t frame) {
     close();
-    SystemError error = open_directory(path, handle_);
-    if (error == 0) frame_ = frame;
-    return error;
+    Directory* directory = nullptr;
+    SystemError error = open_directory(path, directory);
+    if (error != 0) return error;
+    open_count_->fetch_add(1, std::memory_order_relaxed);
+    handle_.reset(directory, [count = open_count_](Directory* opened) {
+      close_directory(opened);
+      count->fetch_sub(1, std::memory_order_relaxed);
+    });
+    frame_ = frame;
+    return 0;
   }
   void close() {
-    if (handle_ != nullptr) close_directory(handle_);
-    handle_ = nullptr;
+    handle_.reset();
     frame_ = SIZE_MAX;
   }
-  Directory* handle() { return handle_; }
 
  private:
-  Directory* handle_ = nullptr;
+  std::shared_ptr<Directory> handle_;
   size_t frame_ = SIZE_MAX;
+  std::shared_ptr<std::atomic<unsigned>> open_count_ = std::make_shared<std::atomic<unsigned>>(0);
 };
 
 class Walk {
@@ -120,7 +131,7 @@ class Walk {
     Frame& frame = frames_.back();
     EntryCollector collector(frame);
     // An error part-way ends the directory's entries, as their end does.
-    read_directory(*current_.handle(), collector);
+    read_directory(*current_.get(), collector);
     if (!collector.matched_any()) return consumer_.nothing_matches(pattern, path);
     return true;
   }
@@ -149,8 +160,10 @@ class Walk {
     if (current_.frame() != frame_index) current_.open(frame.path, frame_index);
     std::string_view name = frame.name_of(entry);
     std::string full_path;
-    FileRecord record{frame.path, name, {current_.get(), name, entry.kind, entry.stamp, entry.stamp_complete}};
-    if (current_.get() == nullptr) {
+    const std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
+    FileRecord record{frame.path, name, {directory.get(), name, entry.kind, entry.stamp, entry.stamp_complete},
+                      directory};
+    if (directory == nullptr) {
       full_path = frame.path;
       full_path.append(name);
       record.file.name = full_path;

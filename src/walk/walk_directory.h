@@ -3,6 +3,7 @@
 // and hands each file and each directory message, in walk order, to a consumer.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ struct FileRecord {
   std::string_view directory_path;  ///< the directory as walked, ending in a separator
   std::string_view name;            ///< the entry's own name
   FileToRead file;                  ///< what the checksum needs to read it
+  /// Keeps the directory of `file` open for as long as a copy of it is held.
+  std::shared_ptr<Directory> directory;
 };
 
 /// What a walk hands its findings to, in walk order. Each call returns false

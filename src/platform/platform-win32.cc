@@ -1,0 +1,528 @@
+// The platform operations on Windows, through the wide-character API: names
+// and arguments are UTF-8 in the program and UTF-16 at the system, and every
+// path the system is given carries the \\?\ prefix, so no length limit but the
+// system's own applies.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#include <shellapi.h>
+#include <winioctl.h>
+
+#include <bit>
+
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#include "platform/platform.h"
+#include "platform/wide_text.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the wide API takes UTF-16");
+
+namespace {
+
+const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+std::u16string_view utf16(const wchar_t* text) { return reinterpret_cast<const char16_t*>(text); }
+
+SystemError last_error() { return static_cast<SystemError>(GetLastError()); }
+
+// One read or write request takes at most a DWORD's worth.
+constexpr size_t MAX_REQUEST = size_t{1} << 30;
+
+// Runs `fill(buffer, size)`, a call that returns the length it stored, or
+// the size it needs (terminator included) where the buffer is too small, or
+// 0 on failure, until the text fits.
+template <typename Fill>
+SystemError fitted_text(Fill fill, std::u16string& text) {
+  std::u16string buffer(MAX_PATH, u'\0');
+  while (true) {
+    DWORD length = fill(reinterpret_cast<wchar_t*>(buffer.data()), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return last_error();
+    const bool fitted = length < buffer.size();
+    buffer.resize(length);
+    if (fitted) {
+      text = std::move(buffer);
+      return 0;
+    }
+  }
+}
+
+// `path` made absolute, every separator a backslash, "." and ".." resolved.
+SystemError full_path(const std::u16string& path, std::u16string& full) {
+  return fitted_text(
+      [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(wide(path), size, buffer, nullptr); }, full);
+}
+
+bool is_absolute(std::u16string_view path) {
+  return path.starts_with(u"\\\\") || (path.size() >= 3 && path[1] == u':' && path[2] == u'\\');
+}
+
+// `path` (absolute, every separator a backslash) with the prefix \\?\ (or
+// \\?\UNC\ for a network path), which turns off the system's own
+// normalisation and its length limit. So it is done here: doubled
+// separators made single, "." and ".." resolved, while a name that ends in a
+// dot or a blank, which that normalisation would cut, stays as it is (the
+// sorted listing opens files by their paths). A trailing separator is kept.
+std::u16string prefixed(std::u16string_view path) {
+  std::u16string result;
+  size_t rest = 2;
+  if (path.starts_with(u"\\\\")) {
+    // The server and the share are the root of a network path.
+    size_t server_end = path.find(u'\\', 2);
+    size_t share_end = server_end == path.npos ? path.npos : path.find(u'\\', server_end + 1);
+    rest = share_end == path.npos ? path.size() : share_end;
+    result = u"\\\\?\\UNC\\";
+    result += path.substr(2, rest - 2);
+  } else {
+    result = u"\\\\?\\";
+    result += path.substr(0, 2);
+  }
+  const size_t root_size = result.size();
+  for (size_t start = rest; start < path.size();) {
+    size_t end = path.find(u'\\', start);
+    if (end == path.npos) end = path.size();
+    std::u16string_view segment = path.substr(start, end - start);
+    if (segment == u"..") {
+      if (result.size() > root_size) result.resize(result.rfind(u'\\'));
+    } else if (!segment.empty() && segment != u".") {
+      result += u'\\';
+      result += segment;
+    }
+    start = end + 1;
+  }
+  if (path.ends_with(u'\\') || result.size() == root_size) result += u'\\';
+  return result;
+}
+
+// The path as the system takes it past 260 characters. A path that is not
+// absolute (as the fall-back "." is) is placed by the system first; one that
+// already has the \\?\ or \\.\ prefix is taken as it is.
+SystemError system_path(const std::string& path, std::u16string& result) {
+  std::u16string given = utf16_from_utf8(path);
+  if (given.starts_with(u"\\\\?\\") || given.starts_with(u"\\\\.\\")) {
+    result = given;
+    return 0;
+  }
+  for (char16_t& unit : given)
+    if (unit == u'/') unit = u'\\';
+  if (!is_absolute(given)) {
+    if (SystemError error = full_path(given, given)) return error;
+  }
+  result = prefixed(given);
+  return 0;
+}
+
+}  // namespace
+
+std::string describe_error(SystemError error) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0) return "error " + std::to_string(static_cast<DWORD>(error));
+  std::string described = utf8_from_utf16(std::u16string_view(utf16(text).data(), length));
+  LocalFree(text);
+  // The system's texts end in a line end of their own.
+  while (!described.empty() && (described.back() == '\n' || described.back() == '\r' || described.back() == ' '))
+    described.pop_back();
+  return described;
+}
+
+PathStyle native_path_style() { return PathStyle::windows; }
+
+// --- Process -------------------------------------------------------------------
+
+// The C runtime's argv is in the ANSI code page, which can't hold every name,
+// so the arguments come from the wide command line, split by the system's rule.
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> result;
+  for (int i = 1; i < count; ++i) result.push_back(utf8_from_utf16(utf16(arguments[i])));
+  LocalFree(arguments);
+  return result;
+}
+
+void prepare_process() {
+  // A drive with no medium in it fails like any other path instead of
+  // stopping the run at a dialog box.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+void exit_process(int status) { std::exit(status); }
+
+unsigned available_processors() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+    return static_cast<unsigned>(std::popcount(static_cast<uint64_t>(process)));
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
+}
+
+// The volume's disk says whether seeking costs it time: a rotational disk does.
+bool is_on_rotational_disk(const std::string& path) {
+  std::u16string wide, volume(MAX_PATH + 1, u'\0');
+  if (system_path(path, wide) != 0 ||
+      !GetVolumePathNameW(reinterpret_cast<const wchar_t*>(wide.c_str()), reinterpret_cast<wchar_t*>(volume.data()),
+                          static_cast<DWORD>(volume.size())))
+    return false;
+  volume.resize(std::char_traits<char16_t>::length(volume.c_str()));
+  // "C:\" names the volume as "\\.\C:"; other volume paths are left alone.
+  if (volume.size() != 3 || volume[1] != u':') return false;
+  const std::u16string device = u"\\\\.\\" + volume.substr(0, 2);
+  HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(device.c_str()), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  STORAGE_PROPERTY_QUERY query{};
+  query.PropertyId = StorageDeviceSeekPenaltyProperty;
+  query.QueryType = PropertyStandardQuery;
+  DEVICE_SEEK_PENALTY_DESCRIPTOR penalty{};
+  DWORD returned = 0;
+  const bool answered = DeviceIoControl(handle, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, &penalty,
+                                        sizeof penalty, &returned, nullptr);
+  CloseHandle(handle);
+  return answered && returned >= sizeof penalty && penalty.IncursSeekPenalty;
+}
+
+// --- Current directory -------------------------------------------------------------
+
+SystemError get_current_directory(std::string& directory) {
+  std::u16string current;
+  SystemError error =
+      fitted_text([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); }, current);
+  if (error == 0) directory = utf8_from_utf16(current);
+  return error;
+}
+
+SystemError change_directory(const std::string& directory) {
+  return SetCurrentDirectoryW(wide(utf16_from_utf8(directory))) ? 0 : last_error();
+}
+
+SystemError absolute_path(const std::string& path, std::string& absolute) {
+  std::u16string full;
+  SystemError error = full_path(utf16_from_utf8(path), full);
+  if (error == 0) absolute = utf8_from_utf16(full);
+  return error;
+}
+
+// --- Directories ---------------------------------------------------------------------
+
+struct Directory {
+  std::u16string path;  ///< in the system's form, ending in a backslash
+  HANDLE handle;        ///< held open from open_directory to close_directory
+  HANDLE search = INVALID_HANDLE_VALUE;
+  bool has_entry = false;  ///< `found` holds an entry not yet delivered
+  WIN32_FIND_DATAW found{};
+  std::string name{};  ///< the delivered entry's name, as UTF-8
+};
+
+namespace {
+
+// Every entry of the directory is enumerated ("*") and the program does its
+// own matching: the system's matching also tries the generated short names,
+// so "*.TXT" would select "readme.txt2" through "READ~1.TXT".
+SystemError start_search(Directory& directory) {
+  std::u16string pattern = directory.path + u"*";
+  // Basic information leaves out the short names, which nothing here reads.
+  directory.search = FindFirstFileExW(wide(pattern), FindExInfoBasic, &directory.found, FindExSearchNameMatch,
+                                      nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (directory.search != INVALID_HANDLE_VALUE) {
+    directory.has_entry = true;
+    return 0;
+  }
+  SystemError error = last_error();
+  // A drive's root holds no "." or "..", so an empty one has no entry at all.
+  return error == ERROR_FILE_NOT_FOUND ? 0 : error;
+}
+
+void end_search(Directory& directory) {
+  if (directory.search != INVALID_HANDLE_VALUE) FindClose(directory.search);
+  directory.search = INVALID_HANDLE_VALUE;
+  directory.has_entry = false;
+}
+
+// A reparse point whose tag marks it as standing for another name (a
+// symbolic link, a junction, a mount point) leads elsewhere; other tags (a
+// cloud placeholder, say) keep their contents in place. A tag of 0, which
+// the system leaves where it does not say, counts as a link, so no walk loops.
+bool leads_elsewhere(const WIN32_FIND_DATAW& found) {
+  return found.dwReserved0 == 0 || IsReparseTagNameSurrogate(found.dwReserved0);
+}
+
+// Only these attribute bits mean something to the program; the rest (and
+// bits the system adds later, such as FILE_ATTRIBUTE_VIRTUAL) never reach it.
+void describe_entry(const WIN32_FIND_DATAW& found, DirectoryEntry& entry) {
+  const DWORD attributes = found.dwFileAttributes;
+  entry.stamp = {};
+  entry.stamp_complete = false;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && leads_elsewhere(found);
+    entry.kind = link ? EntryKind::directory_link : EntryKind::directory;
+    return;
+  }
+  entry.kind = (attributes & FILE_ATTRIBUTE_DEVICE) ? EntryKind::special : EntryKind::file;
+  // The listing has no change time; the checksum takes a fresh look at open.
+  entry.stamp.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+  entry.stamp.modified =
+      static_cast<int64_t>((static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                           found.ftLastWriteTime.dwLowDateTime);
+}
+
+}  // namespace
+
+// The directory is held open, which tells a missing or unlistable one at
+// once, while its entries are searched for only when they are read: the walk
+// opens a directory again for its files after each sub-directory.
+SystemError open_directory(const std::string& path, Directory*& directory) {
+  std::u16string system;
+  if (SystemError error = system_path(path, system)) return error;
+  if (system.back() != u'\\') system += u'\\';
+  HANDLE handle = CreateFileW(wide(system), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return last_error();
+  FILE_BASIC_INFO basic;
+  SystemError error = 0;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    error = last_error();
+  } else if (!(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error = ERROR_DIRECTORY;
+  }
+  Directory* opened = error == 0 ? new (std::nothrow) Directory{std::move(system), handle} : nullptr;
+  if (opened == nullptr) {
+    CloseHandle(handle);
+    return error != 0 ? error : ERROR_NOT_ENOUGH_MEMORY;
+  }
+  directory = opened;
+  return 0;
+}
+
+SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
+  end_search(directory);
+  if (SystemError error = start_search(directory)) return error;
+  DirectoryEntry entry;
+  while (directory.has_entry) {
+    directory.name = utf8_from_utf16(utf16(directory.found.cFileName));
+    if (visitor.wants(directory.name)) {
+      describe_entry(directory.found, entry);
+      entry.name = directory.name;
+      if (!visitor.take(entry)) break;
+    }
+    if (!FindNextFileW(directory.search, &directory.found)) {
+      SystemError error = last_error();
+      end_search(directory);
+      return error == ERROR_NO_MORE_FILES ? 0 : error;
+    }
+  }
+  end_search(directory);
+  return 0;
+}
+
+void close_directory(Directory* directory) {
+  end_search(*directory);
+  CloseHandle(directory->handle);
+  delete directory;
+}
+
+// --- Files ----------------------------------------------------------------------------
+
+namespace {
+
+HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(file.value); }
+
+// Writers and deleters may go on while the file is read; the change check
+// notices what they did.
+SystemError open_system_path(const std::u16string& path, FileHandle& file) {
+  HANDLE handle = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return last_error();
+  file.value = reinterpret_cast<intptr_t>(handle);
+  return 0;
+}
+
+// Only a file on a disk is read: a pipe or device that took a file's place
+// could block the run or never end.
+SystemError check_disk_file(HANDLE handle, bool& on_disk) {
+  DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return last_error();
+  on_disk = type == FILE_TYPE_DISK;
+  return 0;
+}
+
+}  // namespace
+
+SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
+  return open_system_path(directory.path + utf16_from_utf8(name), file);
+}
+
+SystemError open_file_at_path(const std::string& path, FileHandle& file) {
+  std::u16string system;
+  if (SystemError error = system_path(path, system)) return error;
+  return open_system_path(system, file);
+}
+
+SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
+  HANDLE handle = handle_of(file);
+  stamp = {};
+  if (SystemError error = check_disk_file(handle, regular)) return error;
+  if (!regular) return 0;
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+    return last_error();
+  regular = !standard.Directory;
+  stamp.size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+  stamp.modified = basic.LastWriteTime.QuadPart;
+  stamp.changed = basic.ChangeTime.QuadPart;
+  return 0;
+}
+
+SystemError rewind_file(FileHandle file) {
+  LARGE_INTEGER start{};
+  return SetFilePointerEx(handle_of(file), start, nullptr, FILE_BEGIN) ? 0 : last_error();
+}
+
+SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
+  DWORD count = 0;
+  got = 0;
+  if (!ReadFile(handle_of(file), buffer, static_cast<DWORD>(size < MAX_REQUEST ? size : MAX_REQUEST), &count,
+                nullptr)) {
+    SystemError error = last_error();
+    // The end of a file or of a pipe's data.
+    return error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE ? 0 : error;
+  }
+  got = count;
+  return 0;
+}
+
+SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD count = 0;
+  got = 0;
+  if (!ReadFile(handle_of(file), buffer, static_cast<DWORD>(size < MAX_REQUEST ? size : MAX_REQUEST), &count, &at)) {
+    SystemError error = last_error();
+    return error == ERROR_HANDLE_EOF ? 0 : error;
+  }
+  got = count;
+  return 0;
+}
+
+// Reads through the buffer only: mapping the file would need structured
+// exception handling to survive an in-page error (a file cut short under the
+// mapping, a network drive gone), which GCC does not have.
+SystemError read_to_end(FileHandle file, uint64_t expected_size, uint8_t* buffer, size_t buffer_size,
+                        BlockConsumer consume, void* context, uint64_t& passed) {
+  passed = 0;
+  bool on_disk = false;
+  if (SystemError error = check_disk_file(handle_of(file), on_disk)) return error;
+  if (!on_disk) return ERROR_BAD_FILE_TYPE;
+  while (true) {
+    size_t got;
+    if (SystemError error = read_file(file, buffer, buffer_size, got)) return error;
+    if (got == 0) return 0;
+    consume(context, buffer, got);
+    passed += got;
+    // A read of a file on disk comes up short only at its end; stopping there
+    // once the expected size is reached saves the read that would return nothing.
+    if (passed >= expected_size && got < buffer_size) return 0;
+  }
+}
+
+void close_file(FileHandle file) { CloseHandle(handle_of(file)); }
+
+// --- Standard streams --------------------------------------------------------------------
+
+namespace {
+
+// A standard stream as the process found it; there is one of each per process.
+struct StandardStream {
+  HANDLE handle;
+  bool console;  ///< a console, which takes UTF-16 text; otherwise bytes go out as given
+};
+
+StandardStream find_stream(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  DWORD mode;
+  return {handle, handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0};
+}
+
+const StandardStream& standard_output() {
+  static const StandardStream stream = find_stream(STD_OUTPUT_HANDLE);
+  return stream;
+}
+
+const StandardStream& standard_error() {
+  static const StandardStream stream = find_stream(STD_ERROR_HANDLE);
+  return stream;
+}
+
+// Writes all `size` units through `write`, which may take fewer at a time.
+template <typename Unit, typename Write>
+SystemError write_all(const Unit* units, size_t size, Write write) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!write(units, static_cast<DWORD>(size < MAX_REQUEST ? size : MAX_REQUEST), written)) return last_error();
+    if (written == 0) return ERROR_WRITE_FAULT;  // never loop on a stream that takes nothing
+    units += written;
+    size -= written;
+  }
+  return 0;
+}
+
+SystemError write_bytes(HANDLE handle, const char* bytes, size_t size) {
+  return write_all(bytes, size, [&](const char* at, DWORD count, DWORD& written) {
+    return WriteFile(handle, at, count, &written, nullptr);
+  });
+}
+
+SystemError write_console(HANDLE handle, const char16_t* text, size_t size) {
+  return write_all(text, size, [&](const char16_t* at, DWORD count, DWORD& written) {
+    return WriteConsoleW(handle, at, count, &written, nullptr);
+  });
+}
+
+// The standard streams are text streams: every LF goes out as CR LF. A
+// console is given the text as UTF-16, so names outside ASCII show as they
+// are; a file or pipe gets the UTF-8 bytes.
+SystemError write_text(const StandardStream& stream, const char* text, size_t size) {
+  if (stream.console) {
+    std::u16string converted = utf16_from_utf8(std::string_view(text, size));
+    std::u16string line_ends;
+    line_ends.reserve(converted.size() + converted.size() / 16);
+    for (char16_t unit : converted) {
+      if (unit == u'\n') line_ends += u'\r';
+      line_ends += unit;
+    }
+    return write_console(stream.handle, line_ends.data(), line_ends.size());
+  }
+  // In pieces through a fixed block, so a large write needs no memory of its own.
+  char block[8192];
+  size_t filled = 0;
+  for (size_t i = 0; i < size; ++i) {
+    if (filled + 2 > sizeof block) {
+      if (SystemError error = write_bytes(stream.handle, block, filled)) return error;
+      filled = 0;
+    }
+    if (text[i] == '\n') block[filled++] = '\r';
+    block[filled++] = text[i];
+  }
+  return write_bytes(stream.handle, block, filled);
+}
+
+}  // namespace
+
+SystemError write_standard_output(const char* text, size_t size) { return write_text(standard_output(), text, size); }
+
+void write_standard_error(const char* text, size_t size) { write_text(standard_error(), text, size); }
+
+bool standard_output_is_terminal() { return standard_output().console; }
+
+// Wine reports a closed pipe as ERROR_PIPE_NOT_CONNECTED, Windows as one of the others.
+bool is_reader_gone(SystemError error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}

@@ -1,0 +1,99 @@
+// Checksums files on worker threads and prints what each job gives strictly
+// in the order the jobs were submitted, so the output is byte for byte that
+// of one thread. The thread that submits is the one writer; a fixed ring of
+// job slots bounds what is in flight and what waits for its turn. A large
+// file is cut into pieces that idle workers help with, and the pieces' CRCs
+// are joined into the file's.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "checksum/checksum_file.h"
+#include "platform/platform.h"
+#include "walk/output.h"
+
+/// A file to checksum and how to print its outcome. It owns everything it
+/// needs, so it can outlive the walk's record of the file.
+struct FileJob {
+  std::shared_ptr<Directory> directory;  ///< open until the file is read; null: `name` is a full path
+  std::string name;
+  EntryKind kind = EntryKind::file;
+  FileStamp stamp;
+  bool stamp_complete = false;
+  ChecksumMode mode = ChecksumMode::binary;
+  std::string shown_path;    ///< in the report line
+  std::string message_name;  ///< in the messages for skipped and unreadable files
+};
+
+class OrderedChecksums {
+ public:
+  /// Starts `workers` threads (at least 1).
+  OrderedChecksums(OutputStream& out, unsigned workers);
+  /// Stops the workers; jobs not yet printed are dropped.
+  ~OrderedChecksums();
+  OrderedChecksums(const OrderedChecksums&) = delete;
+  OrderedChecksums& operator=(const OrderedChecksums&) = delete;
+
+  /// Queues a file; waits for, and prints, the oldest jobs while the ring is
+  /// full. False once output has failed.
+  bool submit(FileJob job);
+  /// Queues a text to print in its turn.
+  bool submit_text(std::string text);
+  /// Prints every job submitted; false once output has failed.
+  bool finish();
+
+ private:
+  struct Slot {
+    FileJob job;
+    std::string text;  ///< a message that needs no checksum
+    bool is_text = false;
+    bool done = false;
+    ChecksumResult result;
+  };
+
+  /// A large file being checksummed in pieces; lives on its owner's stack.
+  struct SplitFile {
+    FileHandle file;
+    uint64_t size = 0;
+    size_t pieces = 0;
+    size_t next_piece = 0;
+    size_t pieces_done = 0;
+    std::vector<uint32_t> crcs;
+    std::vector<uint64_t> got;
+    SystemError error = 0;
+  };
+
+  bool queue(Slot slot);
+  bool has_work() const;
+  // Reads piece `piece` of `split` without the lock; records it with the lock held.
+  void checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
+  ChecksumResult checksum_in_pieces(const FileJob& job, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
+  // Prints the jobs that are done, in order; waits for the next one while
+  // `until_free` slots are not yet free, or, with `all`, until none is left.
+  void print_done(size_t until_free, bool all);
+  void work();
+
+  OutputStream& out_;
+  const unsigned worker_count_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable job_done_;
+  uint64_t next_submit_ = 0;  // sequence numbers; slot = number % slots_.size()
+  uint64_t next_take_ = 0;
+  uint64_t next_print_ = 0;
+  bool stopping_ = false;
+  bool out_of_memory_ = false;
+  // Who sleeps on the condition variables, so that nobody is woken for nothing.
+  unsigned idle_workers_ = 0;
+  bool writer_waiting_ = false;
+  std::vector<SplitFile*> split_files_;  ///< those with pieces not yet taken
+  std::condition_variable piece_done_;
+  std::vector<std::thread> workers_;
+};

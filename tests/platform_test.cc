@@ -1,0 +1,258 @@
+// The platform interface on the real system, the same cases on every OS: what
+// a listing delivers, files opened relative to their directory, the stamp of
+// an open file, names outside ASCII and paths longer than 260 characters.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A fresh directory below the system's temporary folder, removed afterwards.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::random_device random;
+    root_ = fs::temp_directory_path() / ("verlix-platform-" + std::to_string(random()));
+    fs::create_directories(root_);
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  /// The UTF-8 path of `relative` (empty: the root itself) in the system's
+  /// style, ending in a separator when `as_directory`.
+  std::string path(const std::string& relative = "", bool as_directory = false) const {
+    fs::path full = relative.empty() ? root_ : root_ / fs::path(as_utf8(relative));
+    std::string text = from_utf8(full.u8string());
+    if (as_directory && text.back() != fs::path::preferred_separator) text += fs::path::preferred_separator;
+    return text;
+  }
+
+  void file(const std::string& relative, const std::string& contents) const {
+    fs::path target = root_ / fs::path(as_utf8(relative));
+    fs::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << contents;
+  }
+
+  void directory(const std::string& relative) const { fs::create_directories(root_ / fs::path(as_utf8(relative))); }
+
+  const fs::path& root() const { return root_; }
+
+ private:
+  static std::u8string as_utf8(const std::string& text) { return std::u8string(text.begin(), text.end()); }
+  static std::string from_utf8(const std::u8string& text) { return std::string(text.begin(), text.end()); }
+
+  fs::path root_;
+};
+
+struct Listed {
+  EntryKind kind;
+  uint64_t size;
+  bool operator==(const Listed&) const = default;
+};
+
+/// Takes every entry but "." and "..", which it records as offered.
+class CollectingVisitor : public EntryVisitor {
+ public:
+  bool wants(std::string_view name) override {
+    if (name == "." || name == "..") {
+      offered_dot_names.emplace(name);
+      return false;
+    }
+    return name != skipped;
+  }
+  bool take(const DirectoryEntry& entry) override {
+    entries[std::string(entry.name)] = {entry.kind, entry.stamp.size};
+    return entries.size() < stop_after;
+  }
+
+  std::string skipped;
+  size_t stop_after = SIZE_MAX;
+  std::map<std::string, Listed> entries;
+  std::set<std::string> offered_dot_names;
+};
+
+std::map<std::string, Listed> list(const std::string& path, CollectingVisitor& visitor) {
+  Directory* directory = nullptr;
+  EXPECT_EQ(open_directory(path, directory), 0) << path;
+  if (directory == nullptr) return {};
+  EXPECT_EQ(read_directory(*directory, visitor), 0) << path;
+  close_directory(directory);
+  return visitor.entries;
+}
+
+void sum_bytes(void* context, const uint8_t* bytes, size_t size) {
+  static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), size);
+}
+
+// Reads the file `name` of the directory at `path` in blocks of `block` bytes.
+std::string read_entry(const std::string& path, const std::string& name, size_t block = 4) {
+  Directory* directory = nullptr;
+  if (open_directory(path, directory) != 0) return "(no directory)";
+  FileHandle file;
+  SystemError error = open_file(*directory, name, file);
+  close_directory(directory);
+  if (error != 0) return "(not opened: " + describe_error(error) + ")";
+  std::string contents;
+  std::vector<uint8_t> buffer(block);
+  uint64_t passed = 0;
+  error = read_to_end(file, 0, buffer.data(), buffer.size(), sum_bytes, &contents, passed);
+  close_file(file);
+  if (error != 0) return "(read failed: " + describe_error(error) + ")";
+  EXPECT_EQ(passed, contents.size());
+  return contents;
+}
+
+TEST(Platform, ListsEveryEntryWithItsKindAndSize) {
+  ScratchDirectory scratch;
+  scratch.file("a.txt", "abc");
+  scratch.file("Mixed Case.TXT", "0123456789");
+  scratch.file("empty", "");
+  scratch.directory("sub");
+  scratch.file("sub/inner", "x");
+
+  CollectingVisitor visitor;
+  std::map<std::string, Listed> expected = {
+      {"a.txt", {EntryKind::file, 3}},
+      {"Mixed Case.TXT", {EntryKind::file, 10}},
+      {"empty", {EntryKind::file, 0}},
+      {"sub", {EntryKind::directory, 0}},
+  };
+  EXPECT_EQ(list(scratch.path("", true), visitor), expected);
+  EXPECT_EQ(visitor.offered_dot_names, (std::set<std::string>{".", ".."}));
+}
+
+TEST(Platform, TakesOnlyWantedEntriesAndStopsWhenTold) {
+  ScratchDirectory scratch;
+  for (const char* name : {"one", "two", "three", "four"}) scratch.file(name, name);
+
+  CollectingVisitor skipping;
+  skipping.skipped = "two";
+  EXPECT_EQ(list(scratch.path("", true), skipping).size(), 3u);
+  EXPECT_EQ(skipping.entries.count("two"), 0u);
+
+  CollectingVisitor stopping;
+  stopping.stop_after = 2;
+  EXPECT_EQ(list(scratch.path("", true), stopping).size(), 2u);
+}
+
+TEST(Platform, RefusesToOpenWhatIsNoDirectory) {
+  ScratchDirectory scratch;
+  scratch.file("plain", "x");
+  for (const std::string& path : {scratch.path("missing", true), scratch.path("plain", true)}) {
+    Directory* directory = nullptr;
+    EXPECT_NE(open_directory(path, directory), 0) << path;
+  }
+}
+
+TEST(Platform, ReadsFilesRelativeToTheirDirectoryInAnyBlockSize) {
+  ScratchDirectory scratch;
+  std::string contents;
+  for (int i = 0; i < 1000; ++i) contents += static_cast<char>(i * 7);
+  scratch.file("sub/data.bin", contents);
+  for (size_t block : {size_t{1}, size_t{3}, size_t{4096}}) EXPECT_EQ(read_entry(scratch.path("sub", true), "data.bin", block), contents);
+
+  FileHandle file;
+  ASSERT_EQ(open_file_at_path(scratch.path("sub/data.bin"), file), 0);
+  uint8_t buffer[16];
+  size_t got = 0;
+  EXPECT_EQ(read_file(file, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(got, sizeof buffer);
+  EXPECT_EQ(rewind_file(file), 0);
+  std::string again;
+  uint64_t passed = 0;
+  EXPECT_EQ(read_to_end(file, contents.size(), buffer, sizeof buffer, sum_bytes, &again, passed), 0);
+  EXPECT_EQ(again, contents);
+  close_file(file);
+
+  FileHandle missing;
+  EXPECT_NE(open_file_at_path(scratch.path("sub/none"), missing), 0);
+}
+
+TEST(Platform, StampOfAnOpenFileChangesWithItsContents) {
+  ScratchDirectory scratch;
+  scratch.file("f", "first");
+  FileHandle file;
+  ASSERT_EQ(open_file_at_path(scratch.path("f"), file), 0);
+  FileStamp before;
+  bool regular = false;
+  ASSERT_EQ(look_at_file(file, before, regular), 0);
+  EXPECT_TRUE(regular);
+  EXPECT_EQ(before.size, 5u);
+
+  FileStamp same;
+  ASSERT_EQ(look_at_file(file, same, regular), 0);
+  EXPECT_EQ(same, before);
+
+  scratch.file("f", "second version");
+  FileStamp after;
+  ASSERT_EQ(look_at_file(file, after, regular), 0);
+  EXPECT_EQ(after.size, 14u);
+  EXPECT_NE(after, before);
+  close_file(file);
+}
+
+TEST(Platform, NamesOutsideAsciiListAndOpenAsUtf8) {
+  ScratchDirectory scratch;
+  // Latin, Greek, CJK and a character outside the Basic Multilingual Plane.
+  const std::string names[] = {"\xC3\x89lan.txt", "\xCE\xB1\xCE\xB2\xCE\xB3", "\xE6\xBC\xA2\xE5\xAD\x97",
+                               "\xF0\x9F\x8E\xB5.mp3"};
+  for (const std::string& name : names) scratch.file("u/" + name, name);
+  CollectingVisitor visitor;
+  std::map<std::string, Listed> listed = list(scratch.path("u", true), visitor);
+  for (const std::string& name : names) {
+    EXPECT_EQ(listed.count(name), 1u) << name;
+    EXPECT_EQ(read_entry(scratch.path("u", true), name), name);
+  }
+}
+
+TEST(Platform, PathsLongerThan260CharactersWork) {
+  ScratchDirectory scratch;
+  std::string relative;
+  for (int level = 0; level < 6; ++level) relative += std::string(60, static_cast<char>('a' + level)) + "/";
+  scratch.file(relative + "deep.txt", "deep");
+  std::string directory = scratch.path(relative, true);
+  ASSERT_GT(directory.size(), 360u);
+
+  CollectingVisitor visitor;
+  EXPECT_EQ(list(directory, visitor), (std::map<std::string, Listed>{{"deep.txt", {EntryKind::file, 4}}}));
+  EXPECT_EQ(read_entry(directory, "deep.txt"), "deep");
+  FileHandle file;
+  ASSERT_EQ(open_file_at_path(directory + "deep.txt", file), 0);
+  close_file(file);
+}
+
+TEST(Platform, CurrentDirectoryCanBeReadAndSet) {
+  ScratchDirectory scratch;
+  std::string start;
+  ASSERT_EQ(get_current_directory(start), 0);
+  ASSERT_EQ(change_directory(scratch.path()), 0);
+  std::string now;
+  EXPECT_EQ(get_current_directory(now), 0);
+  EXPECT_TRUE(fs::equivalent(fs::path(std::u8string(now.begin(), now.end())), scratch.root())) << now;
+  EXPECT_EQ(change_directory(start), 0);
+  EXPECT_NE(change_directory(scratch.path("missing")), 0);
+}
+
+TEST(Platform, DescribesErrorsInWords) {
+  ScratchDirectory scratch;
+  FileHandle file;
+  SystemError error = open_file_at_path(scratch.path("missing"), file);
+  ASSERT_NE(error, 0);
+  std::string text = describe_error(error);
+  EXPECT_FALSE(text.empty());
+  EXPECT_NE(text.back(), '\n');
+}
+
+}  // namespace
