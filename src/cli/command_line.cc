@@ -14,6 +14,15 @@ bool read_count(std::string_view text, unsigned most, unsigned& count) {
   return error == std::errc() && stopped == end && count >= 1 && count <= most;
 }
 
+// What is wrong when a setting comes without the mode it belongs to; empty when nothing is.
+std::string misplaced_setting(const Settings& settings) {
+  if (settings.mode != Mode::check && !settings.root.empty()) return "--root goes with --check";
+  if (settings.mode != Mode::check && settings.quiet) return "--quiet goes with --check";
+  if (settings.mode != Mode::listing && settings.format != OutputFormat::listing)
+    return "--format goes with a listing";
+  return "";
+}
+
 }  // namespace
 
 CommandLine read_command_line(const std::vector<std::string>& arguments) {
@@ -40,12 +49,45 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       }
       return has_value;
     };
+    // Each mode may be asked for once; a later one can't override it.
+    const auto choose = [&](Mode mode) {
+      if (line.settings.mode != Mode::listing && line.settings.mode != mode)
+        line.error = std::string("'").append(name) + "' can't go with another mode";
+      line.settings.mode = mode;
+    };
     if (name == "--threads") {
       if (!take_value() || !read_count(value, MOST_THREADS, line.settings.threads))
         line.error = "--threads takes a whole number from 1 to " + std::to_string(MOST_THREADS);
+    } else if (name == "--format") {
+      if (!take_value()) value = "";
+      if (value == "listing") {
+        line.settings.format = OutputFormat::listing;
+      } else if (value == "sfv") {
+        line.settings.format = OutputFormat::sfv;
+      } else {
+        line.error = "--format takes 'listing' or 'sfv'";
+      }
+    } else if (name == "--root") {
+      if (!take_value() || value.empty()) line.error = "--root takes a directory";
+      line.settings.root = value;
+    } else if (has_value) {
+      line.error = std::string("'").append(name) + "' takes no value";
+    } else if (name == "--compare") {
+      choose(Mode::compare);
+    } else if (name == "--check") {
+      choose(Mode::check);
+    } else if (name == "--help") {
+      choose(Mode::help);
+    } else if (name == "--version") {
+      choose(Mode::version);
+    } else if (name == "--quiet") {
+      line.settings.quiet = true;
+    } else if (name == "--progress") {
+      line.settings.progress = true;
     } else {
       line.error = "unknown option '" + std::string(name) + "'";
     }
   }
+  if (line.error.empty()) line.error = misplaced_setting(line.settings);
   return line;
 }

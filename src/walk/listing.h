@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "walk/ordered_checksums.h"
 #include "walk/output.h"
+#include "walk/progress_line.h"
 #include "walk/walk_directory.h"
 
 class ListingConsumer : public WalkConsumer {
@@ -21,6 +22,8 @@ class ListingConsumer : public WalkConsumer {
 
   /// Prints what is still waiting for its turn; false once output has failed.
   bool finish();
+  /// Counts each file listed on `progress` (null: none).
+  void show_progress(ProgressLine* progress);
 
  protected:
   /// `parallel`: null to checksum on the calling thread with `checksummer`.
@@ -45,6 +48,7 @@ class ListingConsumer : public WalkConsumer {
   Checksummer& checksummer_;
   OrderedChecksums* parallel_;
   ChecksumMode mode_;
+  ProgressLine* progress_ = nullptr;
 };
 
 /// Checksums each file as the walk hands it over and prints its line.

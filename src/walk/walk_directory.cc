@@ -18,7 +18,7 @@ struct PendingEntry {
   size_t name_offset;
   size_t name_length;
   EntryKind kind;
-  bool stamp_complete;
+  StampKnown stamp_known;
   FileStamp stamp;
 };
 
@@ -39,7 +39,9 @@ struct Frame {
 /// Collects the entries of a directory that match the frame's pattern.
 class EntryCollector : public EntryVisitor {
  public:
-  explicit EntryCollector(Frame& frame) : frame_(frame) {}
+  EntryCollector(Frame& frame, bool wants_stamps) : frame_(frame), wants_stamps_(wants_stamps) {}
+
+  bool wants_file_stamps() const override { return wants_stamps_; }
 
   bool wants(std::string_view name) override {
     if (!wildcard_match(frame_.pattern, name)) return false;
@@ -49,7 +51,7 @@ class EntryCollector : public EntryVisitor {
   }
 
   bool take(const DirectoryEntry& entry) override {
-    frame_.entries.push_back({frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_complete, entry.stamp});
+    frame_.entries.push_back({frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp});
     frame_.names.append(entry.name);
     return true;
   }
@@ -58,6 +60,7 @@ class EntryCollector : public EntryVisitor {
 
  private:
   Frame& frame_;
+  const bool wants_stamps_;
   bool matched_any_ = false;
 };
 
@@ -129,7 +132,7 @@ class Walk {
     if (current_.open(path, frames_.size()) != 0) return consumer_.directory_missing(path);
     frames_.push_back({path, pattern, is_argument, {}, {}, 0});
     Frame& frame = frames_.back();
-    EntryCollector collector(frame);
+    EntryCollector collector(frame, request_.stamps_when_listed);
     // An error part-way ends the directory's entries, as their end does.
     read_directory(*current_.get(), collector);
     if (!collector.matched_any()) return consumer_.nothing_matches(pattern, path);
@@ -161,7 +164,7 @@ class Walk {
     std::string_view name = frame.name_of(entry);
     std::string full_path;
     const std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
-    FileRecord record{frame.path, name, {directory.get(), name, entry.kind, entry.stamp, entry.stamp_complete},
+    FileRecord record{frame.path, name, {directory.get(), name, entry.kind, entry.stamp, entry.stamp_known},
                       directory};
     if (directory == nullptr) {
       full_path = frame.path;

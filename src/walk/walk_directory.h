@@ -40,6 +40,9 @@ struct WalkRequest {
   std::string pattern;    ///< "*.*" stands in for one that is empty or begins with a dot
   OptionFlags options = 0;
   PathStyle style = PathStyle::posix;
+  /// Each file's size and times from the listing, where the system would
+  /// otherwise leave them to the look at open (sizes compared unread).
+  bool stamps_when_listed = false;
 };
 
 /// Walks depth first, each directory's entries in the order the system
