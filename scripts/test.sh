@@ -8,6 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export VERLIX_JOBS="${VERLIX_JOBS:-$(nproc)}"
+
+# The SFV tests check files with rhash and cksfv, and have them check verlix's.
+if ! command -v rhash >/dev/null || ! command -v cksfv >/dev/null; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq rhash cksfv >/dev/null
+fi
 fuzz_seconds="${VERLIX_FUZZ_SECONDS:-30}"
 logs=build-logs
 rm -rf "$logs"

@@ -145,6 +145,8 @@ TEST_P(Excluding, LeavesOutFilesAndDirectoriesByNameOrRelativePath) {
       // Directories the pattern selects are listed in full, less what is excluded.
       {{"src/build", "main.*"}, "s*", OPT_DIR_PATTERN, listed({"/t/src/node_modules/m.js"})},
       {{"node_modules"}, "SRC", 0, listed({"/t/src/main.c", "/t/src/build/gen.c"})},
+      // Below a directory the argument names, paths start at that directory.
+      {{"build/*"}, "src", 0, listed({"/t/src/main.c", "/t/src/node_modules/m.js"})},
       {{"src"}, "src", 0, ""},
       // Sorted: the same files, in key order.
       {{"build", "*.txt", "lib.c"}, "*.*", OPT_SORT,

@@ -161,8 +161,10 @@ SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
       if (node == nullptr) continue;
       entry.kind = node->kind;
       if (node->kind != EntryKind::directory) {
-        entry.stamp = stamp_of(*node);
-        entry.stamp_complete = true;
+        const StampKnown known = node->kind == EntryKind::file ? fs().listing_stamps : StampKnown::everything;
+        if (known != StampKnown::nothing) entry.stamp = stamp_of(*node);
+        if (known == StampKnown::size) entry.stamp.modified = entry.stamp.changed = 0;
+        entry.stamp_known = known;
       }
     }
     if (auto hook = fs().after_listing.find(path); hook != fs().after_listing.end()) hook->second();
@@ -199,6 +201,8 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   g_open_files[file.value] = {path, *node};
   return 0;
 }
+
+bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
   auto guard = one_call_at_a_time();
@@ -275,8 +279,19 @@ SystemError write_standard_output(const char* text, size_t size) {
   return 0;
 }
 
-void write_standard_error(const char*, size_t) {}
+void write_standard_error(const char* text, size_t size) { fs().errors.append(text, size); }
 
 bool standard_output_is_terminal() { return false; }
+
+bool standard_error_is_terminal() { return false; }
+
+unsigned standard_error_width() { return 0; }
+
+SystemError read_standard_input(void* buffer, size_t size, size_t& got) {
+  got = std::min(size, fs().standard_input.size() - fs().standard_input_read);
+  std::memcpy(buffer, fs().standard_input.data() + fs().standard_input_read, got);
+  fs().standard_input_read += got;
+  return 0;
+}
 
 bool is_reader_gone(SystemError error) { return error == EPIPE; }

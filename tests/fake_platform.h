@@ -34,14 +34,22 @@ struct FakeFileSystem {
   std::map<std::string, int> read_fails_at;
   /// File path -> run after each read that returned, with its count from 1.
   std::map<std::string, std::function<void(int)>> after_read;
+  /// What the listing tells of a file's stamp: all of it, as POSIX does for
+  /// a link; its size, as Windows does; nothing, as POSIX does for a file.
+  StampKnown listing_stamps = StampKnown::everything;
   /// The most bytes one read returns, as a short read of a real system would.
   size_t read_limit = SIZE_MAX;
   /// The write to standard output (counted from 1) that fails, with which error.
   int write_fails_at = 0;
   int write_error = 0;
 
+  // --- Input ---
+  std::string standard_input;  ///< what reads of standard input return
+  size_t standard_input_read = 0;
+
   // --- Records ---
   std::string output;  ///< everything written to standard output
+  std::string errors;  ///< everything written to standard error
   std::vector<std::string> opened_files;
   std::vector<std::string> opened_directories;
   std::map<std::string, int> reads;  ///< by path, over every opening

@@ -13,8 +13,12 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   fs.output.clear();
   OutputStream out(false);
   Checksummer checksummer;
-  const WalkRequest request{directory, pattern, options, PathStyle::posix, Exclusions(exclusions, PathStyle::posix),
-                            one_file_system};
+  const WalkRequest request{.directory = directory,
+                            .pattern = pattern,
+                            .options = options,
+                            .style = PathStyle::posix,
+                            .exclusions = Exclusions(exclusions, PathStyle::posix),
+                            .one_file_system = one_file_system};
   WalkOutcome outcome;
   std::optional<OrderedChecksums> parallel;
   if (threads_ > 1) parallel.emplace(out, threads_);

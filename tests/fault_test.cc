@@ -57,30 +57,34 @@ TEST_P(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
       {"emptied once all was read", 3, ""},
       {"keeps changing", AFTER_EVERY_READ, ""},
   };
-  for (OptionFlags options : {OptionFlags{0}, OPT_ASCII, OPT_SORT, OptionFlags(OPT_SORT | OPT_ASCII)}) {
-    // Sorted listings name the file by its key in messages too.
-    const std::string message_name = (options & OPT_SORT) ? "/t/f" : "f";
-    for (const auto& c : cases) {
-      reset();
-      fs.read_limit = 4;
-      fs.add_file("/t/f", "0123456789");
-      fs.add_file("/t/next", "abc");
-      int rewrites = 0;
-      const auto rewrite = [&] {
-        fs.rewrite("/t/f", c.rewrite_after_read == AFTER_EVERY_READ ? std::to_string(rewrites++) : c.becomes);
-      };
-      if (c.rewrite_after_read == BEFORE_OPENING) {
-        // Sorted, the file is read after the whole walk; either way after it was listed.
-        fs.after_listing["/t/next"] = rewrite;
-      } else {
-        fs.after_read["/t/f"] = [&](int count) {
-          if (c.rewrite_after_read == AFTER_EVERY_READ || count == c.rewrite_after_read) rewrite();
+  for (StampKnown listed : {StampKnown::everything, StampKnown::size, StampKnown::nothing}) {
+    for (OptionFlags options : {OptionFlags{0}, OPT_ASCII, OPT_SORT, OptionFlags(OPT_SORT | OPT_ASCII)}) {
+      // Sorted listings name the file by its key in messages too.
+      const std::string message_name = (options & OPT_SORT) ? "/t/f" : "f";
+      for (const auto& c : cases) {
+        reset();
+        fs.listing_stamps = listed;
+        fs.read_limit = 4;
+        fs.add_file("/t/f", "0123456789");
+        fs.add_file("/t/next", "abc");
+        int rewrites = 0;
+        const auto rewrite = [&] {
+          fs.rewrite("/t/f", c.rewrite_after_read == AFTER_EVERY_READ ? std::to_string(rewrites++) : c.becomes);
         };
+        if (c.rewrite_after_read == BEFORE_OPENING) {
+          // Sorted, the file is read after the whole walk; either way after it was listed.
+          fs.after_listing["/t/next"] = rewrite;
+        } else {
+          fs.after_read["/t/f"] = [&](int count) {
+            if (c.rewrite_after_read == AFTER_EVERY_READ || count == c.rewrite_after_read) rewrite();
+          };
+        }
+        std::string f = !c.becomes.empty() ? line(crc_hex(c.becomes), c.becomes.size(), "/t/f")
+                        : c.rewrite_after_read == AFTER_EVERY_READ ? error_reading(message_name)
+                                                                   : skipping(message_name);
+        EXPECT_EQ(walk("/t/", "*.*", options), f + line("352441c2", 3, "/t/next"))
+            << c.what << ", options " << int(options) << ", listing stamps " << int(listed);
       }
-      std::string f = !c.becomes.empty() ? line(crc_hex(c.becomes), c.becomes.size(), "/t/f")
-                      : c.rewrite_after_read == AFTER_EVERY_READ ? error_reading(message_name)
-                                                                 : skipping(message_name);
-      EXPECT_EQ(walk("/t/", "*.*", options), f + line("352441c2", 3, "/t/next")) << c.what << ", options " << int(options);
     }
   }
 }

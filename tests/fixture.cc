@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
@@ -136,6 +137,11 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
   }
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  int terminal = -1, terminal_side = -1;
+  if (options.terminal_columns != 0) {
+    winsize size{24, static_cast<unsigned short>(options.terminal_columns), 0, 0};
+    if (openpty(&terminal, &terminal_side, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  }
   pid_t child = fork();
   if (child == 0) {
     if (chdir(working_directory.c_str()) != 0) _exit(120);
@@ -149,7 +155,9 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
       int fd = open(options.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, STDOUT_FILENO);
     }
-    dup2(err_pipe[1], STDERR_FILENO);
+    dup2(terminal_side >= 0 ? terminal_side : err_pipe[1], STDERR_FILENO);
+    int input = open(options.standard_input.empty() ? "/dev/null" : options.standard_input.c_str(), O_RDONLY);
+    dup2(input, STDIN_FILENO);
     close(out_pipe[0]);
     close(err_pipe[0]);
     // Both survive exec: an ignored signal stays ignored, and the alarm stays set.
@@ -175,6 +183,12 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
   close(out_pipe[1]);
   close(err_pipe[1]);
   RunResult result;
+  if (terminal >= 0) {
+    // Read until the last writer is gone (EIO), so the child never waits on a full terminal.
+    close(terminal_side);
+    result.errors = drain(terminal);
+    close(terminal);
+  }
   // Standard error carries one line at most, so reading the pipes in turn can't deadlock.
   if (options.first_line_only) {
     result.output = read_first_line(out_pipe[0]);
@@ -182,7 +196,7 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
     result.output = drain(out_pipe[0]);
   }
   close(out_pipe[0]);
-  result.errors = drain(err_pipe[0]);
+  result.errors += drain(err_pipe[0]);
   close(err_pipe[0]);
   int status = 0;
   waitpid(child, &status, 0);

@@ -47,6 +47,10 @@ struct RunOptions {
   bool first_line_only = false;  ///< read one line of standard output, then close the pipe
   bool ignore_sigpipe = false;   ///< start verlix with SIGPIPE ignored
   std::vector<ResourceLimit> limits;
+  std::string standard_input;  ///< a file to read standard input from; empty: none (/dev/null)
+  /// When not 0: standard error is a terminal this many columns wide, and
+  /// RunResult::errors holds what reached it. Give standard_output too.
+  unsigned terminal_columns = 0;
   /// verlix is killed by SIGALRM (status 142) when it runs longer than this.
   unsigned timeout_seconds = 120;
 };

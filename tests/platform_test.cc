@@ -74,8 +74,11 @@ class CollectingVisitor : public EntryVisitor {
   }
   bool take(const DirectoryEntry& entry) override {
     entries[std::string(entry.name)] = {entry.kind, entry.stamp.size};
+    if (entry.kind == EntryKind::file && entry.stamp_known == StampKnown::nothing) told_only_kind.emplace(entry.name);
     return entries.size() < stop_after;
   }
+  /// Files whose size the listing left to a look at open.
+  std::set<std::string> told_only_kind;
 
   std::string skipped;
   size_t stop_after = SIZE_MAX;
@@ -88,6 +91,17 @@ std::map<std::string, Listed> list(const std::string& path, CollectingVisitor& v
   EXPECT_EQ(open_directory(path, directory), 0) << path;
   if (directory == nullptr) return {};
   EXPECT_EQ(read_directory(*directory, visitor), 0) << path;
+  // Where the listing told only the kind, the size is what the file says open.
+  for (const std::string& name : visitor.told_only_kind) {
+    FileHandle file;
+    FileStamp stamp;
+    bool regular = false;
+    EXPECT_EQ(open_file(*directory, name, file), 0) << name;
+    if (!file.is_open()) continue;
+    EXPECT_EQ(look_at_file(file, stamp, regular), 0) << name;
+    close_file(file);
+    visitor.entries[name].size = stamp.size;
+  }
   close_directory(directory);
   return visitor.entries;
 }

@@ -17,15 +17,17 @@ bool read_count(std::string_view text, unsigned most, unsigned& count) {
   return error == std::errc() && stopped == end && count >= 1 && count <= most;
 }
 
-bool read_format(std::string_view name, OutputFormat& format) {
-  if (name == "listing") {
-    format = OutputFormat::listing;
-  } else if (name == "jsonl") {
-    format = OutputFormat::jsonl;
-  } else {
-    return false;
-  }
-  return true;
+// What is wrong when a setting comes without the mode it belongs to; empty when nothing is.
+std::string misplaced_setting(const Settings& settings) {
+  if (settings.mode != Mode::check && !settings.root.empty()) return "--root goes with --check";
+  if (settings.mode != Mode::check && settings.quiet) return "--quiet goes with --check";
+  if (settings.mode != Mode::listing && settings.format != OutputFormat::listing)
+    return "--format goes with a listing";
+  // A check reads its paths from a list and walks nothing.
+  if (settings.mode == Mode::check && !settings.exclusions.empty()) return "--exclude goes with a listing or --compare";
+  if (settings.mode == Mode::check && settings.one_file_system)
+    return "--one-file-system goes with a listing or --compare";
+  return "";
 }
 
 }  // namespace
@@ -54,9 +56,29 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       }
       return has_value;
     };
+    // Each mode may be asked for once; a later one can't override it.
+    const auto choose = [&](Mode mode) {
+      if (line.settings.mode != Mode::listing && line.settings.mode != mode)
+        line.error = std::string("'").append(name) + "' can't go with another mode";
+      line.settings.mode = mode;
+    };
     if (name == "--threads") {
       if (!take_value() || !read_count(value, MOST_THREADS, line.settings.threads))
         line.error = "--threads takes a whole number from 1 to " + std::to_string(MOST_THREADS);
+    } else if (name == "--format") {
+      if (!take_value()) value = "";
+      if (value == "listing") {
+        line.settings.format = OutputFormat::listing;
+      } else if (value == "sfv") {
+        line.settings.format = OutputFormat::sfv;
+      } else if (value == "jsonl") {
+        line.settings.format = OutputFormat::jsonl;
+      } else {
+        line.error = "--format takes 'listing', 'sfv' or 'jsonl'";
+      }
+    } else if (name == "--root") {
+      if (!take_value() || value.empty()) line.error = "--root takes a directory";
+      line.settings.root = value;
     } else if (name == "--exclude") {
       if (!take_value() || value.empty()) {
         line.error = "--exclude takes a pattern";
@@ -70,17 +92,26 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
                      read_exclusion_file(std::string(value), native_path_style(), line.settings.exclusions)) {
         line.error = "can't read the exclusion file " + std::string(value) + ": " + describe_error(error);
       }
+    } else if (has_value) {
+      line.error = std::string("'").append(name) + "' takes no value";
+    } else if (name == "--compare") {
+      choose(Mode::compare);
+    } else if (name == "--check") {
+      choose(Mode::check);
+    } else if (name == "--help") {
+      choose(Mode::help);
+    } else if (name == "--version") {
+      choose(Mode::version);
+    } else if (name == "--quiet") {
+      line.settings.quiet = true;
+    } else if (name == "--progress") {
+      line.settings.progress = true;
     } else if (name == "--one-file-system") {
-      if (has_value) {
-        line.error = "--one-file-system takes no value";
-      } else {
-        line.settings.one_file_system = true;
-      }
-    } else if (name == "--format") {
-      if (!take_value() || !read_format(value, line.settings.format)) line.error = "--format takes listing or jsonl";
+      line.settings.one_file_system = true;
     } else {
       line.error = "unknown option '" + std::string(name) + "'";
     }
   }
+  if (line.error.empty()) line.error = misplaced_setting(line.settings);
   return line;
 }

@@ -7,13 +7,21 @@
 #include <string>
 #include <vector>
 
+/// What the run does: a listing, one of the other modes, or a text about verlix.
+enum class Mode { listing, compare, check, help, version };
+
+/// How a listing is written (--format).
 enum class OutputFormat { listing, sfv, jsonl };
 
 struct Settings {
   unsigned threads = 0;  ///< checksumming threads; 0 lets the machine decide
+  Mode mode = Mode::listing;
   OutputFormat format = OutputFormat::listing;
+  std::string root;       ///< --root: where the checked list's files are; empty: where it says
+  bool quiet = false;     ///< --quiet: a check prints only its problems
+  bool progress = false;  ///< --progress: a status line on standard error when it is a terminal
   std::vector<std::string> exclusions;  ///< from --exclude and --exclude-from, in order
-  bool one_file_system = false;
+  bool one_file_system = false;           ///< --one-file-system
 };
 
 struct CommandLine {

@@ -10,5 +10,11 @@ enum ExitStatus : int {
   EXIT_WRITE_ERROR = 5,       ///< writing to standard output failed
   EXIT_OUT_OF_MEMORY = 6,     ///< memory ran out; what was listed until then was written
   EXIT_BAD_LONG_OPTION = 7,   ///< a long option is unknown or its value is not acceptable
+  EXIT_INCOMPLETE = 8,        ///< --format sfv: a file could not be read or named, so the SFV file lacks it
   EXIT_RESTORE_FAILED = -1,   ///< the starting directory could not be entered again (255)
+
+  // --compare and --check, as diff and cmp report.
+  EXIT_SAME = 0,         ///< the trees agree; every checked file matches
+  EXIT_DIFFERENT = 1,    ///< the trees differ; a checked file differs, is missing or can't be read
+  EXIT_NOT_COMPARED = 2, ///< something could not be compared, or the list can't be read or checks nothing
 };

@@ -11,14 +11,18 @@
 #include "checksum/checksum_file.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
+#include "cli/modes.h"
 #include "cli/options.h"
+#include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "platform/platform.h"
 #include "walk/exclusions.h"
 #include "walk/line_format.h"
 #include "walk/listing.h"
 #include "walk/ordered_checksums.h"
+#include "cli/version.h"
 #include "walk/output.h"
+#include "walk/sfv_writer.h"
 #include "walk/sorted_files.h"
 #include "walk/walk_directory.h"
 
@@ -50,24 +54,6 @@ OptionFlags read_option_argument(std::string_view argument, OutputStream& out, c
     }
   }
   return options;
-}
-
-// The status that ends the run when the path argument (null: missing) is not
-// acceptable, otherwise EXIT_COMPLETE.
-ExitStatus check_path_argument(const std::string* argument, OutputStream& out, const LineFormat& format) {
-  if (argument == nullptr) {
-    out.write(format.message_line("Filepath argument missing."));
-    return EXIT_MISSING_PATH;
-  }
-  if (argument->ends_with("\\\\")) {
-    out.write(format.message_line("An invalid backslash character was detected in the filepath."));
-    return EXIT_DOUBLE_BACKSLASH;
-  }
-  if (argument->starts_with('.')) {
-    out.write(format.message_line("Relative paths are not supported."));
-    return EXIT_RELATIVE_PATH;
-  }
-  return EXIT_COMPLETE;
 }
 
 void capture_current_directory(std::string& captured, OutputStream& out, const LineFormat& format) {
@@ -125,10 +111,13 @@ class Run {
         format_(line_format(settings.format)),
         exclusions_(settings.exclusions, native_path_style()),
         out_(out),
-        activity_(activity) {}
+        activity_(activity),
+        progress_(settings.progress && standard_error_is_terminal()) {
+    out_.share_terminal_with(&progress_);
+  }
+  ~Run() { out_.share_terminal_with(nullptr); }
 
   ExitStatus list_all() {
-    out_.write(format_.header());
     OptionFlags options = 0;
     std::string captured_directory;
     for (size_t position = 0; position < arguments_.size(); ++position) {
@@ -137,21 +126,35 @@ class Run {
         ++position;
       }
       const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
-      if (ExitStatus status = check_path_argument(path, out_, format_); status != EXIT_COMPLETE) return status;
+      if (PathArgumentProblem problem = check_path_argument(path); problem.status != EXIT_COMPLETE) {
+        out_.write(format_.message_line(problem.message.substr(0, problem.message.size() - 1)));
+        return problem.status;
+      }
       capture_current_directory(captured_directory, out_, format_);
       ResolvedPath resolved = resolve_path_argument(*path, captured_directory, native_path_style());
       // Placed once, before the walk, so every path printed is complete.
       if (resolved.drive_relative) absolute_path(resolved.directory, resolved.directory);
       if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
     }
-    return change_directory(captured_directory) == 0 ? EXIT_COMPLETE : EXIT_RESTORE_FAILED;
+    if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
+    progress_.clear();
+    return incomplete_ ? EXIT_INCOMPLETE : EXIT_COMPLETE;
   }
 
  private:
+  WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options) const {
+    return {.directory = resolved.directory,
+            .pattern = resolved.pattern,
+            .options = options,
+            .style = native_path_style(),
+            .exclusions = exclusions_,
+            .one_file_system = settings_.one_file_system};
+  }
+
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.directory = resolved.directory;
-    const WalkRequest request{resolved.directory, resolved.pattern, options,
-                              native_path_style(), exclusions_, settings_.one_file_system};
+    const WalkRequest request = walk_request(resolved, options);
+    if (settings_.format == OutputFormat::sfv) return write_sfv(enter_named_directory(resolved, native_path_style()), options);
     // One thread checksums on this one, with no hand-off at all.
     std::optional<OrderedChecksums> parallel;
     if (unsigned threads = thread_count(settings_, resolved.directory); threads > 1) parallel.emplace(out_, threads);
@@ -159,6 +162,7 @@ class Run {
     if (options & OPT_SORT) {
       // Each path argument gets its own sorted listing, whatever the walk found.
       SortedReport sorted(out_, checksummer_, workers, options, format_);
+      sorted.show_progress(&progress_);
       activity_.collecting = true;
       bool walked = walk_directory(request, sorted);
       activity_.collecting = false;
@@ -166,8 +170,22 @@ class Run {
       if (walked) sorted.report_sorted();
     } else {
       UnsortedReport report(out_, checksummer_, workers, options, format_);
+      report.show_progress(&progress_);
       if (walk_directory(request, report)) report.finish();
     }
+    return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
+  }
+
+  // The names of an SFV file are relative to the directory its path argument names.
+  ExitStatus write_sfv(const ResolvedPath& resolved, OptionFlags options) {
+    const WalkRequest request = walk_request(resolved, options);
+    SfvWriter writer(out_, checksummer_, options, request.directory);
+    activity_.collecting = (options & OPT_SORT) != 0;
+    bool walked = walk_directory(request, writer);
+    activity_.collecting = false;
+    if (writer.out_of_memory()) return EXIT_OUT_OF_MEMORY;
+    if (walked) writer.finish();
+    incomplete_ = incomplete_ || writer.incomplete();
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
   }
 
@@ -178,6 +196,8 @@ class Run {
   OutputStream& out_;
   Activity& activity_;
   Checksummer checksummer_;
+  ProgressLine progress_;
+  bool incomplete_ = false;  ///< an SFV file lacks a file
 };
 
 ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out, Activity& activity) {
@@ -186,12 +206,28 @@ ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out,
     write_error_text("verlix: " + command_line.error + "\n");
     return EXIT_BAD_LONG_OPTION;
   }
+  const Settings& settings = command_line.settings;
   const std::vector<std::string>& arguments = command_line.group_arguments;
+  switch (settings.mode) {
+    case Mode::help:
+      print_usage(out);
+      out.write(LONG_OPTIONS_HELP);
+      return EXIT_COMPLETE;
+    case Mode::version: out.write("verlix " + std::string(VERLIX_VERSION) + "\n"); return EXIT_COMPLETE;
+    case Mode::compare: return run_compare(settings, arguments, out);
+    case Mode::check: return run_check(settings, arguments, out);
+    case Mode::listing: break;
+  }
   if (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-'))) {
     print_usage(out);
     return EXIT_USAGE;
   }
-  return Run(arguments, command_line.settings, out, activity).list_all();
+  if (settings.format == OutputFormat::sfv) {
+    out.write(sfv_header(VERLIX_VERSION));
+  } else {
+    out.write(line_format(settings.format).header());
+  }
+  return Run(arguments, settings, out, activity).list_all();
 }
 
 }  // namespace

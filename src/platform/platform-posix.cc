@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
@@ -119,7 +120,7 @@ void describe_from_stat(const struct stat& status, bool through_link, DirectoryE
   }
   entry.kind = S_ISREG(status.st_mode) || S_ISLNK(status.st_mode) ? EntryKind::file : EntryKind::special;
   entry.stamp = stamp_of(status);
-  entry.stamp_complete = true;
+  entry.stamp_known = StampKnown::everything;
 }
 
 // After a failed stat: an entry that went away is dropped, any other is kept.
@@ -131,14 +132,17 @@ bool describe_unreadable(DirectoryEntry& entry) {
 
 // Fills in the kind and stamp of the entry `name`. A link is described by its
 // target; a link that leads nowhere by itself. False when the entry has gone.
-bool describe_entry(int directory_fd, const dirent& item, DirectoryEntry& entry) {
+// A regular file is not looked at here: the look at open gives its stamp, on
+// the thread that reads it, and the listing stays a walk of names.
+bool describe_entry(int directory_fd, const dirent& item, bool wants_stamp, DirectoryEntry& entry) {
   entry.kind = EntryKind::file;
   entry.stamp = {};
-  entry.stamp_complete = false;
+  entry.stamp_known = StampKnown::nothing;
   if (item.d_type == DT_DIR) {
     entry.kind = EntryKind::directory;
     return true;
   }
+  if (item.d_type == DT_REG && !wants_stamp) return true;
   struct stat status;
   if (item.d_type != DT_LNK) {
     if (fstatat(directory_fd, item.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return describe_unreadable(entry);
@@ -165,7 +169,7 @@ SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
     const dirent* item = readdir(directory.stream);
     if (item == nullptr) return errno;
     if (!visitor.wants(item->d_name)) continue;
-    if (!describe_entry(dirfd(directory.stream), *item, entry)) continue;
+    if (!describe_entry(dirfd(directory.stream), *item, visitor.wants_file_stamps(), entry)) continue;
     entry.name = item->d_name;
     if (!visitor.take(entry)) return 0;
   }
@@ -213,6 +217,8 @@ SystemError open_file(const Directory& directory, std::string_view name, FileHan
 SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   return opened(open(path.c_str(), OPEN_FLAGS), file);
 }
+
+bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   struct stat status;
@@ -395,5 +401,23 @@ void write_standard_error(const char* text, size_t size) {
 }
 
 bool standard_output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+unsigned standard_error_width() {
+  winsize size{};
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+SystemError read_standard_input(void* buffer, size_t size, size_t& got) {
+  while (true) {
+    ssize_t count = read(STDIN_FILENO, buffer, size);
+    if (count >= 0) {
+      got = static_cast<size_t>(count);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
 
 bool is_reader_gone(SystemError error) { return error == EPIPE; }

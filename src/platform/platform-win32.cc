@@ -257,7 +257,7 @@ bool leads_elsewhere(const WIN32_FIND_DATAW& found) {
 void describe_entry(const WIN32_FIND_DATAW& found, DirectoryEntry& entry) {
   const DWORD attributes = found.dwFileAttributes;
   entry.stamp = {};
-  entry.stamp_complete = false;
+  entry.stamp_known = StampKnown::size;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && leads_elsewhere(found);
     entry.kind = link ? EntryKind::directory_link : EntryKind::directory;
@@ -380,6 +380,10 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   std::u16string system;
   if (SystemError error = system_path(path, system)) return error;
   return open_system_path(system, file);
+}
+
+bool is_not_found(SystemError error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
@@ -540,6 +544,27 @@ SystemError write_standard_output(const char* text, size_t size) { return write_
 void write_standard_error(const char* text, size_t size) { write_text(standard_error(), text, size); }
 
 bool standard_output_is_terminal() { return standard_output().console; }
+
+bool standard_error_is_terminal() { return standard_error().console; }
+
+unsigned standard_error_width() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!standard_error().console || !GetConsoleScreenBufferInfo(standard_error().handle, &info)) return 0;
+  return static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
+SystemError read_standard_input(void* buffer, size_t size, size_t& got) {
+  DWORD count = 0;
+  got = 0;
+  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, static_cast<DWORD>(size < MAX_REQUEST ? size : MAX_REQUEST),
+                &count, nullptr)) {
+    SystemError error = last_error();
+    // The writer of a pipe closed it: the end of the input.
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : error;
+  }
+  got = count;
+  return 0;
+}
 
 // Wine reports a closed pipe as ERROR_PIPE_NOT_CONNECTED, Windows as one of the others.
 bool is_reader_gone(SystemError error) {

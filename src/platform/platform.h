@@ -76,11 +76,18 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+/// How much of a file's stamp the listing of its directory gave.
+enum class StampKnown : uint8_t {
+  nothing,     ///< only that it is a file: size and times come from a look at open
+  size,        ///< the size, not the times (a look at open gives those)
+  everything,  ///< size and times
+};
+
 struct DirectoryEntry {
   std::string_view name;  ///< the entry's own name, as the file system holds it
   EntryKind kind = EntryKind::file;
-  FileStamp stamp;              ///< for files: as seen when the entry was read
-  bool stamp_complete = false;  ///< false when only the size is known (take a fresh look at open)
+  FileStamp stamp;  ///< for files: as seen when the entry was read, as far as `stamp_known` says
+  StampKnown stamp_known = StampKnown::nothing;
 };
 
 /// Receives the entries of a directory as the system delivers them.
@@ -92,6 +99,9 @@ class EntryVisitor {
   /// Takes one wanted entry; its name is valid only during the call. False
   /// stops the listing (and read_directory returns 0).
   virtual bool take(const DirectoryEntry& entry) = 0;
+  /// Whether each file's size and times are wanted from the listing itself,
+  /// even where the system has to look at the file for them.
+  virtual bool wants_file_stamps() const { return false; }
 
  protected:
   ~EntryVisitor() = default;
@@ -134,6 +144,9 @@ SystemError open_file(const Directory& directory, std::string_view name, FileHan
 /// Opens the file at the absolute `path`, as open_file does.
 SystemError open_file_at_path(const std::string& path, FileHandle& file);
 
+/// Whether an open failed because the file, or a directory on its path, is not there.
+bool is_not_found(SystemError error);
+
 /// A fresh look at an open file: its stamp, and whether it is a regular file.
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular);
 
@@ -172,6 +185,13 @@ SystemError write_standard_output(const char* text, size_t size);
 void write_standard_error(const char* text, size_t size);
 
 bool standard_output_is_terminal();
+
+/// Whether standard error is a terminal, and its width in columns (0 when unknown).
+bool standard_error_is_terminal();
+unsigned standard_error_width();
+
+/// Reads up to `size` bytes of standard input; `got` is 0 at its end.
+SystemError read_standard_input(void* buffer, size_t size, size_t& got);
 
 /// Whether a write failed because the reader of the output went away (a
 /// closed pipe): the run then ends quietly.

@@ -10,6 +10,11 @@ bool ListingConsumer::nothing_matches(std::string_view pattern, std::string_view
   return print(format_.no_match_line(pattern, directory));
 }
 
+void ListingConsumer::show_progress(ProgressLine* progress) {
+  progress_ = progress;
+  if (parallel_ != nullptr) parallel_->show_progress(progress);
+}
+
 bool ListingConsumer::finish() { return parallel_ == nullptr ? !out_.failed() : parallel_->finish(); }
 
 bool ListingConsumer::print(std::string text) {
@@ -20,10 +25,12 @@ bool ListingConsumer::print(std::string text) {
 
 bool ListingConsumer::list_file(const FileToRead& file, const std::shared_ptr<Directory>& directory,
                                 std::string shown_path, std::string message_name) {
-  if (parallel_ == nullptr)
-    return print(format_.file_line(checksummer_.checksum_file(file, mode_), shown_path, message_name));
-  return parallel_->submit({directory, std::string(file.name), file.kind, file.stamp, file.stamp_complete, mode_,
-                            std::move(shown_path), std::move(message_name), &format_});
+  if (parallel_ != nullptr)
+    return parallel_->submit({directory, std::string(file.name), file.kind, file.stamp, file.stamp_known, mode_,
+                              std::move(shown_path), std::move(message_name), &format_});
+  const ChecksumResult result = checksummer_.checksum_file(file, mode_);
+  if (progress_ != nullptr) progress_->file_done(shown_path, result.size);
+  return print(format_.file_line(result, shown_path, message_name));
 }
 
 bool UnsortedReport::take_file(const FileRecord& record) {

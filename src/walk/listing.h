@@ -13,6 +13,7 @@
 #include "walk/line_format.h"
 #include "walk/ordered_checksums.h"
 #include "walk/output.h"
+#include "walk/progress_line.h"
 #include "walk/walk_directory.h"
 
 class ListingConsumer : public WalkConsumer {
@@ -22,6 +23,8 @@ class ListingConsumer : public WalkConsumer {
 
   /// Prints what is still waiting for its turn; false once output has failed.
   bool finish();
+  /// Counts each file listed on `progress` (null: none).
+  void show_progress(ProgressLine* progress);
 
  protected:
   /// `parallel`: null to checksum on the calling thread with `checksummer`.
@@ -49,6 +52,7 @@ class ListingConsumer : public WalkConsumer {
   OrderedChecksums* parallel_;
   ChecksumMode mode_;
   const LineFormat& format_;
+  ProgressLine* progress_ = nullptr;
 };
 
 /// Checksums each file as the walk hands it over and prints its line.

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "walk/line_format.h"
 #include "walk/output.h"
+#include "walk/progress_line.h"
 
 /// A file to checksum and how to print its outcome. It owns everything it
 /// needs, so it can outlive the walk's record of the file.
@@ -26,14 +27,14 @@ struct FileJob {
   std::string name;
   EntryKind kind = EntryKind::file;
   FileStamp stamp;
-  bool stamp_complete = false;
+  StampKnown stamp_known = StampKnown::nothing;
   ChecksumMode mode = ChecksumMode::binary;
   std::string shown_path;    ///< in the report line
   std::string message_name;  ///< in the messages for skipped and unreadable files
   const LineFormat* format = nullptr;  ///< how its line is written
 };
 
-class OrderedChecksums {
+class OrderedChecksums : private PieceReader {
  public:
   /// Starts `workers` threads (at least 1).
   OrderedChecksums(OutputStream& out, unsigned workers);
@@ -49,6 +50,8 @@ class OrderedChecksums {
   bool submit_text(std::string text);
   /// Prints every job submitted; false once output has failed.
   bool finish();
+  /// Counts each file on `progress` as its line is printed (null: none).
+  void show_progress(ProgressLine* progress) { progress_ = progress; }
 
  private:
   struct Slot {
@@ -62,32 +65,40 @@ class OrderedChecksums {
   /// A large file being checksummed in pieces; lives on its owner's stack.
   struct SplitFile {
     FileHandle file;
+    ChecksumMode mode = ChecksumMode::binary;
     uint64_t size = 0;
     size_t pieces = 0;
     size_t next_piece = 0;
     size_t pieces_done = 0;
-    std::vector<uint32_t> crcs;
-    std::vector<uint64_t> got;
+    /// Binary pieces count their bytes as read and never end the text.
+    std::vector<Checksummer::TextPiece> results;
     SystemError error = 0;
   };
 
   bool queue(Slot slot);
-  bool has_work() const;
+  /// Makes the slots filled so far visible to the workers.
+  void publish();
+  bool find_work();
   // Reads piece `piece` of `split` without the lock; records it with the lock held.
   void checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
-  ChecksumResult checksum_in_pieces(const FileJob& job, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
+  bool read_in_pieces(FileHandle file, const FileStamp& before, ChecksumMode mode, Checksummer& checksummer,
+                      uint32_t& crc) override;
   // Prints the jobs that are done, in order; waits for the next one while
   // `until_free` slots are not yet free, or, with `all`, until none is left.
   void print_done(size_t until_free, bool all);
   void work();
 
   OutputStream& out_;
+  ProgressLine* progress_ = nullptr;
   const unsigned worker_count_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
-  uint64_t next_submit_ = 0;  // sequence numbers; slot = number % slots_.size()
+  // Sequence numbers; slot = number % slots_.size(). The submitting thread
+  // fills slots from next_submit_ to next_fill_ before it publishes them.
+  uint64_t next_fill_ = 0;
+  uint64_t next_submit_ = 0;
   uint64_t next_take_ = 0;
   uint64_t next_print_ = 0;
   bool stopping_ = false;

@@ -1,5 +1,7 @@
 #include "walk/output.h"
 
+#include "walk/progress_line.h"
+
 namespace {
 
 constexpr size_t OUTPUT_BUFFER_SIZE = 64 * 1024;
@@ -27,5 +29,6 @@ void OutputStream::flush() {
 
 void OutputStream::write_out(const char* text, size_t size) {
   if (failed()) return;
+  if (to_terminal_ && progress_ != nullptr) progress_->clear();
   error_ = write_standard_output(text, size);
 }

@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 
+class ProgressLine;
+
 class OutputStream {
  public:
   /// `to_terminal`: write each text out at once instead of collecting it.
@@ -23,6 +25,10 @@ class OutputStream {
   /// Writes out what is collected.
   void flush();
 
+  /// On a terminal, removes `progress`'s status line before each write, so
+  /// report lines never land behind it.
+  void share_terminal_with(ProgressLine* progress) { progress_ = progress; }
+
   bool failed() const { return error_ != 0; }
   /// The error of the write that failed, or 0.
   SystemError error() const { return error_; }
@@ -32,5 +38,6 @@ class OutputStream {
 
   std::string buffer_;
   bool to_terminal_;
+  ProgressLine* progress_ = nullptr;
   SystemError error_ = 0;
 };

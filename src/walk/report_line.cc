@@ -90,3 +90,7 @@ std::string outcome_line(const ChecksumResult& result, std::string_view path, st
   }
   return report_line(result.crc, result.size, path);
 }
+
+std::string name_line(std::string_view before, std::string_view file, std::string_view after) {
+  return compose({{before}, name(file), {after}});
+}

@@ -29,5 +29,9 @@ std::string no_match_message(std::string_view pattern, std::string_view director
 /// `message_name` for a file that was skipped or could not be read.
 std::string outcome_line(const ChecksumResult& result, std::string_view path, std::string_view message_name);
 
+/// "BEFORE NAME AFTER" for the lines of the other modes, escaped as above
+/// when `name` holds a control character.
+std::string name_line(std::string_view before, std::string_view name, std::string_view after);
+
 /// Whether `name` holds a byte 0x01 to 0x1F or 0x7F and so is printed escaped.
 bool needs_escaping(std::string_view name);

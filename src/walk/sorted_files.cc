@@ -99,7 +99,7 @@ bool SortedFileCollection::add(std::string_view path, const FileToRead& file) {
   if (place == nullptr) return false;
   std::memcpy(static_cast<char*>(place) + sizeof(FileNode), path.data(), path.size());
   entries_[count_++] = {
-      0, new (place) FileNode{file.stamp, static_cast<uint32_t>(path.size()), file.kind, file.stamp_complete}};
+      0, new (place) FileNode{file.stamp, static_cast<uint32_t>(path.size()), file.kind, file.stamp_known}};
   return true;
 }
 
@@ -161,7 +161,7 @@ bool SortedReport::report_sorted() {
   for (size_t position = 0; writing && position < files_.count(); ++position) {
     const FileNode& node = files_.node(position);
     const std::string_view path = node.path_view();
-    const FileToRead file{nullptr, path, node.kind, node.stamp, node.stamp_complete};
+    const FileToRead file{nullptr, path, node.kind, node.stamp, node.stamp_known};
     std::string key = ascii_lowercased(path);
     writing = list_file(file, nullptr, key, key);
   }

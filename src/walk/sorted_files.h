@@ -18,7 +18,7 @@ struct FileNode {
   FileStamp stamp;  ///< as the enumeration listed it
   uint32_t path_length;
   EntryKind kind;
-  bool stamp_complete;
+  StampKnown stamp_known;
 
   std::string_view path_view() const { return {reinterpret_cast<const char*>(this + 1), path_length}; }
 };

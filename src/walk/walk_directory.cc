@@ -21,9 +21,16 @@ struct PendingEntry {
   size_t name_offset;
   size_t name_length;
   EntryKind kind;
-  bool stamp_complete;
+  StampKnown stamp_known;
   FileStamp stamp;
   std::optional<uint64_t> file_system;  ///< of a directory, when the walk stays on one
+};
+
+/// Where the walk in effect starts: the request's directory, or the directory
+/// that the argument names in it.
+struct Start {
+  size_t path_length = 0;  ///< of that directory's path: relative paths begin after it
+  std::optional<uint64_t> file_system;  ///< its file system, to stay on, when known
 };
 
 /// A directory whose entries have been read and are being handled.
@@ -31,7 +38,7 @@ struct Frame {
   std::string path;
   std::string pattern;
   bool is_argument;  ///< the directory the path argument named
-  std::optional<uint64_t> file_system;  ///< the one to stay on, when known
+  Start start;
   std::string names;
   std::vector<PendingEntry> entries;
   size_t next = 0;
@@ -49,7 +56,9 @@ class EntryCollector : public EntryVisitor {
       : frame_(frame),
         request_(request),
         directory_(directory),
-        relative_directory_(std::string_view(frame.path).substr(request.directory.size())) {}
+        relative_directory_(std::string_view(frame.path).substr(frame.start.path_length)) {}
+
+  bool wants_file_stamps() const override { return request_.stamps_when_listed; }
 
   bool wants(std::string_view name) override {
     if (!wildcard_match(frame_.pattern, name)) return false;
@@ -62,7 +71,7 @@ class EntryCollector : public EntryVisitor {
   }
 
   bool take(const DirectoryEntry& entry) override {
-    PendingEntry pending{frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_complete, entry.stamp, {}};
+    PendingEntry pending{frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp, {}};
     if (request_.one_file_system && is_directory(entry.kind)) {
       // Unknown, it is entered as without the option, and fails there if it must.
       uint64_t file_system;
@@ -126,7 +135,7 @@ class Walk {
   Walk(const WalkRequest& request, WalkConsumer& consumer) : request_(request), consumer_(consumer) {}
 
   bool run() {
-    if (!enter(request_.directory, request_.pattern, true, {})) return false;
+    if (!enter(request_.directory, request_.pattern, true, {request_.directory.size(), {}})) return false;
     while (!frames_.empty()) {
       Frame& frame = frames_.back();
       if (frame.next == frame.entries.size()) {
@@ -143,17 +152,16 @@ class Walk {
 
  private:
   // Reads the entries of the directory at `path` into a new frame, which
-  // keeps the directory open for the files among them. `file_system`: the one
-  // to stay on; the argument's directory finds out its own.
-  bool enter(const std::string& path, const std::string& pattern, bool is_argument,
-             std::optional<uint64_t> file_system) {
+  // keeps the directory open for the files among them. The argument's
+  // directory finds out its own file system.
+  bool enter(const std::string& path, const std::string& pattern, bool is_argument, Start start) {
     current_.close();
     if (current_.open(path, frames_.size()) != 0) return consumer_.directory_missing(path);
     if (is_argument && request_.one_file_system) {
       uint64_t own;
-      if (entry_file_system(*current_.get(), ".", own) == 0) file_system = own;
+      if (entry_file_system(*current_.get(), ".", own) == 0) start.file_system = own;
     }
-    frames_.push_back({path, pattern, is_argument, file_system, {}, {}, 0});
+    frames_.push_back({path, pattern, is_argument, start, {}, {}, 0});
     Frame& frame = frames_.back();
     EntryCollector collector(frame, request_, *current_.get());
     // An error part-way ends the directory's entries, as their end does.
@@ -172,20 +180,18 @@ class Walk {
     // one that the path argument names is entered like the directory it leads to.
     if (entry.kind == EntryKind::directory_link && !(frame.is_argument && named)) return true;
     if (options & OPT_NO_RECURSE) return true;
-    std::optional<uint64_t> file_system = frame.file_system;
-    if (entry.file_system) {
-      // A directory the argument names is where the walk in effect starts.
-      if (frame.is_argument && named) {
-        file_system = entry.file_system;
-      } else if (file_system && *file_system != *entry.file_system) {
-        return true;
-      }
-    }
     std::string path = frame.path;
     path.append(name);
     path += separator(request_.style);
+    Start start = frame.start;
+    // A directory the argument names is where the walk in effect starts.
+    if (frame.is_argument && named) {
+      start = {path.size(), entry.file_system};
+    } else if (entry.file_system && start.file_system && *start.file_system != *entry.file_system) {
+      return true;
+    }
     std::string pattern = (options & OPT_DIR_PATTERN) || named ? std::string("*.*") : frame.pattern;
-    return enter(path, pattern, false, file_system);
+    return enter(path, pattern, false, start);
   }
 
   bool handle_file(const Frame& frame, const PendingEntry& entry) {
@@ -196,7 +202,7 @@ class Walk {
     std::string_view name = frame.name_of(entry);
     std::string full_path;
     const std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
-    FileRecord record{frame.path, name, {directory.get(), name, entry.kind, entry.stamp, entry.stamp_complete},
+    FileRecord record{frame.path, name, {directory.get(), name, entry.kind, entry.stamp, entry.stamp_known},
                       directory};
     if (directory == nullptr) {
       full_path = frame.path;

@@ -41,8 +41,12 @@ struct WalkRequest {
   std::string pattern;    ///< "*.*" stands in for one that is empty or begins with a dot
   OptionFlags options = 0;
   PathStyle style = PathStyle::posix;
+  /// Each file's size and times from the listing, where the system would
+  /// otherwise leave them to the look at open (sizes compared unread).
+  bool stamps_when_listed = false;
   /// Entries neither listed nor entered, whatever the pattern; an excluded
-  /// directory gives no message. Relative paths start below `directory`.
+  /// directory gives no message. Relative paths start below `directory`, or
+  /// below the directory that a plain pattern names in it.
   Exclusions exclusions;
   /// Enter no directory on another file system than the one walked from: that
   /// of `directory`, or of the directory a plain pattern names in it.

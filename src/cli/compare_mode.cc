@@ -1,0 +1,48 @@
+// --compare: resolves the two path arguments as a listing does and compares
+// the trees they select.
+#include "checksum/checksum_file.h"
+#include "cli/modes.h"
+#include "cli/path_argument.h"
+#include "cli/resolve_path.h"
+#include "platform/platform.h"
+#include "walk/progress_line.h"
+#include "walk/tree_compare.h"
+
+ExitStatus run_compare(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
+  OptionFlags options = 0;
+  size_t first_path = 0;
+  if (!arguments.empty() && arguments[0].starts_with('-') && arguments[0].size() > 1) {
+    if (!read_mode_letters(arguments[0], "adr", "--compare", options)) return EXIT_NOT_COMPARED;
+    first_path = 1;
+  }
+  if (arguments.size() - first_path != 2) {
+    write_mode_error("--compare takes two path arguments");
+    return EXIT_NOT_COMPARED;
+  }
+  std::string current_directory;
+  if (SystemError error = get_current_directory(current_directory)) {
+    write_mode_error("can't read the current directory: " + describe_error(error));
+    return EXIT_NOT_COMPARED;
+  }
+  const Exclusions exclusions(settings.exclusions, native_path_style());
+  WalkRequest requests[2];
+  for (size_t side = 0; side < 2; ++side) {
+    const std::string& argument = arguments[first_path + side];
+    if (PathArgumentProblem problem = check_path_argument(&argument); problem.status != EXIT_COMPLETE) {
+      write_mode_error(problem.message.substr(0, problem.message.size() - 1));
+      return EXIT_NOT_COMPARED;
+    }
+    ResolvedPath resolved = enter_named_directory(
+        resolve_path_argument(argument, current_directory, native_path_style()), native_path_style());
+    // Files whose sizes differ are told apart unread, so the listing gives sizes.
+    requests[side] = {resolved.directory, resolved.pattern, options, native_path_style(), true, exclusions,
+                      settings.one_file_system};
+  }
+  ProgressLine progress(settings.progress && standard_error_is_terminal());
+  out.share_terminal_with(&progress);
+  Checksummer checksummer;
+  CompareTally tally = compare_trees(requests[0], requests[1], out, checksummer, progress);
+  out.share_terminal_with(nullptr);
+  if (tally.errors > 0) return EXIT_NOT_COMPARED;
+  return tally.differ + tally.only_in_a + tally.only_in_b > 0 ? EXIT_DIFFERENT : EXIT_SAME;
+}

@@ -1,0 +1,67 @@
+#include "walk/case_blind_lookup.h"
+
+#include "walk/ascii_case.h"
+
+namespace {
+
+class NameCollector : public EntryVisitor {
+ public:
+  explicit NameCollector(CaseBlindLookup::Names& names) : names_(names) {}
+
+  bool wants(std::string_view name) override { return name != "." && name != ".."; }
+
+  bool take(const DirectoryEntry& entry) override {
+    auto [place, added] = names_.try_emplace(ascii_lowercased(entry.name));
+    if (added) place->second = {std::string(entry.name), entry.kind, 0};
+    ++place->second.count;
+    return true;
+  }
+
+ private:
+  CaseBlindLookup::Names& names_;
+};
+
+}  // namespace
+
+const CaseBlindLookup::Names* CaseBlindLookup::names_of(const std::string& directory) {
+  auto [known, added] = directories_.try_emplace(directory);
+  std::optional<Names>& names = known->second;
+  if (added) {
+    Directory* handle = nullptr;
+    if (open_directory(directory, handle) == 0) {
+      NameCollector collector(names.emplace());
+      if (read_directory(*handle, collector) != 0) names.reset();
+      close_directory(handle);
+    }
+  }
+  return names ? &*names : nullptr;
+}
+
+FoundFile CaseBlindLookup::find(std::string_view path, size_t exact_length) {
+  FoundFile found;
+  found.path.assign(path.substr(0, exact_length));
+  size_t start = exact_length;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    const bool last = end == std::string_view::npos;
+    std::string_view component = path.substr(start, last ? std::string_view::npos : end - start);
+    if (const Names* names = names_of(found.path)) {
+      auto match = names->find(ascii_lowercased(component));
+      if (match == names->end()) return found;
+      if (match->second.count > 1) {
+        found.outcome = LookupOutcome::ambiguous;
+        return found;
+      }
+      found.path += match->second.name;
+      found.kind = match->second.kind;
+    } else {
+      found.path += component;
+      found.kind = EntryKind::file;
+    }
+    if (last) break;
+    found.path += '/';
+    start = end + 1;
+  }
+  found.outcome = LookupOutcome::found;
+  return found;
+}

@@ -1,0 +1,156 @@
+// The compare mode on the fake platform: a table of tree pairs, each with the
+// whole report expected, and which files it had to read.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fake_walk.h"
+#include "walk/output.h"
+#include "walk/progress_line.h"
+#include "walk/tree_compare.h"
+
+namespace {
+
+class Compare : public FakeWalkTest {
+ protected:
+  std::string compare(const std::string& pattern = "*.*", OptionFlags options = 0) {
+    fs.output.clear();
+    OutputStream out(false);
+    Checksummer checksummer;
+    ProgressLine progress(false);
+    compare_trees({"/a/", pattern, options, PathStyle::posix}, {"/b/", pattern, options, PathStyle::posix}, out,
+                  checksummer, progress);
+    out.flush();
+    EXPECT_EQ(fs.open_files, 0);
+    EXPECT_EQ(fs.open_directories, 0);
+    return fs.output;
+  }
+
+  // The same file on both sides.
+  void both(const std::string& relative, const std::string& contents) {
+    fs.add_file("/a/" + relative, contents);
+    fs.add_file("/b/" + relative, contents);
+  }
+};
+
+std::string summary(int compared, int differ, int only_a, int only_b, int errors) {
+  return "compared " + std::to_string(compared) + " files: " + std::to_string(differ) + " differ, " +
+         std::to_string(only_a) + " only in A, " + std::to_string(only_b) + " only in B, " + std::to_string(errors) +
+         " errors\n";
+}
+
+TEST_P(Compare, ReportsEachKindOfDifferenceInPathOrder) {
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::string output;
+  } cases[] = {
+      {"identical",
+       [this] {
+         both("x", "abc");
+         both("sub/deeper/y", "hello");
+         both("empty", "");
+       },
+       summary(3, 0, 0, 0, 0)},
+      {"one byte changed, size kept",
+       [this] {
+         fs.add_file("/a/f", "abc");
+         fs.add_file("/b/f", "abd");
+       },
+       "differs: A 352441c2 3, B ab40d461 3   f\n" + summary(1, 1, 0, 0, 0)},
+      {"size changed",
+       [this] {
+         fs.add_file("/a/f", "abc");
+         fs.add_file("/b/f", "abcd");
+       },
+       "differs: A -------- 3, B -------- 4   f\n" + summary(1, 1, 0, 0, 0)},
+      {"only on one side, in byte order of the relative paths",
+       [this] {
+         fs.add_file("/b/z", "1");
+         both("m", "2");
+         fs.add_file("/a/sub/a", "3");
+         fs.add_file("/a/B", "4");
+       },
+       "only in A   B\nonly in A   sub/a\nonly in B   z\n" + summary(1, 0, 2, 1, 0)},
+      {"a file against a directory stands for the directory's files",
+       [this] {
+         fs.add_file("/a/x", "file");
+         fs.add_file("/b/x/inner", "1");
+         fs.add_file("/b/x/deeper/more", "2");
+         fs.add_directory("/a/y");
+         fs.add_file("/a/y/in", "3");
+         fs.add_file("/b/y", "4");
+         fs.add_file("/a/e", "5");
+         fs.add_directory("/b/e");
+       },
+       "file in A, directory in B   e\nfile in A, directory in B   x\ndirectory in A, file in B   y\n" +
+           summary(0, 3, 0, 0, 0)},
+      {"unreadable on one side",
+       [this] {
+         both("bad", "abc");
+         fs.read_fails_at["/b/bad"] = 1;
+         fs.add_file("/a/odd", "abc");
+         fs.add_special("/b/odd", EntryKind::special, 3);
+       },
+       "unreadable in B (Input/output error)   bad\nunreadable in B (not a regular file)   odd\n" +
+           summary(2, 0, 0, 0, 2)},
+      {"names that differ in case only are different files",
+       [this] {
+         fs.add_file("/a/xt_CONNMARK.h", "1");
+         fs.add_file("/a/xt_connmark.h", "2");
+         fs.add_file("/b/xt_connmark.h", "2");
+         fs.add_file("/b/xt_CONNMARK.h", "1");
+         fs.add_file("/b/Readme", "3");
+         fs.add_file("/a/README", "3");
+       },
+       "only in A   README\nonly in B   Readme\n" + summary(2, 0, 1, 1, 0)},
+      {"empty trees",
+       [this] {
+         fs.add_directory("/a");
+         fs.add_directory("/b");
+       },
+       summary(0, 0, 0, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    reset();
+    c.make();
+    EXPECT_EQ(compare(), c.output) << c.name;
+  }
+}
+
+TEST_P(Compare, ReadsOnlyFilesOfEqualSize) {
+  fs.add_file("/a/same", "abc");
+  fs.add_file("/b/same", "abc");
+  fs.add_file("/a/longer", "abc");
+  fs.add_file("/b/longer", "abcdef");
+  fs.add_file("/a/empty", "");
+  fs.add_file("/b/empty", "");
+  compare();
+  EXPECT_EQ(fs.opened_files, (std::vector<std::string>{"/a/same", "/b/same"}));
+}
+
+TEST_P(Compare, SelectsFilesAsTheListingDoes) {
+  for (const char* side : {"/a/", "/b/"}) {
+    fs.add_file(std::string(side) + "k.txt", "1");
+    fs.add_file(std::string(side) + "PC1/m.txt", side);
+    fs.add_file(std::string(side) + "PC1/n.c", side);
+  }
+  fs.add_file("/a/sub/new.txt", "2");  // not entered: "sub" does not match
+  fs.add_file("/a/dir.txt/new.txt", "2");
+  fs.add_file("/b/x.c", "3");
+  EXPECT_EQ(compare("*.txt"), "only in A   dir.txt/new.txt\n" + summary(1, 0, 1, 0, 0));
+  EXPECT_EQ(compare("*.*", OPT_NO_RECURSE), "only in B   x.c\n" + summary(1, 0, 0, 1, 0));
+  EXPECT_EQ(compare("PC*", OPT_DIR_PATTERN),
+            "differs: A 1b67bf70 3, B 304aecb3 3   PC1/m.txt\ndiffers: A 1b67bf70 3, B 304aecb3 3   PC1/n.c\n" +
+                summary(2, 2, 0, 0, 0));
+}
+
+TEST_P(Compare, EscapesNamesWithControlBytes) {
+  fs.add_file("/a/x\ny", "1");
+  fs.add_directory("/b");
+  EXPECT_EQ(compare(), "\\only in A   x\\ny\n" + summary(0, 0, 1, 0, 0));
+}
+
+INSTANTIATE_FOR_THREAD_COUNTS(Compare);
+
+}  // namespace
