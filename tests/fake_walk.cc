@@ -13,17 +13,22 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   fs.output.clear();
   OutputStream out(false);
   Checksummer checksummer;
-  const WalkRequest request{directory, pattern, options, PathStyle::posix};
+  const WalkRequest request{.directory = directory,
+                            .pattern = pattern,
+                            .options = options,
+                            .style = PathStyle::posix,
+                            .exclusions = Exclusions(exclusions, PathStyle::posix),
+                            .one_file_system = one_file_system};
   WalkOutcome outcome;
   std::optional<OrderedChecksums> parallel;
   if (threads_ > 1) parallel.emplace(out, threads_);
   OrderedChecksums* workers = parallel ? &*parallel : nullptr;
   if (options & OPT_SORT) {
-    SortedReport sorted(out, checksummer, workers, options);
+    SortedReport sorted(out, checksummer, workers, options, *format);
     outcome.walked = walk_directory(request, sorted);
     if (outcome.walked) sorted.report_sorted();
   } else {
-    UnsortedReport report(out, checksummer, workers, options);
+    UnsortedReport report(out, checksummer, workers, options, *format);
     outcome.walked = walk_directory(request, report);
     if (outcome.walked) report.finish();
   }

@@ -1,14 +1,13 @@
 #include "walk/listing.h"
 
 #include "walk/ascii_case.h"
-#include "walk/report_line.h"
 
 bool ListingConsumer::directory_missing(std::string_view directory) {
-  return print(missing_directory_message(directory));
+  return print(format_.missing_directory_line(directory));
 }
 
 bool ListingConsumer::nothing_matches(std::string_view pattern, std::string_view directory) {
-  return print(no_match_message(pattern, directory));
+  return print(format_.no_match_line(pattern, directory));
 }
 
 void ListingConsumer::show_progress(ProgressLine* progress) {
@@ -28,10 +27,10 @@ bool ListingConsumer::list_file(const FileToRead& file, const std::shared_ptr<Di
                                 std::string shown_path, std::string message_name) {
   if (parallel_ != nullptr)
     return parallel_->submit({directory, std::string(file.name), file.kind, file.stamp, file.stamp_known, mode_,
-                              std::move(shown_path), std::move(message_name)});
+                              std::move(shown_path), std::move(message_name), &format_});
   const ChecksumResult result = checksummer_.checksum_file(file, mode_);
   if (progress_ != nullptr) progress_->file_done(shown_path, result.size);
-  return print(outcome_line(result, shown_path, message_name));
+  return print(format_.file_line(result, shown_path, message_name));
 }
 
 bool UnsortedReport::take_file(const FileRecord& record) {

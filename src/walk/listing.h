@@ -10,6 +10,7 @@
 
 #include "checksum/checksum_file.h"
 #include "cli/options.h"
+#include "walk/line_format.h"
 #include "walk/ordered_checksums.h"
 #include "walk/output.h"
 #include "walk/progress_line.h"
@@ -27,8 +28,10 @@ class ListingConsumer : public WalkConsumer {
 
  protected:
   /// `parallel`: null to checksum on the calling thread with `checksummer`.
-  ListingConsumer(OutputStream& out, Checksummer& checksummer, OrderedChecksums* parallel, OptionFlags options)
-      : out_(out), checksummer_(checksummer), parallel_(parallel), mode_(checksum_mode(options)) {}
+  /// Every line is written in `format`.
+  ListingConsumer(OutputStream& out, Checksummer& checksummer, OrderedChecksums* parallel, OptionFlags options,
+                  const LineFormat& format)
+      : out_(out), checksummer_(checksummer), parallel_(parallel), mode_(checksum_mode(options)), format_(format) {}
   ~ListingConsumer() = default;
 
   /// Checksums `file` and prints its line with `shown_path`, or the message
@@ -48,14 +51,16 @@ class ListingConsumer : public WalkConsumer {
   Checksummer& checksummer_;
   OrderedChecksums* parallel_;
   ChecksumMode mode_;
+  const LineFormat& format_;
   ProgressLine* progress_ = nullptr;
 };
 
 /// Checksums each file as the walk hands it over and prints its line.
 class UnsortedReport final : public ListingConsumer {
  public:
-  UnsortedReport(OutputStream& out, Checksummer& checksummer, OrderedChecksums* parallel, OptionFlags options)
-      : ListingConsumer(out, checksummer, parallel, options), options_(options) {}
+  UnsortedReport(OutputStream& out, Checksummer& checksummer, OrderedChecksums* parallel, OptionFlags options,
+                 const LineFormat& format)
+      : ListingConsumer(out, checksummer, parallel, options, format), options_(options) {}
 
   bool take_file(const FileRecord& record) override;
 

@@ -103,7 +103,8 @@ void OrderedChecksums::print_done(size_t until_free, bool all) {
     lock.unlock();
     if (!slot.is_text && progress_ != nullptr) progress_->file_done(slot.job.shown_path, slot.result.size);
     if (!out_.failed())
-      out_.write(slot.is_text ? slot.text : outcome_line(slot.result, slot.job.shown_path, slot.job.message_name));
+      out_.write(slot.is_text ? slot.text : slot.job.format->file_line(slot.result, slot.job.shown_path,
+                                                                    slot.job.message_name));
     lock.lock();
     slot = Slot{};
     ++next_print_;

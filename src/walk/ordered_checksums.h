@@ -16,6 +16,7 @@
 
 #include "checksum/checksum_file.h"
 #include "platform/platform.h"
+#include "walk/line_format.h"
 #include "walk/output.h"
 #include "walk/progress_line.h"
 
@@ -30,6 +31,7 @@ struct FileJob {
   ChecksumMode mode = ChecksumMode::binary;
   std::string shown_path;    ///< in the report line
   std::string message_name;  ///< in the messages for skipped and unreadable files
+  const LineFormat* format = nullptr;  ///< how its line is written
 };
 
 class OrderedChecksums : private PieceReader {
