@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Builds the whole-run benchmark data in the folder given: a 2 GiB random file,
-# 100,000 files of 0 to 16 KiB in 1,000 directories, and 512 MiB of text with
-# LF and with CR LF line ends. Files already there are kept.
+# 100,000 files of 0 to 16 KiB in 1,000 directories, 1,000,000 files of 1 to
+# 64 bytes in 1,000 directories, and 512 MiB of text with LF and with CR LF
+# line ends. Files already there are kept.
 import os
 import random
 import sys
@@ -29,6 +30,17 @@ if not os.path.exists(tree):
             with open(os.path.join(directory, "f%03d.dat" % f), "wb") as out:
                 out.write(pool[start:start + size])
     os.rename(tree + ".part", tree)
+
+tiny = os.path.join(root, "tiny")
+if not os.path.exists(tiny):
+    os.makedirs(tiny + ".part")
+    for d in range(1000):
+        directory = os.path.join(tiny + ".part", "t%03d" % d)
+        os.makedirs(directory)
+        for f in range(1000):
+            with open(os.path.join(directory, "Tiny%03d.txt" % f), "wb") as out:
+                out.write(rng.randbytes(rng.randint(1, 64)))
+    os.rename(tiny + ".part", tiny)
 
 text_lf = os.path.join(root, "text_lf.txt")
 text_crlf = os.path.join(root, "text_crlf.txt")

@@ -18,6 +18,7 @@ command -v rhash >/dev/null || missing+=(rhash)
 command -v cksfv >/dev/null || missing+=(cksfv)
 command -v 7zz >/dev/null || missing+=(7zip)
 command -v hyperfine >/dev/null || missing+=(hyperfine)
+command -v vmtouch >/dev/null || missing+=(vmtouch)
 [ -x /usr/bin/time ] || missing+=(time)
 [ -e /usr/include/libdeflate.h ] || missing+=(libdeflate-dev)
 [ -e /usr/include/zlib.h ] || missing+=(zlib1g-dev)
@@ -35,6 +36,7 @@ python3 "$repo/bench/make_data.py" "$data"
 # Warm cache: every figure is for files the page cache already holds.
 "$build/bench/verlix_read_baseline" "$data" >/dev/null
 
+echo "== $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"
 echo "== CRC-32 kernels in GB/s, and the combine in ns a call (medians of 5)"
 "$build/bench/verlix_crc32_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 --benchmark_format=json 2>/dev/null | python3 -c '

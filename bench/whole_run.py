@@ -5,6 +5,7 @@
 # EARLIER_VERLIX, another build of verlix, adds its rows beside verlix's, to
 # show what a change costs in the same run.
 import json
+import shutil
 import os
 import statistics
 import subprocess
@@ -42,12 +43,14 @@ def peers(target, recursive):
 
 
 def ours(name, arguments):
-    rows = [(name, "%s %s" % (verlix, arguments))]
+    # verlix with its default thread count, then on one thread.
+    rows = [(name, "%s %s" % (verlix, arguments)), (name + ", 1 thread", "%s --threads 1 %s" % (verlix, arguments))]
     if earlier:
         rows.append((name + " (earlier)", "%s %s" % (earlier, arguments)))
     return rows
 
 
+tiny = os.path.join(data, "tiny")
 groups = [
     ("2 GiB file", [("baseline (read only)", "%s %s" % (baseline, big))] + ours("verlix", big) + peers(big, False)),
     ("100,000 small files", [("baseline (read only)", "%s %s" % (baseline, tree))] + ours("verlix", tree + "/")
@@ -58,6 +61,15 @@ text = ([("baseline (read only, LF)", "%s %s" % (baseline, text_lf))] + ours("ve
 if ascii_mode_works():
     text += ours("verlix -a, LF", "-a " + text_lf) + ours("verlix -a, CR LF", "-a " + text_crlf)
 groups.append(("512 MiB text", text))
+if os.path.isdir(tiny):
+    groups.append(("1,000,000 tiny files", [("baseline (read only)", "%s %s" % (baseline, tiny))]
+                   + ours("verlix", tiny + "/") + ours("verlix -s", "-s %s/" % tiny)))
+# Cold cache: each run starts with the data evicted from the page cache.
+cold = []
+if shutil.which("vmtouch"):
+    for title, target, argument in (("2 GiB file, cold", big, big), ("100,000 files, cold", tree, tree + "/")):
+        cold.append((title, [("baseline (read only)", "%s %s" % (baseline, target))] + ours("verlix", argument),
+                     "vmtouch -q -e %s" % target))
 
 
 def peak_mib(command):
@@ -66,14 +78,15 @@ def peak_mib(command):
     return int(result.stderr.strip().splitlines()[-1]) / 1024
 
 
-def time_group(commands):
+def time_group(commands, prepare=None):
     # Rounds of a few runs each, so that a slow spell of the machine falls on every command.
     times = {name: [] for name, _ in commands}
     per_round = max(2, (runs + ROUNDS - 1) // ROUNDS)
     for _ in range(ROUNDS):
         with tempfile.NamedTemporaryFile(suffix=".json") as report:
-            run = subprocess.run(["hyperfine", "-N", "--style", "none", "--warmup", "1", "--runs", str(per_round),
-                                  "--export-json", report.name] + [command for _, command in commands],
+            options = ["--prepare", prepare] if prepare else ["--warmup", "1"]
+            run = subprocess.run(["hyperfine", "-N", "--style", "none", "--runs", str(per_round)] + options
+                                 + ["--export-json", report.name] + [command for _, command in commands],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             if run.returncode != 0:
                 sys.exit("hyperfine failed:\n" + run.stderr)
@@ -84,8 +97,8 @@ def time_group(commands):
 
 
 print("%-22s %-34s %10s %9s %9s" % ("data", "command", "median s", "ratio", "peak MiB"))
-for title, commands in groups:
-    medians = time_group(commands)
+for title, commands, prepare in [(t, c, None) for t, c in groups] + cold:
+    medians = time_group(commands, prepare)
     base = medians[commands[0][0]]
     for name, command in commands:
         print("%-22s %-34s %10.3f %9.2f %9.1f" % (title, name, medians[name], medians[name] / base, peak_mib(command)))

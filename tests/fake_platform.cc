@@ -179,6 +179,14 @@ void close_directory(Directory* directory) {
   delete directory;
 }
 
+SystemError entry_file_system(const Directory& directory, std::string_view name, uint64_t& file_system) {
+  const std::string path = name == "." ? without_trailing_separator(directory.path) : directory.path + std::string(name);
+  FakeNode* node = fs().find(path);
+  if (node == nullptr) return ENOENT;
+  file_system = node->file_system;
+  return 0;
+}
+
 // --- Files ----------------------------------------------------------------------------
 
 SystemError open_file_at_path(const std::string& path, FileHandle& file) {

@@ -19,6 +19,7 @@ struct FakeNode {
   int64_t version = 1;                ///< stands for the modification and change times
   std::string contents;               ///< what reads of a file return
   std::vector<std::string> children;  ///< a directory's names in enumeration order
+  uint64_t file_system = 0;           ///< what entry_file_system reports
 };
 
 struct FakeFileSystem {

@@ -15,15 +15,20 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   fs.most_open_files = fs.open_files;
   fs.most_open_directories = fs.open_directories;
   OutputStream out(false);
-  const WalkRequest request{directory, pattern, options, PathStyle::posix};
+  const WalkRequest request{.directory = directory,
+                            .pattern = pattern,
+                            .options = options,
+                            .style = PathStyle::posix,
+                            .exclusions = Exclusions(exclusions, PathStyle::posix),
+                            .one_file_system = one_file_system};
   WalkOutcome outcome;
   std::optional<OrderedChecksums> checksums(std::in_place, out, threads_);
   if (options & OPT_SORT) {
-    SortedReport sorted(out, *checksums, options);
+    SortedReport sorted(out, *checksums, options, *format);
     outcome.walked = walk_directory(request, sorted);
     if (outcome.walked) sorted.report_sorted();
   } else {
-    UnsortedReport report(out, *checksums, options);
+    UnsortedReport report(out, *checksums, options, *format);
     outcome.walked = walk_directory(request, report);
     if (outcome.walked) report.finish();
   }

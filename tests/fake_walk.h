@@ -7,9 +7,11 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/options.h"
 #include "fake_platform.h"
+#include "walk/line_format.h"
 
 struct WalkOutcome {
   std::string output;
@@ -47,6 +49,10 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
 
   FakeFileSystem& fs = g_fake_file_system;
   const unsigned threads_ = GetParam();
+  /// What every walk of the test leaves out, and whether it stays on one file system.
+  std::vector<std::string> exclusions;
+  bool one_file_system = false;
+  const LineFormat* format = &plain_listing_format();
 };
 
 /// Instantiates the tests of `suite` with one thread and with four.

@@ -22,17 +22,6 @@ namespace {
 std::string skipping(const std::string& name) { return "Skipping file " + name + " - size is zero bytes in length\n"; }
 std::string error_reading(const std::string& name) { return "Error encountered reading the file " + name + "\n"; }
 
-// The bytes option a checksums: the text-mode view (up to the first Ctrl-Z,
-// CR LF read as LF), with every LF of it counted as CR LF.
-std::string ascii_checksummed(const std::string& data) {
-  std::string counted;
-  for (size_t i = 0; i < data.size() && data[i] != '\x1a'; ++i) {
-    if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-    counted += data[i] == '\n' ? "\r\n" : std::string(1, data[i]);
-  }
-  return counted;
-}
-
 // The texts of a sorted listing: in the byte order of their keys.
 std::string in_key_order(const std::map<std::string, std::string>& text_by_key) {
   std::string joined;

@@ -53,7 +53,7 @@ TEST(Modes, HelpVersionAndUnknownLongOptions) {
       {{"--bogus", "x"}, "verlix: unknown option '--bogus'\n"},
       {{"--quiet", "x"}, "verlix: --quiet goes with --check\n"},
       {{"--check", "--compare", "x"}, "verlix: '--compare' can't go with another mode\n"},
-      {{"--format", "xml", "x"}, "verlix: --format takes 'listing' or 'sfv'\n"},
+      {{"--format", "xml", "x"}, "verlix: --format takes 'listing', 'sfv' or 'jsonl'\n"},
       {{"--help=yes"}, "verlix: '--help' takes no value\n"},
   };
   for (const auto& c : refused) {

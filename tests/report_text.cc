@@ -61,3 +61,13 @@ std::string lowercased(std::string text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
+
+std::string ascii_checksummed(const std::string& data) {
+  std::string counted;
+  for (size_t i = 0; i < data.size() && data[i] != '\x1a'; ++i) {
+    if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+    if (data[i] == '\n') counted += '\r';
+    counted += data[i];
+  }
+  return counted;
+}

@@ -18,5 +18,9 @@ std::string line(const std::string& crc, unsigned long long size, const std::str
 /// an oracle independent of verlix's table.
 std::string crc_hex(const std::string& data);
 
+/// The bytes option a checksums: the text-mode view (up to the first Ctrl-Z,
+/// CR LF read as LF), with every LF of it counted as CR LF.
+std::string ascii_checksummed(const std::string& data);
+
 /// `text` with the ASCII letters A to Z lowercased and every other byte kept.
 std::string lowercased(std::string text);

@@ -85,6 +85,30 @@ TEST(Threads, ALargeFileReadInPiecesHasTheChecksumOfItsBytes) {
   }
 }
 
+// In ASCII mode the pieces carry whether they begin after a CR, count their
+// bytes as ASCII mode does and stop the text at its first Ctrl-Z.
+TEST(Threads, ALargeTextReadInPiecesHasTheChecksumOfOnePass) {
+  ScratchTree tree;
+  constexpr size_t PIECE = size_t{4} << 20;
+  std::mt19937 random(9);
+  std::string text(5 * PIECE + 77, '\0');
+  for (char& c : text) c = "abc \r\n\n"[random() % 7];
+  // A CR LF pair and a lone LF on either side of piece boundaries.
+  text[PIECE - 1] = '\r', text[PIECE] = '\n';
+  text[2 * PIECE - 1] = 'x', text[2 * PIECE] = '\n';
+  text[3 * PIECE - 1] = '\r', text[3 * PIECE] = 'y';
+  std::string with_ctrl_z = text;
+  with_ctrl_z[3 * PIECE + 1000] = '\x1a';
+  for (const std::string& contents : {text, with_ctrl_z}) {
+    tree.file("text", contents);
+    const std::string listed = line(crc_hex(ascii_checksummed(contents)), contents.size(), tree.path("text"));
+    for (const char* threads : {"1", "3", "8"}) {
+      EXPECT_EQ(run_verlix({"--threads", threads, "-a", "text"}, tree.root()).output, HEADER + listed) << threads;
+      EXPECT_EQ(run_verlix({"--threads", threads, "-sa", "text"}, tree.root()).output, HEADER + lowercased(listed));
+    }
+  }
+}
+
 TEST(Threads, AnyCountGivesTheOutputOfOne) {
   ScratchTree tree;
   make_random_tree(tree, 11);

@@ -146,7 +146,10 @@ bool has_no_lone_lf(const uint8_t* bytes, size_t size, bool after_cr) {
 
 }  // namespace
 
-uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr, CrcKernel kernel) {
+namespace {
+
+uint32_t update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr, CrcKernel kernel,
+                     uint64_t& counted) {
   // Picked once; a function-local static, so threads may race to the first call.
   static const ExpandFunction expand = chosen_expand();
   alignas(64) uint8_t stage[2 * ASCII_STAGE_VIEW_BYTES + ASCII_STAGE_SLACK];
@@ -155,11 +158,25 @@ uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool
     if (has_no_lone_lf(bytes, piece, after_cr)) {
       crc = kernel(crc, bytes, piece);
       after_cr = bytes[piece - 1] == 0x0D;
+      counted += piece;
     } else {
-      crc = kernel(crc, stage, expand(bytes, piece, after_cr, stage));
+      const size_t expanded = expand(bytes, piece, after_cr, stage);
+      crc = kernel(crc, stage, expanded);
+      counted += expanded;
     }
     bytes += piece;
     size -= piece;
   }
   return crc;
+}
+
+}  // namespace
+
+uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr, CrcKernel kernel) {
+  uint64_t counted = 0;
+  return update_text(crc, bytes, size, after_cr, kernel, counted);
+}
+
+uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr, uint64_t& counted) {
+  return update_text(crc, bytes, size, after_cr, crc32_update, counted);
 }

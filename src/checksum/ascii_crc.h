@@ -19,3 +19,8 @@ using CrcKernel = uint32_t (*)(uint32_t crc, const void* data, size_t size);
 /// bytes at the first Ctrl-Z.
 uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr,
                            CrcKernel kernel = crc32_update);
+
+/// As above, adding to `counted` the count of bytes as ASCII mode counts them
+/// (the file's bytes and a CR for each lone LF), which joining the CRCs of
+/// pieces of a text needs.
+uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr, uint64_t& counted);

@@ -61,6 +61,32 @@ SystemError Checksummer::checksum_range(FileHandle file, uint64_t offset, uint64
   return 0;
 }
 
+SystemError Checksummer::checksum_text_range(FileHandle file, uint64_t offset, uint64_t length, TextPiece& piece) {
+  uint8_t* buffer = buffer_.get();
+  bool after_cr = false;
+  if (offset > 0) {
+    size_t count = 0;
+    if (SystemError error = read_file_at(file, offset - 1, buffer, 1, count)) return error;
+    after_cr = count == 1 && buffer[0] == 0x0D;
+  }
+  uint32_t reg = 0xFFFFFFFFu;
+  piece = {};
+  while (piece.got < length && !piece.ends_text) {
+    const uint64_t left = length - piece.got;
+    const size_t wanted = left < READ_BLOCK_SIZE ? static_cast<size_t>(left) : READ_BLOCK_SIZE;
+    size_t count = 0;
+    if (SystemError error = read_file_at(file, offset + piece.got, buffer, wanted, count)) return error;
+    if (count == 0) break;
+    piece.got += count;
+    const void* ctrl_z = memchr(buffer, 0x1A, count);
+    const size_t size = ctrl_z ? static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - buffer) : count;
+    reg = crc32_update_text(reg, buffer, size, after_cr, piece.counted);
+    piece.ends_text = ctrl_z != nullptr;
+  }
+  piece.crc = reg ^ 0xFFFFFFFFu;
+  return 0;
+}
+
 // The file's bytes up to the first Ctrl-Z, each LF that does not follow a CR
 // counted as CR LF: the text-mode view with its LFs counted as CR LF, taken in
 // one pass with no translation in place. Nothing is read after the Ctrl-Z.
@@ -79,7 +105,7 @@ SystemError Checksummer::read_text(FileHandle file, Pass& pass) {
   }
 }
 
-ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode mode) {
+ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode mode, PieceReader* pieces) {
   if (file.kind == EntryKind::unreadable) return failed(ReadFailure::unreadable_entry);
   if (file.stamp_known != StampKnown::nothing && file.stamp.size == 0) return {CHECKSUM_SKIPPED};
   if (file.kind != EntryKind::file) return failed(ReadFailure::not_regular);
@@ -98,6 +124,11 @@ ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode m
       close_file(handle);
       return {CHECKSUM_SKIPPED};
     }
+  }
+  uint32_t crc = 0;
+  if (error == 0 && regular && pieces != nullptr && pieces->read_in_pieces(handle, before, mode, *this, crc)) {
+    close_file(handle);
+    return {CHECKSUM_OK, crc, before.size};
   }
   ChecksumResult result = failed(ReadFailure::kept_changing);
   for (int pass_number = 0; error == 0 && regular && pass_number < 2; ++pass_number) {

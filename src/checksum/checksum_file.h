@@ -46,6 +46,23 @@ struct ChecksumResult {
   SystemError error = 0;
 };
 
+class Checksummer;
+
+/// Reads a large open file in pieces, on several threads where it can.
+class PieceReader {
+ public:
+  /// Sets `crc` to the finished CRC of the open `file` in `mode`, whose stamp
+  /// before any byte was read is `before`, reading its pieces through
+  /// `checksummer` and others; the file must still have that stamp after the
+  /// last piece. False when it declines (a small file) or the pieces don't
+  /// make a whole: the file is then read in one pass.
+  virtual bool read_in_pieces(FileHandle file, const FileStamp& before, ChecksumMode mode, Checksummer& checksummer,
+                              uint32_t& crc) = 0;
+
+ protected:
+  ~PieceReader() = default;
+};
+
 /// Checksums files one at a time through a read buffer of its own, so each
 /// thread that checksums needs its own Checksummer.
 class Checksummer {
@@ -58,11 +75,23 @@ class Checksummer {
   /// that the listing knew only as a file is skipped when found empty. A
   /// file whose stamp after the read differs from the one before the first
   /// byte was read is read once more; changing again, it fails.
-  ChecksumResult checksum_file(const FileToRead& file, ChecksumMode mode);
+  /// `pieces`, where given, is offered the file once it is open.
+  ChecksumResult checksum_file(const FileToRead& file, ChecksumMode mode, PieceReader* pieces = nullptr);
 
   /// The CRC-32 (finished) of the `length` bytes of `file` from `offset`, its
   /// raw bytes; `got` comes up short of `length` where the file ended first.
   SystemError checksum_range(FileHandle file, uint64_t offset, uint64_t length, uint32_t& crc, uint64_t& got);
+
+  /// What checksum_text_range found in one piece of a text.
+  struct TextPiece {
+    uint32_t crc = 0;      ///< finished, of the piece's bytes as ASCII mode counts them
+    uint64_t counted = 0;  ///< how many bytes that counts, for joining the CRCs
+    uint64_t got = 0;      ///< the file's bytes read
+    bool ends_text = false;  ///< a Ctrl-Z ends the text in this piece
+  };
+  /// The ASCII-mode CRC of the `length` bytes of `file` from `offset`, up to
+  /// a Ctrl-Z; the byte before `offset` says whether the piece begins after a CR.
+  SystemError checksum_text_range(FileHandle file, uint64_t offset, uint64_t length, TextPiece& piece);
 
  private:
   struct Pass;

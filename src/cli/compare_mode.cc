@@ -23,6 +23,7 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     write_mode_error("can't read the current directory: " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }
+  const Exclusions exclusions(settings.exclusions, native_path_style());
   WalkRequest requests[2];
   for (size_t side = 0; side < 2; ++side) {
     const std::string& argument = arguments[first_path + side];
@@ -33,7 +34,8 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     ResolvedPath resolved = enter_named_directory(
         resolve_path_argument(argument, current_directory, native_path_style()), native_path_style());
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
-    requests[side] = {resolved.directory, resolved.pattern, options, native_path_style(), true};
+    requests[side] = {resolved.directory, resolved.pattern, options, native_path_style(), true, exclusions,
+                      settings.one_file_system};
   }
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);

@@ -326,6 +326,25 @@ void close_directory(Directory* directory) {
   delete directory;
 }
 
+// The volume's serial number. Mount points are links to the walk and never
+// entered, so this tells volumes apart only where a path argument leads.
+SystemError entry_file_system(const Directory& directory, std::string_view name, uint64_t& file_system) {
+  HANDLE handle = directory.handle;
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  if (name != ".") {
+    opened = CreateFileW(wide(directory.path + utf16_from_utf8(name)), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return last_error();
+    handle = opened;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  SystemError error = GetFileInformationByHandle(handle, &information) ? 0 : last_error();
+  if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
+  if (error == 0) file_system = information.dwVolumeSerialNumber;
+  return error;
+}
+
 // --- Files ----------------------------------------------------------------------------
 
 namespace {
@@ -361,6 +380,10 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   std::u16string system;
   if (SystemError error = system_path(path, system)) return error;
   return open_system_path(system, file);
+}
+
+bool is_not_found(SystemError error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
@@ -521,6 +544,27 @@ SystemError write_standard_output(const char* text, size_t size) { return write_
 void write_standard_error(const char* text, size_t size) { write_text(standard_error(), text, size); }
 
 bool standard_output_is_terminal() { return standard_output().console; }
+
+bool standard_error_is_terminal() { return standard_error().console; }
+
+unsigned standard_error_width() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!standard_error().console || !GetConsoleScreenBufferInfo(standard_error().handle, &info)) return 0;
+  return static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
+SystemError read_standard_input(void* buffer, size_t size, size_t& got) {
+  DWORD count = 0;
+  got = 0;
+  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, static_cast<DWORD>(size < MAX_REQUEST ? size : MAX_REQUEST),
+                &count, nullptr)) {
+    SystemError error = last_error();
+    // The writer of a pipe closed it: the end of the input.
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : error;
+  }
+  got = count;
+  return 0;
+}
 
 // Wine reports a closed pipe as ERROR_PIPE_NOT_CONNECTED, Windows as one of the others.
 bool is_reader_gone(SystemError error) {

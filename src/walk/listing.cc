@@ -1,14 +1,13 @@
 #include "walk/listing.h"
 
 #include "walk/ascii_case.h"
-#include "walk/report_line.h"
 
 bool ListingConsumer::directory_missing(std::string_view directory) {
-  return print(missing_directory_message(directory));
+  return print(format_.missing_directory_line(directory));
 }
 
 bool ListingConsumer::nothing_matches(std::string_view pattern, std::string_view directory) {
-  return print(no_match_message(pattern, directory));
+  return print(format_.no_match_line(pattern, directory));
 }
 
 bool ListingConsumer::print(std::string text) {
@@ -21,7 +20,7 @@ bool ListingConsumer::list_file(const FileToRead& file, const std::shared_ptr<Di
       {directory, std::string(file.name), file.kind, file.stamp, file.stamp_known, mode_},
       [this, shown = std::move(shown_path), message = std::move(message_name)](const ChecksumResult& result) {
         if (progress_ != nullptr) progress_->file_done(shown, result.size);
-        out_.write(outcome_line(result, shown, message));
+        out_.write(format_.file_line(result, shown, message));
       });
 }
 

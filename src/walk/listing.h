@@ -11,6 +11,7 @@
 
 #include "checksum/checksum_file.h"
 #include "cli/options.h"
+#include "walk/line_format.h"
 #include "walk/ordered_checksums.h"
 #include "walk/output.h"
 #include "walk/progress_line.h"
@@ -27,8 +28,9 @@ class ListingConsumer : public WalkConsumer {
   void show_progress(ProgressLine* progress) { progress_ = progress; }
 
  protected:
-  ListingConsumer(OutputStream& out, OrderedChecksums& checksums, OptionFlags options)
-      : out_(out), checksums_(checksums), mode_(checksum_mode(options)) {}
+  /// Every line is written in `format`.
+  ListingConsumer(OutputStream& out, OrderedChecksums& checksums, OptionFlags options, const LineFormat& format)
+      : out_(out), checksums_(checksums), mode_(checksum_mode(options)), format_(format) {}
   ~ListingConsumer() = default;
 
   /// Checksums `file` and prints its line with `shown_path`, or the message
@@ -47,14 +49,15 @@ class ListingConsumer : public WalkConsumer {
   OutputStream& out_;
   OrderedChecksums& checksums_;
   ChecksumMode mode_;
+  const LineFormat& format_;
   ProgressLine* progress_ = nullptr;
 };
 
 /// Checksums each file as the walk hands it over and prints its line.
 class UnsortedReport final : public ListingConsumer {
  public:
-  UnsortedReport(OutputStream& out, OrderedChecksums& checksums, OptionFlags options)
-      : ListingConsumer(out, checksums, options), options_(options) {}
+  UnsortedReport(OutputStream& out, OrderedChecksums& checksums, OptionFlags options, const LineFormat& format)
+      : ListingConsumer(out, checksums, options, format), options_(options) {}
 
   bool take_file(const FileRecord& record) override;
 

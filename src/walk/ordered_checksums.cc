@@ -142,13 +142,17 @@ void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksumme
                                       std::unique_lock<std::mutex>& lock) {
   const uint64_t offset = piece * PIECE_SIZE;
   const uint64_t length = std::min(PIECE_SIZE, split.size - offset);
-  uint32_t crc = 0;
-  uint64_t got = 0;
+  Checksummer::TextPiece result;
   lock.unlock();
-  SystemError error = checksummer.checksum_range(split.file, offset, length, crc, got);
+  SystemError error = 0;
+  if (split.mode == ChecksumMode::text) {
+    error = checksummer.checksum_text_range(split.file, offset, length, result);
+  } else {
+    error = checksummer.checksum_range(split.file, offset, length, result.crc, result.got);
+    result.counted = result.got;
+  }
   lock.lock();
-  split.crcs[piece] = crc;
-  split.got[piece] = got;
+  split.results[piece] = result;
   if (error != 0) split.error = error;
   if (++split.pieces_done == split.pieces) piece_done_.notify_all();
 }
@@ -156,32 +160,16 @@ void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksumme
 // The pieces are read at their offsets, so the change check compares the
 // file's stamp before the first and after the last; a file that changed, or
 // whose pieces came up short, is read once more in one pass, as any other.
-ChecksumResult OrderedChecksums::checksum_in_pieces(const FileJob& job, Checksummer& checksummer,
-                                                    std::unique_lock<std::mutex>& lock) {
-  const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
-  lock.unlock();
-  // Whatever is not a large regular file when opened takes the one-pass way,
-  // which reports it as it should.
-  const auto in_one_pass = [&] {
-    ChecksumResult result = checksummer.checksum_file(file, job.mode);
-    lock.lock();
-    return result;
-  };
+bool OrderedChecksums::read_in_pieces(FileHandle file, const FileStamp& before, ChecksumMode mode,
+                                      Checksummer& checksummer, uint32_t& crc) {
+  if (worker_count_ < 2 || before.size < SPLIT_MIN_SIZE) return false;
   SplitFile split;
-  if (file.directory ? open_file(*file.directory, file.name, split.file)
-                     : open_file_at_path(std::string(file.name), split.file))
-    return in_one_pass();
-  FileStamp before;
-  bool regular = false;
-  if (look_at_file(split.file, before, regular) != 0 || !regular || before.size < SPLIT_MIN_SIZE) {
-    close_file(split.file);
-    return in_one_pass();
-  }
+  split.file = file;
+  split.mode = mode;
   split.size = before.size;
   split.pieces = static_cast<size_t>((split.size + PIECE_SIZE - 1) / PIECE_SIZE);
-  split.crcs.resize(split.pieces);
-  split.got.resize(split.pieces);
-  lock.lock();
+  split.results.resize(split.pieces);
+  std::unique_lock lock(mutex_);
   split_files_.push_back(&split);
   work_ready_.notify_all();
   while (split.next_piece < split.pieces) checksum_piece(split, split.next_piece++, checksummer, lock);
@@ -189,19 +177,21 @@ ChecksumResult OrderedChecksums::checksum_in_pieces(const FileJob& job, Checksum
   piece_done_.wait(lock, [&] { return split.pieces_done == split.pieces; });
   lock.unlock();
 
-  uint32_t crc = 0;
-  uint64_t total = 0;
+  // Joined in order up to the piece whose Ctrl-Z ends the text; each piece
+  // before it must have delivered all its bytes.
+  uint32_t joined = 0;
+  bool complete = split.error == 0;
   for (size_t piece = 0; piece < split.pieces; ++piece) {
-    crc = crc32_combine(crc, split.crcs[piece], split.got[piece]);
-    total += split.got[piece];
+    const Checksummer::TextPiece& result = split.results[piece];
+    joined = crc32_combine(joined, result.crc, result.counted);
+    if (result.ends_text) break;
+    complete = complete && result.got == std::min(PIECE_SIZE, split.size - piece * PIECE_SIZE);
   }
   FileStamp after;
-  const bool unchanged = split.error == 0 && look_at_file(split.file, after, regular) == 0 && regular &&
-                         after == before && total == before.size;
-  close_file(split.file);
-  if (!unchanged) return in_one_pass();
-  lock.lock();
-  return {CHECKSUM_OK, crc, total};
+  bool regular = false;
+  if (!complete || look_at_file(file, after, regular) != 0 || !regular || after != before) return false;
+  crc = joined;
+  return true;
 }
 
 void OrderedChecksums::work() {
@@ -228,25 +218,19 @@ void OrderedChecksums::work() {
     Slot& slot = slots_[next_take_++ % slots_.size()];
     if (slot.done) continue;
     FileJob& job = slot.job;
+    lock.unlock();
     try {
-      if (job.mode == ChecksumMode::binary && job.kind == EntryKind::file && job.stamp.size >= SPLIT_MIN_SIZE &&
-          worker_count_ > 1) {
-        slot.result = checksum_in_pieces(job, *checksummer, lock);
-      } else {
-        lock.unlock();
-        const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
-        slot.result = checksummer->checksum_file(file, job.mode);
-        job.directory.reset();
-        lock.lock();
-      }
+      const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
+      slot.result = checksummer->checksum_file(file, job.mode, this);
+      // The directory closes when its last file has been read.
+      job.directory.reset();
     } catch (const std::bad_alloc&) {
-      if (!lock.owns_lock()) lock.lock();
+      lock.lock();
       out_of_memory_ = true;
       job_done_.notify_one();
       continue;
     }
-    // The directory closes when its last file has been read.
-    job.directory.reset();
+    lock.lock();
     slot.done = true;
     if (writer_waiting_) job_done_.notify_one();
   }

@@ -34,7 +34,7 @@ struct FileJob {
 /// on the submitting thread in the job's turn.
 using OutcomeHandler = std::function<void(const ChecksumResult&)>;
 
-class OrderedChecksums {
+class OrderedChecksums : private PieceReader {
  public:
   /// Checksums on `threads` worker threads; with one (or 0), on the
   /// submitting thread itself as each job comes, with no hand-off at all.
@@ -65,12 +65,13 @@ class OrderedChecksums {
   /// A large file being checksummed in pieces; lives on its owner's stack.
   struct SplitFile {
     FileHandle file;
+    ChecksumMode mode = ChecksumMode::binary;
     uint64_t size = 0;
     size_t pieces = 0;
     size_t next_piece = 0;
     size_t pieces_done = 0;
-    std::vector<uint32_t> crcs;
-    std::vector<uint64_t> got;
+    /// Binary pieces count their bytes as read and never end the text.
+    std::vector<Checksummer::TextPiece> results;
     SystemError error = 0;
   };
 
@@ -80,7 +81,8 @@ class OrderedChecksums {
   bool find_work();
   // Reads piece `piece` of `split` without the lock; records it with the lock held.
   void checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
-  ChecksumResult checksum_in_pieces(const FileJob& job, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
+  bool read_in_pieces(FileHandle file, const FileStamp& before, ChecksumMode mode, Checksummer& checksummer,
+                      uint32_t& crc) override;
   // Handles the jobs that are done, in order; waits for the next one while
   // `until_free` slots are not yet free, or, with `all`, until none is left.
   void handle_done(size_t until_free, bool all);

@@ -1,6 +1,7 @@
 #include "walk/walk_directory.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "walk/ascii_case.h"
@@ -13,6 +14,8 @@ bool has_wildcards(std::string_view pattern) { return pattern.find_first_of("*?"
 
 char separator(PathStyle style) { return style == PathStyle::windows ? '\\' : '/'; }
 
+bool is_directory(EntryKind kind) { return kind == EntryKind::directory || kind == EntryKind::directory_link; }
+
 /// One entry waiting to be handled; its name lies in the frame's name buffer.
 struct PendingEntry {
   size_t name_offset;
@@ -20,6 +23,14 @@ struct PendingEntry {
   EntryKind kind;
   StampKnown stamp_known;
   FileStamp stamp;
+  std::optional<uint64_t> file_system;  ///< of a directory, when the walk stays on one
+};
+
+/// Where the walk in effect starts: the request's directory, or the directory
+/// that the argument names in it.
+struct Start {
+  size_t path_length = 0;  ///< of that directory's path: relative paths begin after it
+  std::optional<uint64_t> file_system;  ///< its file system, to stay on, when known
 };
 
 /// A directory whose entries have been read and are being handled.
@@ -27,6 +38,7 @@ struct Frame {
   std::string path;
   std::string pattern;
   bool is_argument;  ///< the directory the path argument named
+  Start start;
   std::string names;
   std::vector<PendingEntry> entries;
   size_t next = 0;
@@ -36,22 +48,36 @@ struct Frame {
   }
 };
 
-/// Collects the entries of a directory that match the frame's pattern.
+/// Collects the entries of a directory that match the frame's pattern and
+/// are not excluded.
 class EntryCollector : public EntryVisitor {
  public:
-  EntryCollector(Frame& frame, bool wants_stamps) : frame_(frame), wants_stamps_(wants_stamps) {}
+  EntryCollector(Frame& frame, const WalkRequest& request, const Directory& directory)
+      : frame_(frame),
+        request_(request),
+        directory_(directory),
+        relative_directory_(std::string_view(frame.path).substr(frame.start.path_length)) {}
 
-  bool wants_file_stamps() const override { return wants_stamps_; }
+  bool wants_file_stamps() const override { return request_.stamps_when_listed; }
 
   bool wants(std::string_view name) override {
     if (!wildcard_match(frame_.pattern, name)) return false;
+    // An excluded entry still matched: a directory left empty by exclusions
+    // is not one where nothing matches.
     matched_any_ = true;
     // Names that begin with a dot, "." and ".." among them, are never listed or entered.
-    return name[0] != '.';
+    if (name[0] == '.') return false;
+    return !request_.exclusions.excludes(relative_directory_, name);
   }
 
   bool take(const DirectoryEntry& entry) override {
-    frame_.entries.push_back({frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp});
+    PendingEntry pending{frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp, {}};
+    if (request_.one_file_system && is_directory(entry.kind)) {
+      // Unknown, it is entered as without the option, and fails there if it must.
+      uint64_t file_system;
+      if (entry_file_system(directory_, entry.name, file_system) == 0) pending.file_system = file_system;
+    }
+    frame_.entries.push_back(pending);
     frame_.names.append(entry.name);
     return true;
   }
@@ -60,7 +86,9 @@ class EntryCollector : public EntryVisitor {
 
  private:
   Frame& frame_;
-  const bool wants_stamps_;
+  const WalkRequest& request_;
+  const Directory& directory_;
+  std::string_view relative_directory_;
   bool matched_any_ = false;
 };
 
@@ -69,7 +97,7 @@ class Walk {
   Walk(const WalkRequest& request, WalkConsumer& consumer) : request_(request), consumer_(consumer) {}
 
   bool run() {
-    if (!enter(request_.directory, request_.pattern, true)) return false;
+    if (!enter(request_.directory, request_.pattern, true, {request_.directory.size(), {}})) return false;
     while (!frames_.empty()) {
       Frame& frame = frames_.back();
       if (frame.next == frame.entries.size()) {
@@ -78,9 +106,7 @@ class Walk {
         continue;
       }
       const PendingEntry& entry = frame.entries[frame.next++];
-      bool go_on = entry.kind == EntryKind::directory || entry.kind == EntryKind::directory_link
-                       ? handle_directory(frame, entry)
-                       : handle_file(frame, entry);
+      bool go_on = is_directory(entry.kind) ? handle_directory(frame, entry) : handle_file(frame, entry);
       if (!go_on) return false;
     }
     return true;
@@ -88,12 +114,17 @@ class Walk {
 
  private:
   // Reads the entries of the directory at `path` into a new frame, which
-  // keeps the directory open for the files among them.
-  bool enter(const std::string& path, const std::string& pattern, bool is_argument) {
+  // keeps the directory open for the files among them. The argument's
+  // directory finds out its own file system.
+  bool enter(const std::string& path, const std::string& pattern, bool is_argument, Start start) {
     if (!open_current(path, frames_.size())) return consumer_.directory_missing(path);
-    frames_.push_back({path, pattern, is_argument, {}, {}, 0});
+    if (is_argument && request_.one_file_system) {
+      uint64_t own;
+      if (entry_file_system(*current_.get(), ".", own) == 0) start.file_system = own;
+    }
+    frames_.push_back({path, pattern, is_argument, start, {}, {}, 0});
     Frame& frame = frames_.back();
-    EntryCollector collector(frame, request_.stamps_when_listed);
+    EntryCollector collector(frame, request_, *current_.get());
     // An error part-way ends the directory's entries, as their end does.
     read_directory(*current_.get(), collector);
     if (!collector.matched_any()) return consumer_.nothing_matches(pattern, path);
@@ -113,8 +144,15 @@ class Walk {
     std::string path = frame.path;
     path.append(name);
     path += separator(request_.style);
+    Start start = frame.start;
+    // A directory the argument names is where the walk in effect starts.
+    if (frame.is_argument && named) {
+      start = {path.size(), entry.file_system};
+    } else if (entry.file_system && start.file_system && *start.file_system != *entry.file_system) {
+      return true;
+    }
     std::string pattern = (options & OPT_DIR_PATTERN) || named ? std::string("*.*") : frame.pattern;
-    return enter(path, pattern, false);
+    return enter(path, pattern, false, start);
   }
 
   bool handle_file(const Frame& frame, const PendingEntry& entry) {
