@@ -73,7 +73,6 @@ TEST_F(ExcludeOptions, RefuseOptionsWithoutWhatTheyNeed) {
       {{"--one-file-system=yes", "src/"}, "verlix: '--one-file-system' takes no value\n"},
       {{"--format", "xml", "src/"}, "verlix: --format takes 'listing', 'sfv' or 'jsonl'\n"},
       {{"src/", "--format"}, "verlix: --format takes 'listing', 'sfv' or 'jsonl'\n"},
-      {{"--check", "list", "--exclude", "*.c"}, "verlix: --exclude goes with a listing or --compare\n"},
       {{"--one-file-system", "--check", "list"}, "verlix: --one-file-system goes with a listing or --compare\n"},
   };
   for (const auto& c : cases) {
@@ -82,6 +81,20 @@ TEST_F(ExcludeOptions, RefuseOptionsWithoutWhatTheyNeed) {
     EXPECT_EQ(run.errors, c.error) << c.arguments[0];
     EXPECT_EQ(run.status, 7) << c.arguments[0];
   }
+}
+
+TEST_F(ExcludeOptions, CheckSkipsAndCountsTheLinesOfWhatTheyLeaveOut) {
+  tree.file("list", run_verlix({"-s", "src/"}, tree.root()).output);
+  tree.file("src/lib/b.c", "changed");
+  RunResult run = run_verlix({"--check", "list", "--exclude", "lib", "--exclude", "*.TMP"}, tree.root());
+  EXPECT_EQ(run.output, lowercased(tree.path("src/a.c")) + ": OK\n" + lowercased(tree.path("src/build/out.o")) +
+                            ": OK\n" + lowercased(tree.path("src/node_modules/m.js")) + ": OK\n");
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.status, 0);
+  RunResult all = run_verlix({"--check", "list", "--exclude", "build"}, tree.root());
+  EXPECT_EQ(all.status, 1);
+  EXPECT_NE(all.errors.find("FAILED"), std::string::npos);
+  EXPECT_NE(all.errors.find(", 2 excluded\n"), std::string::npos) << all.errors;
 }
 
 TEST(ExcludeCompare, LeavesOutTheSameOnBothSides) {

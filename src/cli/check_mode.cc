@@ -79,6 +79,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   request.quiet = settings.quiet;
   request.style = style;
   request.threads = settings.threads;
+  request.exclusions = Exclusions(settings.exclusions, style);
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);
   CheckTally tally = check_listing(request, out, progress);

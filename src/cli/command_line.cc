@@ -23,8 +23,7 @@ std::string misplaced_setting(const Settings& settings) {
   if (settings.mode != Mode::check && settings.quiet) return "--quiet goes with --check";
   if (settings.mode != Mode::listing && settings.format != OutputFormat::listing)
     return "--format goes with a listing";
-  // A check reads its paths from a list and walks nothing.
-  if (settings.mode == Mode::check && !settings.exclusions.empty()) return "--exclude goes with a listing or --compare";
+  // A check reads its paths from a list and walks nothing: no file system to stay on.
   if (settings.mode == Mode::check && settings.one_file_system)
     return "--one-file-system goes with a listing or --compare";
   return "";

@@ -81,7 +81,8 @@ class ListingCheck {
     std::vector<Entry> entries = read_lines(request_, format_, tally_);
     const char separator = request_.style == PathStyle::windows ? '\\' : '/';
     if (format_ == ListFormat::verlix_listing) {
-      if (!request_.root.empty()) replaced_length_ = common_directory_length(entries, separator);
+      if (!request_.root.empty() || !request_.exclusions.empty())
+        top_length_ = common_directory_length(entries, separator);
       // Paths that `l` or `s` lowercased are found by their letters alone
       // where the system tells case apart.
       bool lowercased = request_.style == PathStyle::posix;
@@ -113,12 +114,16 @@ class ListingCheck {
       return (request_.root.empty() ? request_.list_folder : request_.root) + listed.path;
     }
     if (request_.root.empty()) return listed.path;
-    return request_.root + listed.path.substr(replaced_length_);
+    return request_.root + listed.path.substr(top_length_);
   }
 
   // Finds the file the line names and queues its checksum; the verdict is
   // given in the line's turn.
   void check(const ListedLine& listed, OrderedChecksums& checksums) {
+    if (is_excluded(listed)) {
+      ++tally_.excluded;
+      return;
+    }
     std::string target = target_of(listed);
     // What the list shows: SFV names as written, listed paths under the root.
     std::string shown = format_ == ListFormat::sfv ? listed.path : target;
@@ -142,6 +147,13 @@ class ListingCheck {
     checksums.submit(std::move(job), [this, shown = std::move(shown), &listed](const ChecksumResult& result) {
       judge(listed, shown, result);
     });
+  }
+
+  // A listed path below the listing's top directory, an SFV name as written.
+  bool is_excluded(const ListedLine& listed) const {
+    if (request_.exclusions.empty()) return false;
+    const std::string_view path = listed.path;
+    return request_.exclusions.excludes_on_the_way(format_ == ListFormat::sfv ? path : path.substr(top_length_));
   }
 
   void judge(const ListedLine& listed, const std::string& shown, const ChecksumResult& result) {
@@ -172,9 +184,10 @@ class ListingCheck {
     char text[320];
     std::snprintf(text, sizeof text,
                   "verlix: %" PRIu64 " of %" PRIu64 " files OK, %" PRIu64 " FAILED, %" PRIu64 " MISSING, %" PRIu64
-                  " UNREADABLE; %" PRIu64 " lines not checked (%" PRIu64 " AMBIGUOUS), %" PRIu64 " malformed\n",
+                  " UNREADABLE; %" PRIu64 " lines not checked (%" PRIu64 " AMBIGUOUS), %" PRIu64 " malformed, %" PRIu64
+                  " excluded\n",
                   tally_.ok, tally_.checked(), tally_.failed, tally_.missing, tally_.unreadable,
-                  tally_.not_checkable + tally_.ambiguous, tally_.ambiguous, tally_.malformed);
+                  tally_.not_checkable + tally_.ambiguous, tally_.ambiguous, tally_.malformed, tally_.excluded);
     write_error_text(text);
   }
 
@@ -182,7 +195,7 @@ class ListingCheck {
   OutputStream& out_;
   ProgressLine& progress_;
   ListFormat format_ = ListFormat::sfv;
-  size_t replaced_length_ = 0;
+  size_t top_length_ = 0;  ///< of the directory all of a listing's paths share, where needed
   std::optional<CaseBlindLookup> lookup_;
   FolderOfPaths folders_;  ///< lines in a row mostly name files of one folder
   CheckTally tally_;
