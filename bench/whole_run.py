@@ -43,8 +43,10 @@ def peers(target, recursive):
 
 
 def ours(name, arguments):
-    # verlix with its default thread count, then on one thread.
-    rows = [(name, "%s %s" % (verlix, arguments)), (name + ", 1 thread", "%s --threads 1 %s" % (verlix, arguments))]
+    # verlix with its default thread count (one where the disk says it is
+    # rotational, as virtual disks often do), on one thread and on eight.
+    rows = [(name, "%s %s" % (verlix, arguments)), (name + ", 1 thread", "%s --threads 1 %s" % (verlix, arguments)),
+            (name + ", 8 threads", "%s --threads 8 %s" % (verlix, arguments))]
     if earlier:
         rows.append((name + " (earlier)", "%s %s" % (earlier, arguments)))
     return rows

@@ -32,20 +32,19 @@ class Check : public FakeWalkTest {
   }
 
   Checked check(const std::string& text, const std::string& root = "", ChecksumMode mode = ChecksumMode::binary,
-                bool quiet = false, const std::string& folder = "/w/") {
+                bool quiet = false, const std::string& folder = "/w/", const std::vector<std::string>& excluded = {}) {
     fs.output.clear();
     fs.errors.clear();
     OutputStream out(false);
-    Checksummer checksummer;
     ProgressLine progress(false);
-    CheckRequest request{text, "list", folder, root, mode, quiet, PathStyle::posix};
+    CheckRequest request{text, "list", folder, root, mode, quiet, PathStyle::posix, threads_,
+                         Exclusions(excluded, PathStyle::posix)};
     Checked checked;
-    checked.tally = check_listing(request, out, checksummer, progress);
+    checked.tally = check_listing(request, out, progress);
     out.flush();
     checked.output = fs.output;
     checked.errors = fs.errors;
-    EXPECT_EQ(fs.open_files, 0);
-    EXPECT_EQ(fs.open_directories, 0);
+    expect_files_read_as_the_count_says();
     return checked;
   }
 };
@@ -77,6 +76,7 @@ TEST_P(Check, EveryListingTheProductWritesChecksOkOnTheSameTree) {
     EXPECT_TRUE(checked.tally.all_ok()) << int(options);
     EXPECT_EQ(checked.tally.malformed, 0u) << int(options);
   }
+  EXPECT_FALSE(fs.reading_threads.empty());
 }
 
 TEST_P(Check, ReportsEachKindOfProblemOnAChangedTree) {
@@ -144,8 +144,35 @@ TEST_P(Check, ReportsMalformedLinesByNumberAndCountsLinesItCanNotCheck) {
             "verlix: list:4: malformed line skipped\n"
             "verlix: list:8: malformed line skipped\n"
             "verlix: 1 of 2 files OK, 1 FAILED, 0 MISSING, 0 UNREADABLE; 2 lines not checked (0 AMBIGUOUS), 2 "
-            "malformed\n");
+            "malformed, 0 excluded\n");
   EXPECT_EQ(checked.tally.not_checkable, 2u);
+}
+
+// An exclusion leaves out the lines a walk with it would not have listed:
+// matched against the paths below the listing's top directory, or the names
+// of an SFV file; they are counted, not checked, and change no verdict.
+TEST_P(Check, ExclusionsLeaveLinesOutAndAreCounted) {
+  const struct {
+    OptionFlags options;
+    std::vector<std::string> excluded;
+    std::string output;
+    uint64_t count;
+  } cases[] = {
+      {0, {"*.c"}, "/w/Top/a.txt: OK\n/w/Top/Sub/B.TXT: OK\n/w/Top/text.txt: OK\n", 1},
+      {0, {"sub"}, "/w/Top/a.txt: OK\n/w/Top/text.txt: OK\n", 2},
+      {OPT_SORT, {"Sub/*.txt", "text.*"}, "/w/top/a.txt: OK\n/w/top/empty: OK\n/w/top/sub/c.c: FAILED\n", 2},
+      {0, {"Top"}, "/w/Top/a.txt: OK\n/w/Top/Sub/B.TXT: OK\n/w/Top/Sub/c.c: FAILED\n/w/Top/text.txt: OK\n", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string listing = walk("/w/Top/", "*.*", c.options);
+    fs.rewrite("/w/Top/Sub/c.c", "changed");
+    Checked checked = check(listing, "", ChecksumMode::binary, false, "/w/", c.excluded);
+    fs.rewrite("/w/Top/Sub/c.c", "charlie");
+    EXPECT_EQ(checked.output, c.output) << c.excluded[0];
+    EXPECT_EQ(checked.tally.excluded, c.count) << c.excluded[0];
+  }
+  const std::string sfv = "Top/a.txt " + crc_hex("alpha") + "\nTop/Sub/c.c 00000000\n";
+  EXPECT_EQ(check(sfv, "", ChecksumMode::binary, false, "/w/", {"Sub"}).output, "Top/a.txt: OK\n");
 }
 
 TEST_P(Check, ChecksSfvNamesAgainstTheListsFolderOrTheRoot) {

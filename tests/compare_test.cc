@@ -2,6 +2,7 @@
 // whole report expected, and which files it had to read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "fake_walk.h"
@@ -16,13 +17,11 @@ class Compare : public FakeWalkTest {
   std::string compare(const std::string& pattern = "*.*", OptionFlags options = 0) {
     fs.output.clear();
     OutputStream out(false);
-    Checksummer checksummer;
     ProgressLine progress(false);
     compare_trees({"/a/", pattern, options, PathStyle::posix}, {"/b/", pattern, options, PathStyle::posix}, out,
-                  checksummer, progress);
+                  progress, threads_);
     out.flush();
-    EXPECT_EQ(fs.open_files, 0);
-    EXPECT_EQ(fs.open_directories, 0);
+    expect_files_read_as_the_count_says();
     return fs.output;
   }
 
@@ -126,7 +125,10 @@ TEST_P(Compare, ReadsOnlyFilesOfEqualSize) {
   fs.add_file("/a/empty", "");
   fs.add_file("/b/empty", "");
   compare();
+  // Both trees are read at once, so the two may open in either order.
+  std::sort(fs.opened_files.begin(), fs.opened_files.end());
   EXPECT_EQ(fs.opened_files, (std::vector<std::string>{"/a/same", "/b/same"}));
+  EXPECT_FALSE(fs.reading_threads.empty());
 }
 
 TEST_P(Compare, SelectsFilesAsTheListingDoes) {

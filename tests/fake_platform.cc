@@ -179,6 +179,14 @@ void close_directory(Directory* directory) {
   delete directory;
 }
 
+SystemError entry_file_system(const Directory& directory, std::string_view name, uint64_t& file_system) {
+  const std::string path = name == "." ? without_trailing_separator(directory.path) : directory.path + std::string(name);
+  FakeNode* node = fs().find(path);
+  if (node == nullptr) return ENOENT;
+  file_system = node->file_system;
+  return 0;
+}
+
 // --- Files ----------------------------------------------------------------------------
 
 SystemError open_file_at_path(const std::string& path, FileHandle& file) {
@@ -219,6 +227,7 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
   auto guard = one_call_at_a_time();
   OpenFile& open = g_open_files.at(file.value);
   int count = ++fs().reads[open.path];
+  fs().reading_threads.insert(std::this_thread::get_id());
   if (auto fault = fs().read_fails_at.find(open.path); fault != fs().read_fails_at.end() && fault->second == count)
     return EIO;
   // A file that changes while open is seen as it is at each read.

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -17,6 +19,7 @@ struct FakeNode {
   int64_t version = 1;                ///< stands for the modification and change times
   std::string contents;               ///< what reads of a file return
   std::vector<std::string> children;  ///< a directory's names in enumeration order
+  uint64_t file_system = 0;           ///< what entry_file_system reports
 };
 
 struct FakeFileSystem {
@@ -52,6 +55,7 @@ struct FakeFileSystem {
   std::vector<std::string> opened_files;
   std::vector<std::string> opened_directories;
   std::map<std::string, int> reads;  ///< by path, over every opening
+  std::set<std::thread::id> reading_threads;  ///< every thread that read a file
   int writes = 0;
   int open_files = 0;
   int most_open_files = 0;

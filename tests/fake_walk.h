@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "cli/options.h"
 #include "fake_platform.h"
+#include "walk/line_format.h"
 
 struct WalkOutcome {
   std::string output;
@@ -31,8 +34,25 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
   }
   WalkOutcome walk_with_outcome(const std::string& directory, const std::string& pattern, OptionFlags options);
 
+  /// Expects every file read so far to have been read on this thread with
+  /// one thread, and on workers only with more, and that nothing stays open.
+  void expect_files_read_as_the_count_says() {
+    EXPECT_EQ(fs.open_files, 0);
+    EXPECT_EQ(fs.open_directories, 0);
+    const bool read_here = fs.reading_threads.contains(std::this_thread::get_id());
+    if (threads_ == 1) {
+      EXPECT_EQ(fs.reading_threads.size(), read_here ? 1u : 0u);
+    } else {
+      EXPECT_FALSE(read_here);
+    }
+  }
+
   FakeFileSystem& fs = g_fake_file_system;
   const unsigned threads_ = GetParam();
+  /// What every walk of the test leaves out, and whether it stays on one file system.
+  std::vector<std::string> exclusions;
+  bool one_file_system = false;
+  const LineFormat* format = &plain_listing_format();
 };
 
 /// Instantiates the tests of `suite` with one thread and with four.

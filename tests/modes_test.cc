@@ -53,7 +53,7 @@ TEST(Modes, HelpVersionAndUnknownLongOptions) {
       {{"--bogus", "x"}, "verlix: unknown option '--bogus'\n"},
       {{"--quiet", "x"}, "verlix: --quiet goes with --check\n"},
       {{"--check", "--compare", "x"}, "verlix: '--compare' can't go with another mode\n"},
-      {{"--format", "xml", "x"}, "verlix: --format takes 'listing' or 'sfv'\n"},
+      {{"--format", "xml", "x"}, "verlix: --format takes 'listing', 'sfv' or 'jsonl'\n"},
       {{"--help=yes"}, "verlix: '--help' takes no value\n"},
   };
   for (const auto& c : refused) {
@@ -221,7 +221,7 @@ TEST(Check, EachProblemRootStandardInputAndQuiet) {
                             tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n" + tree.path("Copy/") + "sub/c.c: OK\n" +
                             tree.path("Copy/") + "text.txt: MISSING\n");
   EXPECT_EQ(run.errors, "verlix: 1 of 4 files OK, 2 FAILED, 1 MISSING, 0 UNREADABLE; 1 lines not checked (1 "
-                        "AMBIGUOUS), 0 malformed\n");
+                        "AMBIGUOUS), 0 malformed, 0 excluded\n");
   EXPECT_EQ(run.status, 1);
   // From standard input, printing only the problems.
   RunResult quiet = run_verlix({"--quiet", "--check", "-", "--root=Copy"}, tree.root(), {.standard_input = listing});
@@ -239,7 +239,7 @@ TEST(Check, MalformedLinesAndListsWithNothingToCheck) {
   RunResult run = run_verlix({"--check", "list"}, tree.root());
   EXPECT_EQ(run.output, tree.path("f") + ": OK\n");
   EXPECT_EQ(run.errors, "verlix: list:4: malformed line skipped\nverlix: 1 of 1 files OK, 0 FAILED, 0 MISSING, 0 "
-                        "UNREADABLE; 1 lines not checked (0 AMBIGUOUS), 1 malformed\n");
+                        "UNREADABLE; 1 lines not checked (0 AMBIGUOUS), 1 malformed, 0 excluded\n");
   EXPECT_EQ(run.status, 0);
   write_file(tree.path("nothing"), std::string(HEADER) + "Error encountered reading the file g\n");
   RunResult nothing = run_verlix({"--check", "nothing"}, tree.root());

@@ -2,7 +2,6 @@
 // files it names.
 #include <memory>
 
-#include "checksum/checksum_file.h"
 #include "cli/modes.h"
 #include "platform/platform.h"
 #include "walk/listing_check.h"
@@ -79,10 +78,11 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   request.mode = (options & OPT_ASCII) ? ChecksumMode::text : ChecksumMode::binary;
   request.quiet = settings.quiet;
   request.style = style;
+  request.threads = settings.threads;
+  request.exclusions = Exclusions(settings.exclusions, style);
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);
-  Checksummer checksummer;
-  CheckTally tally = check_listing(request, out, checksummer, progress);
+  CheckTally tally = check_listing(request, out, progress);
   out.share_terminal_with(nullptr);
   if (tally.checked() == 0) {
     write_mode_error(request.list_name + " holds no line to check");

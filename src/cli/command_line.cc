@@ -3,6 +3,9 @@
 #include <charconv>
 #include <string_view>
 
+#include "cli/exclusion_file.h"
+#include "platform/platform.h"
+
 namespace {
 
 constexpr unsigned MOST_THREADS = 256;
@@ -20,6 +23,9 @@ std::string misplaced_setting(const Settings& settings) {
   if (settings.mode != Mode::check && settings.quiet) return "--quiet goes with --check";
   if (settings.mode != Mode::listing && settings.format != OutputFormat::listing)
     return "--format goes with a listing";
+  // A check reads its paths from a list and walks nothing: no file system to stay on.
+  if (settings.mode == Mode::check && settings.one_file_system)
+    return "--one-file-system goes with a listing or --compare";
   return "";
 }
 
@@ -64,12 +70,27 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
         line.settings.format = OutputFormat::listing;
       } else if (value == "sfv") {
         line.settings.format = OutputFormat::sfv;
+      } else if (value == "jsonl") {
+        line.settings.format = OutputFormat::jsonl;
       } else {
-        line.error = "--format takes 'listing' or 'sfv'";
+        line.error = "--format takes 'listing', 'sfv' or 'jsonl'";
       }
     } else if (name == "--root") {
       if (!take_value() || value.empty()) line.error = "--root takes a directory";
       line.settings.root = value;
+    } else if (name == "--exclude") {
+      if (!take_value() || value.empty()) {
+        line.error = "--exclude takes a pattern";
+      } else {
+        line.settings.exclusions.emplace_back(value);
+      }
+    } else if (name == "--exclude-from") {
+      if (!take_value() || value.empty()) {
+        line.error = "--exclude-from takes a file name";
+      } else if (SystemError error =
+                     read_exclusion_file(std::string(value), native_path_style(), line.settings.exclusions)) {
+        line.error = "can't read the exclusion file " + std::string(value) + ": " + describe_error(error);
+      }
     } else if (has_value) {
       line.error = std::string("'").append(name) + "' takes no value";
     } else if (name == "--compare") {
@@ -84,6 +105,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       line.settings.quiet = true;
     } else if (name == "--progress") {
       line.settings.progress = true;
+    } else if (name == "--one-file-system") {
+      line.settings.one_file_system = true;
     } else {
       line.error = "unknown option '" + std::string(name) + "'";
     }

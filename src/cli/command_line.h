@@ -1,6 +1,7 @@
 // Splits the command line into the run's settings, given by long options
 // (arguments that begin with "--", anywhere on the line), and the arguments
-// that form the groups of option letters and path arguments.
+// that form the groups of option letters and path arguments. The files that
+// --exclude-from names are read here, so their patterns are settings too.
 #pragma once
 
 #include <string>
@@ -19,6 +20,8 @@ struct Settings {
   std::string root;       ///< --root: where the checked list's files are; empty: where it says
   bool quiet = false;     ///< --quiet: a check prints only its problems
   bool progress = false;  ///< --progress: a status line on standard error when it is a terminal
+  std::vector<std::string> exclusions;  ///< from --exclude and --exclude-from, in order
+  bool one_file_system = false;           ///< --one-file-system
 };
 
 struct CommandLine {

@@ -1,6 +1,5 @@
 // --compare: resolves the two path arguments as a listing does and compares
 // the trees they select.
-#include "checksum/checksum_file.h"
 #include "cli/modes.h"
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
@@ -24,6 +23,7 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     write_mode_error("can't read the current directory: " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }
+  const Exclusions exclusions(settings.exclusions, native_path_style());
   WalkRequest requests[2];
   for (size_t side = 0; side < 2; ++side) {
     const std::string& argument = arguments[first_path + side];
@@ -34,12 +34,12 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     ResolvedPath resolved = enter_named_directory(
         resolve_path_argument(argument, current_directory, native_path_style()), native_path_style());
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
-    requests[side] = {resolved.directory, resolved.pattern, options, native_path_style(), true};
+    requests[side] = {resolved.directory, resolved.pattern, options, native_path_style(), true, exclusions,
+                      settings.one_file_system};
   }
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);
-  Checksummer checksummer;
-  CompareTally tally = compare_trees(requests[0], requests[1], out, checksummer, progress);
+  CompareTally tally = compare_trees(requests[0], requests[1], out, progress, settings.threads);
   out.share_terminal_with(nullptr);
   if (tally.errors > 0) return EXIT_NOT_COMPARED;
   return tally.differ + tally.only_in_a + tally.only_in_b > 0 ? EXIT_DIFFERENT : EXIT_SAME;

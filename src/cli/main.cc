@@ -5,10 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include <algorithm>
-#include <optional>
-
-#include "checksum/checksum_file.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/modes.h"
@@ -16,12 +12,15 @@
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "platform/platform.h"
+#include "walk/exclusions.h"
+#include "walk/line_format.h"
 #include "walk/listing.h"
 #include "walk/ordered_checksums.h"
 #include "cli/version.h"
 #include "walk/output.h"
 #include "walk/sfv_writer.h"
 #include "walk/sorted_files.h"
+#include "walk/thread_count.h"
 #include "walk/walk_directory.h"
 
 namespace {
@@ -39,7 +38,7 @@ void print_usage(OutputStream& out) {
   out.write("\n      The option '-a' is designed for converting Unix LF characters\n");
 }
 
-OptionFlags read_option_argument(std::string_view argument, OutputStream& out) {
+OptionFlags read_option_argument(std::string_view argument, OutputStream& out, const LineFormat& format) {
   OptionFlags options = 0;
   for (char letter : argument.substr(1)) {
     switch (letter) {
@@ -48,16 +47,16 @@ OptionFlags read_option_argument(std::string_view argument, OutputStream& out) {
       case 'l': options |= OPT_LOWERCASE; break;
       case 'r': options |= OPT_NO_RECURSE; break;
       case 's': options |= OPT_SORT; break;
-      default: out.write(std::string("Invalid option '") + letter + "' ignored\n"); break;
+      default: out.write(format.message_line(std::string("Invalid option '") + letter + "' ignored")); break;
     }
   }
   return options;
 }
 
-void capture_current_directory(std::string& captured, OutputStream& out) {
+void capture_current_directory(std::string& captured, OutputStream& out, const LineFormat& format) {
   SystemError error = get_current_directory(captured);
   if (error == 0) return;
-  out.write("Unable to get the current working directory\n");
+  out.write(format.message_line("Unable to get the current working directory"));
   std::string report = "Error encounterd with _getcwd: : " + describe_error(error) + "\n";
   write_standard_error(report.data(), report.size());
   // With no earlier directory to fall back on, paths are taken from here.
@@ -84,23 +83,20 @@ struct Activity {
   }
 };
 
-// Past eight threads the gain stopped where measured: opening and closing
-// files then waits on the kernel's lock of the descriptor table.
-constexpr unsigned MOST_DEFAULT_THREADS = 8;
-
-// The checksumming threads for a walk of `directory`: as many as asked, or as
-// the process may run on up to the cap; one on a rotational disk.
-unsigned thread_count(const Settings& settings, const std::string& directory) {
-  if (settings.threads != 0) return settings.threads;
-  if (is_on_rotational_disk(directory)) return 1;
-  return std::min(available_processors(), MOST_DEFAULT_THREADS);
+const LineFormat& line_format(OutputFormat format) {
+  return format == OutputFormat::jsonl ? json_lines_format() : plain_listing_format();
 }
 
 /// The groups of the command line, walked one after another.
 class Run {
  public:
   Run(const std::vector<std::string>& arguments, const Settings& settings, OutputStream& out, Activity& activity)
-      : arguments_(arguments), settings_(settings), out_(out), activity_(activity),
+      : arguments_(arguments),
+        settings_(settings),
+        format_(line_format(settings.format)),
+        exclusions_(settings.exclusions, native_path_style()),
+        out_(out),
+        activity_(activity),
         progress_(settings.progress && standard_error_is_terminal()) {
     out_.share_terminal_with(&progress_);
   }
@@ -111,15 +107,15 @@ class Run {
     std::string captured_directory;
     for (size_t position = 0; position < arguments_.size(); ++position) {
       if (arguments_[position].starts_with('-')) {
-        options = read_option_argument(arguments_[position], out_);
+        options = read_option_argument(arguments_[position], out_, format_);
         ++position;
       }
       const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
       if (PathArgumentProblem problem = check_path_argument(path); problem.status != EXIT_COMPLETE) {
-        out_.write(problem.message);
+        out_.write(format_.message_line(problem.message.substr(0, problem.message.size() - 1)));
         return problem.status;
       }
-      capture_current_directory(captured_directory, out_);
+      capture_current_directory(captured_directory, out_, format_);
       ResolvedPath resolved = resolve_path_argument(*path, captured_directory, native_path_style());
       // Placed once, before the walk, so every path printed is complete.
       if (resolved.drive_relative) absolute_path(resolved.directory, resolved.directory);
@@ -131,17 +127,29 @@ class Run {
   }
 
  private:
+  WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options) const {
+    return {.directory = resolved.directory,
+            .pattern = resolved.pattern,
+            .options = options,
+            .style = native_path_style(),
+            .exclusions = exclusions_,
+            .one_file_system = settings_.one_file_system};
+  }
+
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.directory = resolved.directory;
-    const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style()};
-    if (settings_.format == OutputFormat::sfv) return write_sfv(enter_named_directory(resolved, native_path_style()), options);
-    // One thread checksums on this one, with no hand-off at all.
-    std::optional<OrderedChecksums> parallel;
-    if (unsigned threads = thread_count(settings_, resolved.directory); threads > 1) parallel.emplace(out_, threads);
-    OrderedChecksums* workers = parallel ? &*parallel : nullptr;
+    const unsigned threads = thread_count(settings_.threads, resolved.directory);
+    // On one thread, a look at each file while listing costs no more than the
+    // look at open and spares opening empty files; with workers, the walking
+    // thread leaves it to them.
+    WalkRequest request = walk_request(resolved, options);
+    request.stamps_when_listed = threads == 1;
+    if (settings_.format == OutputFormat::sfv)
+      return write_sfv(enter_named_directory(resolved, native_path_style()), options, threads);
+    OrderedChecksums checksums(out_, threads);
     if (options & OPT_SORT) {
       // Each path argument gets its own sorted listing, whatever the walk found.
-      SortedReport sorted(out_, checksummer_, workers, options);
+      SortedReport sorted(out_, checksums, options, format_);
       sorted.show_progress(&progress_);
       activity_.collecting = true;
       bool walked = walk_directory(request, sorted);
@@ -149,7 +157,7 @@ class Run {
       if (sorted.out_of_memory()) return EXIT_OUT_OF_MEMORY;
       if (walked) sorted.report_sorted();
     } else {
-      UnsortedReport report(out_, checksummer_, workers, options);
+      UnsortedReport report(out_, checksums, options, format_);
       report.show_progress(&progress_);
       if (walk_directory(request, report)) report.finish();
     }
@@ -157,9 +165,11 @@ class Run {
   }
 
   // The names of an SFV file are relative to the directory its path argument names.
-  ExitStatus write_sfv(const ResolvedPath& resolved, OptionFlags options) {
-    const WalkRequest request{resolved.directory, resolved.pattern, options, native_path_style()};
-    SfvWriter writer(out_, checksummer_, options, request.directory);
+  ExitStatus write_sfv(const ResolvedPath& resolved, OptionFlags options, unsigned threads) {
+    WalkRequest request = walk_request(resolved, options);
+    request.stamps_when_listed = threads == 1;
+    OrderedChecksums checksums(out_, threads);
+    SfvWriter writer(out_, checksums, options, request.directory);
     activity_.collecting = (options & OPT_SORT) != 0;
     bool walked = walk_directory(request, writer);
     activity_.collecting = false;
@@ -171,9 +181,10 @@ class Run {
 
   const std::vector<std::string>& arguments_;
   const Settings& settings_;
+  const LineFormat& format_;
+  const Exclusions exclusions_;
   OutputStream& out_;
   Activity& activity_;
-  Checksummer checksummer_;
   ProgressLine progress_;
   bool incomplete_ = false;  ///< an SFV file lacks a file
 };
@@ -203,8 +214,7 @@ ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out,
   if (settings.format == OutputFormat::sfv) {
     out.write(sfv_header(VERLIX_VERSION));
   } else {
-    out.write(" CRC 32     File Size   Filename\n");
-    out.write("-------------------------------------------------\n");
+    out.write(line_format(settings.format).header());
   }
   return Run(arguments, settings, out, activity).list_all();
 }

@@ -11,6 +11,10 @@ const char* const LONG_OPTIONS_HELP =
     "                                   (LIST '-' is standard input)\n"
     "  --quiet                          with --check, print only the problems\n"
     "  --format sfv                     write an SFV file instead of a listing\n"
+    "  --format jsonl                   write one JSON object per line\n"
+    "  --exclude PATTERN                leave out the files and directories it matches\n"
+    "  --exclude-from FILE              the same for each pattern in FILE, one a line\n"
+    "  --one-file-system                enter no directory on another file system\n"
     "  --progress                       a status line on standard error when it is a terminal\n"
     "  --threads N                      checksum on N threads\n"
     "  --help, --version\n";

@@ -180,6 +180,17 @@ void close_directory(Directory* directory) {
   delete directory;
 }
 
+SystemError entry_file_system(const Directory& directory, std::string_view name, uint64_t& file_system) {
+  int flags = 0;
+#ifdef AT_NO_AUTOMOUNT
+  flags |= AT_NO_AUTOMOUNT;  // Linux: the automount point itself, not what asking would mount
+#endif
+  struct stat status;
+  if (fstatat(dirfd(directory.stream), std::string(name).c_str(), &status, flags) != 0) return errno;
+  file_system = static_cast<uint64_t>(status.st_dev);
+  return 0;
+}
+
 // --- Files ----------------------------------------------------------------------------
 
 namespace {

@@ -326,6 +326,25 @@ void close_directory(Directory* directory) {
   delete directory;
 }
 
+// The volume's serial number. Mount points are links to the walk and never
+// entered, so this tells volumes apart only where a path argument leads.
+SystemError entry_file_system(const Directory& directory, std::string_view name, uint64_t& file_system) {
+  HANDLE handle = directory.handle;
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  if (name != ".") {
+    opened = CreateFileW(wide(directory.path + utf16_from_utf8(name)), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return last_error();
+    handle = opened;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  SystemError error = GetFileInformationByHandle(handle, &information) ? 0 : last_error();
+  if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
+  if (error == 0) file_system = information.dwVolumeSerialNumber;
+  return error;
+}
+
 // --- Files ----------------------------------------------------------------------------
 
 namespace {

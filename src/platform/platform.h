@@ -121,6 +121,12 @@ SystemError read_directory(Directory& directory, EntryVisitor& visitor);
 
 void close_directory(Directory* directory);
 
+/// A number for the file system that holds the entry `name` of `directory`
+/// ("." for the directory itself), equal for entries on the same one; a mount
+/// point belongs to the file system mounted there. A link is followed; an
+/// automount point is not mounted by asking. 0 or the error.
+SystemError entry_file_system(const Directory& directory, std::string_view name, uint64_t& file_system);
+
 // --- Files ----------------------------------------------------------------------------
 
 /// An open file; the value is the system's and means nothing to the program.

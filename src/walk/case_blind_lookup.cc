@@ -39,8 +39,16 @@ const CaseBlindLookup::Names* CaseBlindLookup::names_of(const std::string& direc
 
 FoundFile CaseBlindLookup::find(std::string_view path, size_t exact_length) {
   FoundFile found;
-  found.path.assign(path.substr(0, exact_length));
   size_t start = exact_length;
+  // The components before the last are found as they were for the last path.
+  const size_t folder_end = path.rfind('/') + 1;
+  const bool has_folder = folder_end > exact_length && folder_end < path.size();
+  if (has_folder && exact_length == last_exact_length_ && path.substr(0, folder_end) == last_folder_given_) {
+    found.path = last_folder_found_;
+    start = folder_end;
+  } else {
+    found.path.assign(path.substr(0, exact_length));
+  }
   while (start < path.size()) {
     size_t end = path.find('/', start);
     const bool last = end == std::string_view::npos;
@@ -61,6 +69,11 @@ FoundFile CaseBlindLookup::find(std::string_view path, size_t exact_length) {
     if (last) break;
     found.path += '/';
     start = end + 1;
+    if (has_folder && start == folder_end) {
+      last_folder_given_.assign(path.substr(0, folder_end));
+      last_folder_found_ = found.path;
+      last_exact_length_ = exact_length;
+    }
   }
   found.outcome = LookupOutcome::found;
   return found;

@@ -39,4 +39,9 @@ class CaseBlindLookup {
   const Names* names_of(const std::string& directory);
 
   std::unordered_map<std::string, std::optional<Names>> directories_;  ///< by path; none: can't be read
+  // The last path's folder as given and as found, for the paths in a row
+  // that share it, as the files of one folder do in a listing.
+  std::string last_folder_given_;
+  std::string last_folder_found_;
+  size_t last_exact_length_ = 0;
 };

@@ -1,37 +1,27 @@
 #include "walk/listing.h"
 
 #include "walk/ascii_case.h"
-#include "walk/report_line.h"
 
 bool ListingConsumer::directory_missing(std::string_view directory) {
-  return print(missing_directory_message(directory));
+  return print(format_.missing_directory_line(directory));
 }
 
 bool ListingConsumer::nothing_matches(std::string_view pattern, std::string_view directory) {
-  return print(no_match_message(pattern, directory));
+  return print(format_.no_match_line(pattern, directory));
 }
-
-void ListingConsumer::show_progress(ProgressLine* progress) {
-  progress_ = progress;
-  if (parallel_ != nullptr) parallel_->show_progress(progress);
-}
-
-bool ListingConsumer::finish() { return parallel_ == nullptr ? !out_.failed() : parallel_->finish(); }
 
 bool ListingConsumer::print(std::string text) {
-  if (parallel_ != nullptr) return parallel_->submit_text(std::move(text));
-  out_.write(text);
-  return !out_.failed();
+  return checksums_.submit_action([this, text = std::move(text)] { out_.write(text); });
 }
 
 bool ListingConsumer::list_file(const FileToRead& file, const std::shared_ptr<Directory>& directory,
                                 std::string shown_path, std::string message_name) {
-  if (parallel_ != nullptr)
-    return parallel_->submit({directory, std::string(file.name), file.kind, file.stamp, file.stamp_known, mode_,
-                              std::move(shown_path), std::move(message_name)});
-  const ChecksumResult result = checksummer_.checksum_file(file, mode_);
-  if (progress_ != nullptr) progress_->file_done(shown_path, result.size);
-  return print(outcome_line(result, shown_path, message_name));
+  return checksums_.submit(
+      {directory, std::string(file.name), file.kind, file.stamp, file.stamp_known, mode_},
+      [this, shown = std::move(shown_path), message = std::move(message_name)](const ChecksumResult& result) {
+        if (progress_ != nullptr) progress_->file_done(shown, result.size);
+        out_.write(format_.file_line(result, shown, message));
+      });
 }
 
 bool UnsortedReport::take_file(const FileRecord& record) {

@@ -1,15 +1,17 @@
 // The consumers that print a listing: the unsorted report, which checksums and
 // prints each file as the walk finds it, and the base both listings share for
-// the directory messages and the line of one checksummed file. With an
-// OrderedChecksums the files are checksummed on its workers and every line
-// goes through it, in walk order; without one, on the calling thread.
+// the directory messages and the line of one checksummed file. Every line goes
+// through an OrderedChecksums, so it comes out in walk order whatever the
+// thread count.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "checksum/checksum_file.h"
 #include "cli/options.h"
+#include "walk/line_format.h"
 #include "walk/ordered_checksums.h"
 #include "walk/output.h"
 #include "walk/progress_line.h"
@@ -21,14 +23,14 @@ class ListingConsumer : public WalkConsumer {
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
 
   /// Prints what is still waiting for its turn; false once output has failed.
-  bool finish();
+  bool finish() { return checksums_.finish(); }
   /// Counts each file listed on `progress` (null: none).
-  void show_progress(ProgressLine* progress);
+  void show_progress(ProgressLine* progress) { progress_ = progress; }
 
  protected:
-  /// `parallel`: null to checksum on the calling thread with `checksummer`.
-  ListingConsumer(OutputStream& out, Checksummer& checksummer, OrderedChecksums* parallel, OptionFlags options)
-      : out_(out), checksummer_(checksummer), parallel_(parallel), mode_(checksum_mode(options)) {}
+  /// Every line is written in `format`.
+  ListingConsumer(OutputStream& out, OrderedChecksums& checksums, OptionFlags options, const LineFormat& format)
+      : out_(out), checksums_(checksums), mode_(checksum_mode(options)), format_(format) {}
   ~ListingConsumer() = default;
 
   /// Checksums `file` and prints its line with `shown_path`, or the message
@@ -45,17 +47,17 @@ class ListingConsumer : public WalkConsumer {
   bool print(std::string text);
 
   OutputStream& out_;
-  Checksummer& checksummer_;
-  OrderedChecksums* parallel_;
+  OrderedChecksums& checksums_;
   ChecksumMode mode_;
+  const LineFormat& format_;
   ProgressLine* progress_ = nullptr;
 };
 
 /// Checksums each file as the walk hands it over and prints its line.
 class UnsortedReport final : public ListingConsumer {
  public:
-  UnsortedReport(OutputStream& out, Checksummer& checksummer, OrderedChecksums* parallel, OptionFlags options)
-      : ListingConsumer(out, checksummer, parallel, options), options_(options) {}
+  UnsortedReport(OutputStream& out, OrderedChecksums& checksums, OptionFlags options, const LineFormat& format)
+      : ListingConsumer(out, checksums, options, format), options_(options) {}
 
   bool take_file(const FileRecord& record) override;
 

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "walk/case_blind_lookup.h"
+#include "walk/kept_directory.h"
 #include "walk/listing_parser.h"
+#include "walk/ordered_checksums.h"
 #include "walk/read_failure.h"
 #include "walk/report_line.h"
+#include "walk/thread_count.h"
 
 namespace {
 
@@ -69,25 +72,35 @@ enum class Verdict { ok, failed, missing, ambiguous, unreadable };
 
 class ListingCheck {
  public:
-  ListingCheck(const CheckRequest& request, OutputStream& out, Checksummer& checksummer, ProgressLine& progress)
-      : request_(request), out_(out), checksummer_(checksummer), progress_(progress) {}
+  ListingCheck(const CheckRequest& request, OutputStream& out, ProgressLine& progress)
+      : request_(request), out_(out), progress_(progress),
+        folders_(request.style == PathStyle::windows ? '\\' : '/') {}
 
   CheckTally run() {
     format_ = detect_list_format(request_.text, request_.style);
     std::vector<Entry> entries = read_lines(request_, format_, tally_);
     const char separator = request_.style == PathStyle::windows ? '\\' : '/';
     if (format_ == ListFormat::verlix_listing) {
-      if (!request_.root.empty()) replaced_length_ = common_directory_length(entries, separator);
+      if (!request_.root.empty() || !request_.exclusions.empty())
+        top_length_ = common_directory_length(entries, separator);
       // Paths that `l` or `s` lowercased are found by their letters alone
       // where the system tells case apart.
       bool lowercased = request_.style == PathStyle::posix;
       for (const Entry& entry : entries) lowercased = lowercased && !has_upper_case(entry.listed.path);
       if (lowercased) lookup_.emplace();
     }
+    // The first file's folder tells whether the files lie on a rotational disk.
+    std::string first_folder;
+    if (!entries.empty()) {
+      first_folder = target_of(entries.front().listed);
+      first_folder.resize(first_folder.rfind(separator) + 1);
+    }
+    OrderedChecksums checksums(out_, thread_count(request_.threads, first_folder));
     for (const Entry& entry : entries) {
       if (out_.failed()) break;
-      check(entry.listed);
+      check(entry.listed, checksums);
     }
+    checksums.finish();
     progress_.clear();
     if (!tally_.all_ok() || tally_.ambiguous + tally_.not_checkable + tally_.malformed > 0) write_summary();
     return tally_;
@@ -101,27 +114,49 @@ class ListingCheck {
       return (request_.root.empty() ? request_.list_folder : request_.root) + listed.path;
     }
     if (request_.root.empty()) return listed.path;
-    return request_.root + listed.path.substr(replaced_length_);
+    return request_.root + listed.path.substr(top_length_);
   }
 
-  void check(const ListedLine& listed) {
+  // Finds the file the line names and queues its checksum; the verdict is
+  // given in the line's turn.
+  void check(const ListedLine& listed, OrderedChecksums& checksums) {
+    if (is_excluded(listed)) {
+      ++tally_.excluded;
+      return;
+    }
     std::string target = target_of(listed);
     // What the list shows: SFV names as written, listed paths under the root.
-    const std::string& shown = format_ == ListFormat::sfv ? listed.path : target;
-    FileToRead file;
-    file.name = target;
-    FoundFile found;
+    std::string shown = format_ == ListFormat::sfv ? listed.path : target;
+    FileJob job;
+    job.name = std::move(target);
+    job.mode = request_.mode;
     if (lookup_) {
       size_t exact = request_.root.empty() ? 1 : request_.root.size();
-      found = lookup_->find(target, exact);
-      if (found.outcome == LookupOutcome::missing) return report(shown, Verdict::missing, 0);
-      if (found.outcome == LookupOutcome::ambiguous) return report(shown, Verdict::ambiguous, 0);
-      file.name = found.path;
-      file.kind = found.kind;
+      FoundFile found = lookup_->find(job.name, exact);
+      if (found.outcome != LookupOutcome::found) {
+        const Verdict verdict = found.outcome == LookupOutcome::missing ? Verdict::missing : Verdict::ambiguous;
+        checksums.submit_action([this, shown = std::move(shown), verdict] { report(shown, verdict, 0); });
+        return;
+      }
+      job.name = std::move(found.path);
+      job.kind = found.kind;
     }
     // Any size but 0 has the file opened; the fresh look at it gives the real one.
-    file.stamp.size = 1;
-    ChecksumResult result = checksummer_.checksum_file(file, request_.mode);
+    job.stamp.size = 1;
+    folders_.place(job.directory, job.name);
+    checksums.submit(std::move(job), [this, shown = std::move(shown), &listed](const ChecksumResult& result) {
+      judge(listed, shown, result);
+    });
+  }
+
+  // A listed path below the listing's top directory, an SFV name as written.
+  bool is_excluded(const ListedLine& listed) const {
+    if (request_.exclusions.empty()) return false;
+    const std::string_view path = listed.path;
+    return request_.exclusions.excludes_on_the_way(format_ == ListFormat::sfv ? path : path.substr(top_length_));
+  }
+
+  void judge(const ListedLine& listed, const std::string& shown, const ChecksumResult& result) {
     if (result.outcome == CHECKSUM_OPEN_FAILED) {
       if (result.failure == ReadFailure::open_failed && is_not_found(result.error))
         return report(shown, Verdict::missing, 0);
@@ -149,25 +184,25 @@ class ListingCheck {
     char text[320];
     std::snprintf(text, sizeof text,
                   "verlix: %" PRIu64 " of %" PRIu64 " files OK, %" PRIu64 " FAILED, %" PRIu64 " MISSING, %" PRIu64
-                  " UNREADABLE; %" PRIu64 " lines not checked (%" PRIu64 " AMBIGUOUS), %" PRIu64 " malformed\n",
+                  " UNREADABLE; %" PRIu64 " lines not checked (%" PRIu64 " AMBIGUOUS), %" PRIu64 " malformed, %" PRIu64
+                  " excluded\n",
                   tally_.ok, tally_.checked(), tally_.failed, tally_.missing, tally_.unreadable,
-                  tally_.not_checkable + tally_.ambiguous, tally_.ambiguous, tally_.malformed);
+                  tally_.not_checkable + tally_.ambiguous, tally_.ambiguous, tally_.malformed, tally_.excluded);
     write_error_text(text);
   }
 
   const CheckRequest& request_;
   OutputStream& out_;
-  Checksummer& checksummer_;
   ProgressLine& progress_;
   ListFormat format_ = ListFormat::sfv;
-  size_t replaced_length_ = 0;
+  size_t top_length_ = 0;  ///< of the directory all of a listing's paths share, where needed
   std::optional<CaseBlindLookup> lookup_;
+  FolderOfPaths folders_;  ///< lines in a row mostly name files of one folder
   CheckTally tally_;
 };
 
 }  // namespace
 
-CheckTally check_listing(const CheckRequest& request, OutputStream& out, Checksummer& checksummer,
-                         ProgressLine& progress) {
-  return ListingCheck(request, out, checksummer, progress).run();
+CheckTally check_listing(const CheckRequest& request, OutputStream& out, ProgressLine& progress) {
+  return ListingCheck(request, out, progress).run();
 }

@@ -9,6 +9,7 @@
 
 #include "checksum/checksum_file.h"
 #include "platform/platform.h"
+#include "walk/exclusions.h"
 #include "walk/output.h"
 #include "walk/progress_line.h"
 
@@ -22,6 +23,10 @@ struct CheckRequest {
   ChecksumMode mode = ChecksumMode::binary;
   bool quiet = false;  ///< print only the lines that are not OK
   PathStyle style = PathStyle::posix;
+  unsigned threads = 0;  ///< that checksum the files, as --threads asks; 0: the machine decides
+  /// Files left out, matched against their paths below the listing's top
+  /// directory (an SFV file's names as written).
+  Exclusions exclusions;
 };
 
 struct CheckTally {
@@ -32,6 +37,7 @@ struct CheckTally {
   uint64_t ambiguous = 0;
   uint64_t not_checkable = 0;  ///< lines that name no file to check, ambiguous ones aside
   uint64_t malformed = 0;
+  uint64_t excluded = 0;  ///< lines of files that an exclusion leaves out, not checked
 
   uint64_t checked() const { return ok + failed + missing + unreadable; }
   bool all_ok() const { return failed + missing + unreadable == 0; }
@@ -40,5 +46,4 @@ struct CheckTally {
 /// Checks every line of the list in order; prints the verdicts on `out`, a
 /// malformed line's number and the reason a file can't be read on standard
 /// error, and a summary there when any line was not OK.
-CheckTally check_listing(const CheckRequest& request, OutputStream& out, Checksummer& checksummer,
-                         ProgressLine& progress);
+CheckTally check_listing(const CheckRequest& request, OutputStream& out, ProgressLine& progress);

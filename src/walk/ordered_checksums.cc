@@ -4,7 +4,6 @@
 #include <new>
 
 #include "checksum/crc32_combine.h"
-#include "walk/report_line.h"
 
 namespace {
 
@@ -22,8 +21,10 @@ constexpr uint64_t PIECE_SIZE = 4 << 20;
 
 }  // namespace
 
-OrderedChecksums::OrderedChecksums(OutputStream& out, unsigned workers)
-    : out_(out), worker_count_(workers < 1 ? 1 : workers), slots_(SLOTS_PER_WORKER * worker_count_) {
+// A single worker would only add the hand-off to the work of the one thread.
+OrderedChecksums::OrderedChecksums(OutputStream& out, unsigned threads)
+    : out_(out), worker_count_(threads > 1 ? threads : 0), slots_(SLOTS_PER_WORKER * worker_count_) {
+  if (worker_count_ == 0) inline_checksummer_ = std::make_unique<Checksummer>();
   for (unsigned i = 0; i < worker_count_; ++i) workers_.emplace_back([this] { work(); });
 }
 
@@ -36,24 +37,37 @@ OrderedChecksums::~OrderedChecksums() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-bool OrderedChecksums::submit(FileJob job) {
+bool OrderedChecksums::submit(FileJob job, OutcomeHandler handle) {
+  if (worker_count_ == 0) {
+    if (out_.failed()) return false;
+    const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
+    const ChecksumResult result = inline_checksummer_->checksum_file(file, job.mode);
+    job.directory.reset();
+    handle(result);
+    return !out_.failed();
+  }
   Slot slot;
   slot.job = std::move(job);
+  slot.handle = std::move(handle);
   return queue(std::move(slot));
 }
 
-bool OrderedChecksums::submit_text(std::string text) {
+bool OrderedChecksums::submit_action(std::function<void()> action) {
+  if (worker_count_ == 0) {
+    if (out_.failed()) return false;
+    action();
+    return !out_.failed();
+  }
   Slot slot;
-  slot.text = std::move(text);
-  slot.is_text = true;
+  slot.action = std::move(action);
   slot.done = true;
   return queue(std::move(slot));
 }
 
 bool OrderedChecksums::queue(Slot slot) {
-  if (next_fill_ - next_print_ == slots_.size()) {
+  if (next_fill_ - next_handle_ == slots_.size()) {
     publish();
-    print_done(1, false);
+    handle_done(1, false);
   }
   if (out_.failed()) return false;
   // Slots from next_submit_ on are this thread's alone until published.
@@ -61,7 +75,7 @@ bool OrderedChecksums::queue(Slot slot) {
   ++next_fill_;
   if (next_fill_ - next_submit_ >= PUBLISH_BATCH) {
     publish();
-    print_done(0, false);
+    handle_done(0, false);
   }
   return !out_.failed();
 }
@@ -81,16 +95,17 @@ void OrderedChecksums::publish() {
 }
 
 bool OrderedChecksums::finish() {
+  if (worker_count_ == 0) return !out_.failed();
   publish();
-  print_done(0, true);
+  handle_done(0, true);
   return !out_.failed();
 }
 
-void OrderedChecksums::print_done(size_t until_free, bool all) {
+void OrderedChecksums::handle_done(size_t until_free, bool all) {
   std::unique_lock lock(mutex_);
-  while (next_print_ < next_submit_) {
-    Slot& slot = slots_[next_print_ % slots_.size()];
-    const bool must_wait = all || slots_.size() - (next_fill_ - next_print_) < until_free;
+  while (next_handle_ < next_submit_) {
+    Slot& slot = slots_[next_handle_ % slots_.size()];
+    const bool must_wait = all || slots_.size() - (next_fill_ - next_handle_) < until_free;
     if (!slot.done) {
       if (!must_wait) break;
       writer_waiting_ = true;
@@ -101,18 +116,22 @@ void OrderedChecksums::print_done(size_t until_free, bool all) {
     // A slot that is done is only read by others until it is handed back,
     // which happens under the lock.
     lock.unlock();
-    if (!slot.is_text && progress_ != nullptr) progress_->file_done(slot.job.shown_path, slot.result.size);
-    if (!out_.failed())
-      out_.write(slot.is_text ? slot.text : outcome_line(slot.result, slot.job.shown_path, slot.job.message_name));
+    if (!out_.failed()) {
+      if (slot.action) {
+        slot.action();
+      } else {
+        slot.handle(slot.result);
+      }
+    }
     lock.lock();
     slot = Slot{};
-    ++next_print_;
+    ++next_handle_;
   }
 }
 
 bool OrderedChecksums::find_work() {
-  // What was printed needs no worker: a message, or a file done already.
-  next_take_ = std::max(next_take_, next_print_);
+  // What was handled needs no worker: an action, or a file done already.
+  next_take_ = std::max(next_take_, next_handle_);
   if (stopping_ || next_take_ < next_submit_) return true;
   for (const SplitFile* split : split_files_)
     if (split->next_piece < split->pieces) return true;

@@ -1,13 +1,14 @@
-// Checksums files on worker threads and prints what each job gives strictly
-// in the order the jobs were submitted, so the output is byte for byte that
-// of one thread. The thread that submits is the one writer; a fixed ring of
-// job slots bounds what is in flight and what waits for its turn. A large
-// file is cut into pieces that idle workers help with, and the pieces' CRCs
-// are joined into the file's.
+// Checksums files on worker threads and hands each job's outcome on, strictly
+// in the order the jobs were submitted, so what the run prints is byte for
+// byte that of one thread. The thread that submits is the one writer: every
+// outcome is handled on it. A fixed ring of job slots bounds what is in
+// flight and what waits for its turn. A large file is cut into pieces that
+// idle workers help with, and the pieces' CRCs are joined into the file's.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,10 +18,9 @@
 #include "checksum/checksum_file.h"
 #include "platform/platform.h"
 #include "walk/output.h"
-#include "walk/progress_line.h"
 
-/// A file to checksum and how to print its outcome. It owns everything it
-/// needs, so it can outlive the walk's record of the file.
+/// A file to checksum. It owns everything it needs, so it can outlive the
+/// walk's record of the file.
 struct FileJob {
   std::shared_ptr<Directory> directory;  ///< open until the file is read; null: `name` is a full path
   std::string name;
@@ -28,34 +28,36 @@ struct FileJob {
   FileStamp stamp;
   StampKnown stamp_known = StampKnown::nothing;
   ChecksumMode mode = ChecksumMode::binary;
-  std::string shown_path;    ///< in the report line
-  std::string message_name;  ///< in the messages for skipped and unreadable files
 };
+
+/// What becomes of a job's outcome (a line printed, a verdict counted); runs
+/// on the submitting thread in the job's turn.
+using OutcomeHandler = std::function<void(const ChecksumResult&)>;
 
 class OrderedChecksums : private PieceReader {
  public:
-  /// Starts `workers` threads (at least 1).
-  OrderedChecksums(OutputStream& out, unsigned workers);
-  /// Stops the workers; jobs not yet printed are dropped.
+  /// Checksums on `threads` worker threads; with one (or 0), on the
+  /// submitting thread itself as each job comes, with no hand-off at all.
+  OrderedChecksums(OutputStream& out, unsigned threads);
+  /// Stops the workers; jobs not yet handled are dropped.
   ~OrderedChecksums();
   OrderedChecksums(const OrderedChecksums&) = delete;
   OrderedChecksums& operator=(const OrderedChecksums&) = delete;
 
-  /// Queues a file; waits for, and prints, the oldest jobs while the ring is
-  /// full. False once output has failed.
-  bool submit(FileJob job);
-  /// Queues a text to print in its turn.
-  bool submit_text(std::string text);
-  /// Prints every job submitted; false once output has failed.
+  /// Queues a file whose outcome goes to `handle` in its turn; while the ring
+  /// is full, waits for the oldest jobs and handles them. False once output
+  /// has failed; from then on nothing more is handled.
+  bool submit(FileJob job, OutcomeHandler handle);
+  /// Queues something to do in its turn that needs no checksum (a message).
+  bool submit_action(std::function<void()> action);
+  /// Handles every job submitted; false once output has failed.
   bool finish();
-  /// Counts each file on `progress` as its line is printed (null: none).
-  void show_progress(ProgressLine* progress) { progress_ = progress; }
 
  private:
   struct Slot {
     FileJob job;
-    std::string text;  ///< a message that needs no checksum
-    bool is_text = false;
+    OutcomeHandler handle;
+    std::function<void()> action;  ///< set for a slot with no file
     bool done = false;
     ChecksumResult result;
   };
@@ -81,14 +83,14 @@ class OrderedChecksums : private PieceReader {
   void checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
   bool read_in_pieces(FileHandle file, const FileStamp& before, ChecksumMode mode, Checksummer& checksummer,
                       uint32_t& crc) override;
-  // Prints the jobs that are done, in order; waits for the next one while
+  // Handles the jobs that are done, in order; waits for the next one while
   // `until_free` slots are not yet free, or, with `all`, until none is left.
-  void print_done(size_t until_free, bool all);
+  void handle_done(size_t until_free, bool all);
   void work();
 
   OutputStream& out_;
-  ProgressLine* progress_ = nullptr;
-  const unsigned worker_count_;
+  const unsigned worker_count_;  ///< 0: jobs are checksummed as they come, with `inline_checksummer_`
+  std::unique_ptr<Checksummer> inline_checksummer_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
@@ -98,7 +100,7 @@ class OrderedChecksums : private PieceReader {
   uint64_t next_fill_ = 0;
   uint64_t next_submit_ = 0;
   uint64_t next_take_ = 0;
-  uint64_t next_print_ = 0;
+  uint64_t next_handle_ = 0;
   bool stopping_ = false;
   bool out_of_memory_ = false;
   // Who sleeps on the condition variables, so that nobody is woken for nothing.

@@ -4,11 +4,13 @@
 // What can't be listed goes to standard error and makes the file incomplete.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "checksum/checksum_file.h"
 #include "cli/options.h"
+#include "walk/ordered_checksums.h"
 #include "walk/output.h"
 #include "walk/sorted_files.h"
 #include "walk/walk_directory.h"
@@ -18,16 +20,18 @@
 std::string sfv_header(std::string_view version);
 
 /// One path argument's part of the file: in walk order, or with `s` in the
-/// sorted listing's order with the names' case kept.
+/// sorted listing's order with the names' case kept. Lines and messages go
+/// through `checksums` in that order.
 class SfvWriter final : public WalkConsumer {
  public:
-  SfvWriter(OutputStream& out, Checksummer& checksummer, OptionFlags options, std::string_view top);
+  SfvWriter(OutputStream& out, OrderedChecksums& checksums, OptionFlags options, std::string_view top);
 
   bool take_file(const FileRecord& record) override;
   bool directory_missing(std::string_view directory) override;
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
 
-  /// Writes the collected files of a sorted walk; false once output has failed.
+  /// Writes what waits for its turn, and the collected files of a sorted
+  /// walk; false once output has failed.
   bool finish();
 
   /// Whether a file was left out: unreadable, unnamable in SFV, or in a directory that can't be opened.
@@ -35,10 +39,12 @@ class SfvWriter final : public WalkConsumer {
   bool out_of_memory() const { return out_of_memory_; }
 
  private:
-  bool write_file(const FileToRead& file, std::string_view name);
+  bool write_file(const FileToRead& file, const std::shared_ptr<Directory>& directory, std::string_view name);
+  /// Writes `text` on standard error in its turn.
+  bool tell(std::string text);
 
   OutputStream& out_;
-  Checksummer& checksummer_;
+  OrderedChecksums& checksums_;
   ChecksumMode mode_;
   bool sorted_;
   std::string top_;

@@ -72,8 +72,8 @@ class SortedFileCollection {
 /// and messages alike. Each file is opened by its path as the file system holds it.
 class SortedReport final : public ListingConsumer {
  public:
-  SortedReport(OutputStream& out, Checksummer& checksummer, OrderedChecksums* parallel, OptionFlags options)
-      : ListingConsumer(out, checksummer, parallel, options) {}
+  SortedReport(OutputStream& out, OrderedChecksums& checksums, OptionFlags options, const LineFormat& format)
+      : ListingConsumer(out, checksums, options, format) {}
 
   /// Collects the file; false when memory for it ran out.
   bool take_file(const FileRecord& record) override { return insert_file(record); }

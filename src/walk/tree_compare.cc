@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "walk/ascii_case.h"
-#include "walk/listing.h"
+#include "walk/kept_directory.h"
+#include "walk/ordered_checksums.h"
 #include "walk/read_failure.h"
 #include "walk/report_line.h"
+#include "walk/thread_count.h"
 
 namespace {
 
@@ -84,8 +88,11 @@ struct Tree {
   // Directories, ending in a separator, that one line of this side's stands
   // for: what the other side holds below them is not listed file by file.
   std::vector<std::string> covered;
+  // Files in path order mostly come folder after folder.
+  FolderOfPaths folders;
 
-  explicit Tree(const WalkRequest& walk) : request(walk), found(walk.directory) {}
+  explicit Tree(const WalkRequest& walk)
+      : request(walk), found(walk.directory), folders(walk.style == PathStyle::windows ? '\\' : '/') {}
 
   std::string full_path(std::string_view relative) const { return request.directory + std::string(relative); }
 
@@ -125,22 +132,36 @@ std::string hex(uint32_t crc) {
 
 class TreeCompare {
  public:
-  TreeCompare(const WalkRequest& a, const WalkRequest& b, OutputStream& out, Checksummer& checksummer,
-              ProgressLine& progress)
-      : a_(a), b_(b), out_(out), checksummer_(checksummer), progress_(progress),
+  TreeCompare(const WalkRequest& a, const WalkRequest& b, OutputStream& out, ProgressLine& progress,
+              unsigned threads)
+      : a_(a), b_(b), out_(out), progress_(progress), checksums_(out, threads), walk_at_once_(threads > 1),
         order_{a.style == PathStyle::windows}, separator_(a.style == PathStyle::windows ? '\\' : '/') {}
 
   CompareTally run() {
-    for (Tree* tree : {&a_, &b_}) {
-      walk_directory(tree->request, tree->found);
-      std::stable_sort(tree->found.files.begin(), tree->found.files.end(),
-                       [&](const TreeFile& x, const TreeFile& y) { return order_.compare(x.path, y.path) < 0; });
+    if (walk_at_once_) {
+      // B's walk owns its side until it is joined; what stopped it is passed on here.
+      std::exception_ptr failure_in_b;
+      {
+        std::jthread walk_b([&] {
+          try {
+            collect(b_);
+          } catch (...) {
+            failure_in_b = std::current_exception();
+          }
+        });
+        collect(a_);
+      }
+      if (failure_in_b) std::rethrow_exception(failure_in_b);
+    } else {
+      collect(a_);
+      collect(b_);
     }
     std::vector<Event> events = pair_files();
     for (const Event& event : events) {
       if (out_.failed()) break;
       report(event);
     }
+    checksums_.finish();
     progress_.clear();
     char summary[200];
     std::snprintf(summary, sizeof summary,
@@ -152,6 +173,13 @@ class TreeCompare {
   }
 
  private:
+  // Walks the tree and puts its files in path order.
+  void collect(Tree& tree) const {
+    walk_directory(tree.request, tree.found);
+    std::stable_sort(tree.found.files.begin(), tree.found.files.end(),
+                     [&](const TreeFile& x, const TreeFile& y) { return order_.compare(x.path, y.path) < 0; });
+  }
+
   Tree& side(Side which) { return which == Side::a ? a_ : b_; }
   Tree& other(Side which) { return which == Side::a ? b_ : a_; }
 
@@ -201,34 +229,45 @@ class TreeCompare {
       case EventKind::pair: return compare_pair(*event.a, *event.b);
       case EventKind::only:
         ++(event.side == Side::a ? tally_.only_in_a : tally_.only_in_b);
-        return print(event.side == Side::a ? "only in A   " : "only in B   ", event.path);
+        return queue_line(event.side == Side::a ? "only in A   " : "only in B   ", event.path);
       case EventKind::file_vs_directory:
         ++tally_.differ;
-        return print(event.side == Side::a ? "file in A, directory in B   " : "directory in A, file in B   ",
-                     event.path);
+        return queue_line(event.side == Side::a ? "file in A, directory in B   " : "directory in A, file in B   ",
+                          event.path);
       case EventKind::unreadable_directory:
         ++tally_.errors;
-        return print(event.side == Side::a ? "unreadable directory in A   " : "unreadable directory in B   ",
-                     side(event.side).full_path(event.path));
+        return queue_line(event.side == Side::a ? "unreadable directory in A   " : "unreadable directory in B   ",
+                          side(event.side).full_path(event.path));
     }
   }
 
+  // The two files are two jobs, so both trees are read at once; the outcome
+  // of A's waits for B's, which comes right after it. A pair goes by A's path.
   void compare_pair(const TreeFile& a, const TreeFile& b) {
     ++tally_.compared;
     const bool both_files = a.kind == EntryKind::file && b.kind == EntryKind::file;
     if (both_files && a.stamp.size != b.stamp.size) {
       ++tally_.differ;
-      return print(differs("--------", a.stamp.size, "--------", b.stamp.size), a.path);
+      return queue_line(differs("--------", a.stamp.size, "--------", b.stamp.size), a.path);
     }
     if (both_files && a.stamp.size == 0) return;
-    ChecksumResult result_a = checksum(a_, a);
-    ChecksumResult result_b = checksum(b_, b);
+    checksums_.submit(job(a_, a), [this, &a](const ChecksumResult& result) {
+      progress_.file_done(a.path, result.size);
+      outcome_in_a_ = result;
+    });
+    checksums_.submit(job(b_, b), [this, &a](const ChecksumResult& result) {
+      progress_.file_done(a.path, result.size);
+      report_pair(a.path, outcome_in_a_, result);
+    });
+  }
+
+  void report_pair(const std::string& path, ChecksumResult result_a, ChecksumResult result_b) {
     bool readable = true;
     for (auto [result, label] : {std::pair{&result_a, "unreadable in A ("}, std::pair{&result_b, "unreadable in B ("}}) {
       if (result->outcome != CHECKSUM_OPEN_FAILED) continue;
       readable = false;
       ++tally_.errors;
-      print(label + read_failure_reason(*result) + ")   ", a.path);
+      print_line(label + read_failure_reason(*result) + ")   ", path);
     }
     if (!readable) return;
     // An empty file has the CRC 0.
@@ -236,32 +275,40 @@ class TreeCompare {
     if (result_b.outcome != CHECKSUM_OK) result_b.crc = 0, result_b.size = 0;
     if (result_a.crc == result_b.crc && result_a.size == result_b.size) return;
     ++tally_.differ;
-    print(differs(hex(result_a.crc).c_str(), result_a.size, hex(result_b.crc).c_str(), result_b.size), a.path);
+    print_line(differs(hex(result_a.crc).c_str(), result_a.size, hex(result_b.crc).c_str(), result_b.size), path);
   }
 
-  ChecksumResult checksum(const Tree& tree, const TreeFile& file) {
-    const std::string path = tree.full_path(file.path);
-    const FileToRead to_read{nullptr, path, file.kind, file.stamp, file.stamp_known};
-    ChecksumResult result = checksummer_.checksum_file(to_read, (tree.request.options & OPT_ASCII) ? ChecksumMode::text : ChecksumMode::binary);
-    progress_.file_done(file.path, result.size);
-    return result;
+  static FileJob job(Tree& tree, const TreeFile& file) {
+    const ChecksumMode mode = (tree.request.options & OPT_ASCII) ? ChecksumMode::text : ChecksumMode::binary;
+    FileJob job{nullptr, tree.full_path(file.path), file.kind, file.stamp, file.stamp_known, mode};
+    tree.folders.place(job.directory, job.name);
+    return job;
   }
 
-  void print(const std::string& before, std::string_view path) { out_.write(name_line(before, path, "")); }
+  // Prints the line in its turn among those of the pairs still being read.
+  void queue_line(const std::string& before, std::string_view path) {
+    checksums_.submit_action([this, line = name_line(before, path, "")] { out_.write(line); });
+  }
+  // Prints the line now: for a pair, in its turn.
+  void print_line(const std::string& before, std::string_view path) { out_.write(name_line(before, path, "")); }
 
   Tree a_;
   Tree b_;
   OutputStream& out_;
-  Checksummer& checksummer_;
   ProgressLine& progress_;
+  OrderedChecksums checksums_;
+  bool walk_at_once_;  ///< with threads to spare, the two trees are walked at once as well
   PathOrder order_;
   char separator_;
   CompareTally tally_;
+  ChecksumResult outcome_in_a_;  ///< of the pair whose file in B is still to come
 };
 
 }  // namespace
 
-CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, OutputStream& out, Checksummer& checksummer,
-                           ProgressLine& progress) {
-  return TreeCompare(a, b, out, checksummer, progress).run();
+CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, OutputStream& out, ProgressLine& progress,
+                           unsigned threads) {
+  // A tree on a rotational disk has the files read one at a time on both sides.
+  const unsigned count = std::min(thread_count(threads, a.directory), thread_count(threads, b.directory));
+  return TreeCompare(a, b, out, progress, count).run();
 }

@@ -21,6 +21,7 @@ struct CompareTally {
 
 /// Compares the files that `a` and `b` select (their options must agree;
 /// names pair ignoring case in the Windows style). The directories the
-/// requests name are the tops the relative paths start from.
-CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, OutputStream& out, Checksummer& checksummer,
-                           ProgressLine& progress);
+/// requests name are the tops the relative paths start from. `threads`, as
+/// --threads asks (0: the machine decides), checksum the files.
+CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, OutputStream& out, ProgressLine& progress,
+                           unsigned threads);

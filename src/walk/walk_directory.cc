@@ -1,10 +1,11 @@
 #include "walk/walk_directory.h"
 
-#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "walk/ascii_case.h"
+#include "walk/kept_directory.h"
 #include "walk/wildcard.h"
 
 namespace {
@@ -13,6 +14,8 @@ bool has_wildcards(std::string_view pattern) { return pattern.find_first_of("*?"
 
 char separator(PathStyle style) { return style == PathStyle::windows ? '\\' : '/'; }
 
+bool is_directory(EntryKind kind) { return kind == EntryKind::directory || kind == EntryKind::directory_link; }
+
 /// One entry waiting to be handled; its name lies in the frame's name buffer.
 struct PendingEntry {
   size_t name_offset;
@@ -20,6 +23,14 @@ struct PendingEntry {
   EntryKind kind;
   StampKnown stamp_known;
   FileStamp stamp;
+  std::optional<uint64_t> file_system;  ///< of a directory, when the walk stays on one
+};
+
+/// Where the walk in effect starts: the request's directory, or the directory
+/// that the argument names in it.
+struct Start {
+  size_t path_length = 0;  ///< of that directory's path: relative paths begin after it
+  std::optional<uint64_t> file_system;  ///< its file system, to stay on, when known
 };
 
 /// A directory whose entries have been read and are being handled.
@@ -27,6 +38,7 @@ struct Frame {
   std::string path;
   std::string pattern;
   bool is_argument;  ///< the directory the path argument named
+  Start start;
   std::string names;
   std::vector<PendingEntry> entries;
   size_t next = 0;
@@ -36,22 +48,36 @@ struct Frame {
   }
 };
 
-/// Collects the entries of a directory that match the frame's pattern.
+/// Collects the entries of a directory that match the frame's pattern and
+/// are not excluded.
 class EntryCollector : public EntryVisitor {
  public:
-  EntryCollector(Frame& frame, bool wants_stamps) : frame_(frame), wants_stamps_(wants_stamps) {}
+  EntryCollector(Frame& frame, const WalkRequest& request, const Directory& directory)
+      : frame_(frame),
+        request_(request),
+        directory_(directory),
+        relative_directory_(std::string_view(frame.path).substr(frame.start.path_length)) {}
 
-  bool wants_file_stamps() const override { return wants_stamps_; }
+  bool wants_file_stamps() const override { return request_.stamps_when_listed; }
 
   bool wants(std::string_view name) override {
     if (!wildcard_match(frame_.pattern, name)) return false;
+    // An excluded entry still matched: a directory left empty by exclusions
+    // is not one where nothing matches.
     matched_any_ = true;
     // Names that begin with a dot, "." and ".." among them, are never listed or entered.
-    return name[0] != '.';
+    if (name[0] == '.') return false;
+    return !request_.exclusions.excludes(relative_directory_, name);
   }
 
   bool take(const DirectoryEntry& entry) override {
-    frame_.entries.push_back({frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp});
+    PendingEntry pending{frame_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp, {}};
+    if (request_.one_file_system && is_directory(entry.kind)) {
+      // Unknown, it is entered as without the option, and fails there if it must.
+      uint64_t file_system;
+      if (entry_file_system(directory_, entry.name, file_system) == 0) pending.file_system = file_system;
+    }
+    frame_.entries.push_back(pending);
     frame_.names.append(entry.name);
     return true;
   }
@@ -60,46 +86,10 @@ class EntryCollector : public EntryVisitor {
 
  private:
   Frame& frame_;
-  const bool wants_stamps_;
+  const WalkRequest& request_;
+  const Directory& directory_;
+  std::string_view relative_directory_;
   bool matched_any_ = false;
-};
-
-// Consumers that keep files for later keep their directories open with them;
-// past this many, files are handed over to be opened by their full paths, so
-// a deep tree of small directories can't run out of descriptors.
-constexpr unsigned MOST_DIRECTORIES_KEPT_OPEN = 16;
-
-/// The one directory the walk holds open, and which frame it belongs to. A
-/// consumer may keep it open longer through the records it was handed; how
-/// many are open in all is counted, wherever they are closed.
-class OpenDirectory {
- public:
-  const std::shared_ptr<Directory>& get() const { return handle_; }
-  size_t frame() const { return frame_; }
-  /// Whether records may keep the directory open: not when too many are.
-  bool may_be_kept() const { return open_count_->load(std::memory_order_relaxed) <= MOST_DIRECTORIES_KEPT_OPEN; }
-  SystemError open(const std::string& path, size_t frame) {
-    close();
-    Directory* directory = nullptr;
-    SystemError error = open_directory(path, directory);
-    if (error != 0) return error;
-    open_count_->fetch_add(1, std::memory_order_relaxed);
-    handle_.reset(directory, [count = open_count_](Directory* opened) {
-      close_directory(opened);
-      count->fetch_sub(1, std::memory_order_relaxed);
-    });
-    frame_ = frame;
-    return 0;
-  }
-  void close() {
-    handle_.reset();
-    frame_ = SIZE_MAX;
-  }
-
- private:
-  std::shared_ptr<Directory> handle_;
-  size_t frame_ = SIZE_MAX;
-  std::shared_ptr<std::atomic<unsigned>> open_count_ = std::make_shared<std::atomic<unsigned>>(0);
 };
 
 class Walk {
@@ -107,18 +97,16 @@ class Walk {
   Walk(const WalkRequest& request, WalkConsumer& consumer) : request_(request), consumer_(consumer) {}
 
   bool run() {
-    if (!enter(request_.directory, request_.pattern, true)) return false;
+    if (!enter(request_.directory, request_.pattern, true, {request_.directory.size(), {}})) return false;
     while (!frames_.empty()) {
       Frame& frame = frames_.back();
       if (frame.next == frame.entries.size()) {
-        if (current_.frame() == frames_.size() - 1) current_.close();
+        if (current_frame_ == frames_.size() - 1) close_current();
         frames_.pop_back();
         continue;
       }
       const PendingEntry& entry = frame.entries[frame.next++];
-      bool go_on = entry.kind == EntryKind::directory || entry.kind == EntryKind::directory_link
-                       ? handle_directory(frame, entry)
-                       : handle_file(frame, entry);
+      bool go_on = is_directory(entry.kind) ? handle_directory(frame, entry) : handle_file(frame, entry);
       if (!go_on) return false;
     }
     return true;
@@ -126,13 +114,17 @@ class Walk {
 
  private:
   // Reads the entries of the directory at `path` into a new frame, which
-  // keeps the directory open for the files among them.
-  bool enter(const std::string& path, const std::string& pattern, bool is_argument) {
-    current_.close();
-    if (current_.open(path, frames_.size()) != 0) return consumer_.directory_missing(path);
-    frames_.push_back({path, pattern, is_argument, {}, {}, 0});
+  // keeps the directory open for the files among them. The argument's
+  // directory finds out its own file system.
+  bool enter(const std::string& path, const std::string& pattern, bool is_argument, Start start) {
+    if (!open_current(path, frames_.size())) return consumer_.directory_missing(path);
+    if (is_argument && request_.one_file_system) {
+      uint64_t own;
+      if (entry_file_system(*current_.get(), ".", own) == 0) start.file_system = own;
+    }
+    frames_.push_back({path, pattern, is_argument, start, {}, {}, 0});
     Frame& frame = frames_.back();
-    EntryCollector collector(frame, request_.stamps_when_listed);
+    EntryCollector collector(frame, request_, *current_.get());
     // An error part-way ends the directory's entries, as their end does.
     read_directory(*current_.get(), collector);
     if (!collector.matched_any()) return consumer_.nothing_matches(pattern, path);
@@ -152,15 +144,22 @@ class Walk {
     std::string path = frame.path;
     path.append(name);
     path += separator(request_.style);
+    Start start = frame.start;
+    // A directory the argument names is where the walk in effect starts.
+    if (frame.is_argument && named) {
+      start = {path.size(), entry.file_system};
+    } else if (entry.file_system && start.file_system && *start.file_system != *entry.file_system) {
+      return true;
+    }
     std::string pattern = (options & OPT_DIR_PATTERN) || named ? std::string("*.*") : frame.pattern;
-    return enter(path, pattern, false);
+    return enter(path, pattern, false, start);
   }
 
   bool handle_file(const Frame& frame, const PendingEntry& entry) {
     const size_t frame_index = frames_.size() - 1;
     // Back from a sub-directory, the directory is opened again for its
     // remaining files; where that fails they are opened by their full paths.
-    if (current_.frame() != frame_index) current_.open(frame.path, frame_index);
+    if (current_frame_ != frame_index) open_current(frame.path, frame_index);
     std::string_view name = frame.name_of(entry);
     std::string full_path;
     const std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
@@ -174,10 +173,24 @@ class Walk {
     return consumer_.take_file(record);
   }
 
+  bool open_current(const std::string& path, size_t frame) {
+    current_frame_ = SIZE_MAX;
+    if (current_.open(path) != 0) return false;
+    current_frame_ = frame;
+    return true;
+  }
+  void close_current() {
+    current_.close();
+    current_frame_ = SIZE_MAX;
+  }
+
   const WalkRequest& request_;
   WalkConsumer& consumer_;
   std::vector<Frame> frames_;
-  OpenDirectory current_;
+  // The one directory the walk holds open, and which frame it belongs to. A
+  // consumer may keep it open longer through the records it was handed.
+  KeptDirectory current_;
+  size_t current_frame_ = SIZE_MAX;
 };
 
 }  // namespace

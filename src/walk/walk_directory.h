@@ -10,6 +10,7 @@
 #include "checksum/checksum_file.h"
 #include "cli/options.h"
 #include "platform/platform.h"
+#include "walk/exclusions.h"
 
 /// One file the walk selected. Valid only during the consumer's call: its
 /// directory is open then, so the file can be opened relative to it.
@@ -43,6 +44,13 @@ struct WalkRequest {
   /// Each file's size and times from the listing, where the system would
   /// otherwise leave them to the look at open (sizes compared unread).
   bool stamps_when_listed = false;
+  /// Entries neither listed nor entered, whatever the pattern; an excluded
+  /// directory gives no message. Relative paths start below `directory`, or
+  /// below the directory that a plain pattern names in it.
+  Exclusions exclusions;
+  /// Enter no directory on another file system than the one walked from: that
+  /// of `directory`, or of the directory a plain pattern names in it.
+  bool one_file_system = false;
 };
 
 /// Walks depth first, each directory's entries in the order the system

@@ -1,0 +1,41 @@
+// The JSON listing of a walk on the fake platform, with 1 and 4 threads:
+// every kind of line, in walk order and in sorted order, and faults as JSON.
+#include <gtest/gtest.h>
+
+#include "fake_walk.h"
+
+namespace {
+
+class JsonWalk : public FakeWalkTest {
+ protected:
+  void SetUp() override {
+    FakeWalkTest::SetUp();
+    format = &json_lines_format();
+    fs.add_file("/j/B", "abc");
+    fs.add_file("/j/empty", "");
+    fs.add_special("/j/fifo", EntryKind::special, 5);
+    fs.add_file("/j/x\"\\\n\xff", "abc");
+    fs.add_directory("/j/sub.c");
+    fs.add_file("/j/log", "one");
+    // Written again after each read, so it never holds still.
+    fs.after_read["/j/log"] = [this](int) { fs.rewrite("/j/log", "two"); };
+  }
+};
+
+TEST_P(JsonWalk, WritesEveryLineAsOneObject) {
+  const std::string abc = "\"size\": 3, \"crc32\": \"352441c2\"}\n";
+  EXPECT_EQ(walk("/j/"), "{\"path\": \"/j/B\", " + abc +
+                             "{\"path\": \"/j/empty\", \"skipped\": \"empty\"}\n"
+                             "{\"path\": \"/j/fifo\", \"error\": \"not a regular file\"}\n"
+                             "{\"path\": \"/j/x\\\"\\\\\\n\xef\xbf\xbd\", \"path_bytes\": \"L2oveCJcCv8=\", " +
+                             abc + "{\"path\": \"/j/log\", \"error\": \"kept changing while read\"}\n");
+  EXPECT_EQ(walk("/j/", "*.c"), "{\"directory\": \"/j/sub.c/\", \"error\": \"no files matching\", \"pattern\": \"*.c\"}\n");
+  EXPECT_EQ(walk("/none/"), "{\"directory\": \"/none/\", \"error\": \"unable to locate the directory\"}\n");
+  // Sorted and lowercased paths, as in the listing.
+  EXPECT_EQ(walk("/j/", "b", OPT_SORT), "{\"path\": \"/j/b\", " + abc);
+  EXPECT_EQ(walk("/j/", "b", OPT_LOWERCASE), "{\"path\": \"/j/b\", " + abc);
+}
+
+INSTANTIATE_FOR_THREAD_COUNTS(JsonWalk);
+
+}  // namespace
