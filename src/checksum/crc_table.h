@@ -24,6 +24,7 @@ class CrcTable {
   uint32_t entries_[256] = {};
 };
 
-/// The one reference table, built at compile time and never changed, so any
-/// thread may read it.
+/// Process-wide because the table is a constant of the polynomial, the same
+/// for every caller: built at compile time and never changed, so any thread
+/// may read it and none needs a copy of its own.
 inline constexpr CrcTable g_crc_table;
