@@ -127,11 +127,15 @@ class Run {
   }
 
  private:
-  WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options) const {
+  // On one thread, a look at each file while listing costs no more than the
+  // look at open and spares opening empty files; with workers, the walking
+  // thread leaves it to them.
+  WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, unsigned threads) const {
     return {.directory = resolved.directory,
             .pattern = resolved.pattern,
             .options = options,
             .style = native_path_style(),
+            .stamps_when_listed = threads == 1,
             .exclusions = exclusions_,
             .one_file_system = settings_.one_file_system};
   }
@@ -139,13 +143,9 @@ class Run {
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.directory = resolved.directory;
     const unsigned threads = thread_count(settings_.threads, resolved.directory);
-    // On one thread, a look at each file while listing costs no more than the
-    // look at open and spares opening empty files; with workers, the walking
-    // thread leaves it to them.
-    WalkRequest request = walk_request(resolved, options);
-    request.stamps_when_listed = threads == 1;
     if (settings_.format == OutputFormat::sfv)
       return write_sfv(enter_named_directory(resolved, native_path_style()), options, threads);
+    const WalkRequest request = walk_request(resolved, options, threads);
     OrderedChecksums checksums(out_, threads);
     if (options & OPT_SORT) {
       // Each path argument gets its own sorted listing, whatever the walk found.
@@ -166,8 +166,7 @@ class Run {
 
   // The names of an SFV file are relative to the directory its path argument names.
   ExitStatus write_sfv(const ResolvedPath& resolved, OptionFlags options, unsigned threads) {
-    WalkRequest request = walk_request(resolved, options);
-    request.stamps_when_listed = threads == 1;
+    const WalkRequest request = walk_request(resolved, options, threads);
     OrderedChecksums checksums(out_, threads);
     SfvWriter writer(out_, checksums, options, request.directory);
     activity_.collecting = (options & OPT_SORT) != 0;
