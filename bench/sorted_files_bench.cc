@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "walk/ascii_case.h"
-#include "walk/sorted_files.h"
+#include "support/ascii_case.h"
+#include "modes/sorted_listing.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ struct PeerRecord {
 
 uint64_t collect_ours(const Input& input) {
   SortedFileCollection files;
-  for (size_t i = 0; i < input.paths.size(); ++i) files.add(input.paths[i], FileToRead{nullptr, {}, EntryKind::file, {i, 0, 0}, true});
+  for (size_t i = 0; i < input.paths.size(); ++i) files.add(input.paths[i], FileRecord{.kind = EntryKind::file, .stamp = {i, 0, 0}, .stamp_known = StampKnown::size});
   files.order();
   return files.node(0).stamp.size + files.node(files.count() - 1).stamp.size;
 }

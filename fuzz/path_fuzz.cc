@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "cli/resolve_path.h"
-#include "cli/path_split.h"
+#include "support/path.h"
 
 namespace {
 

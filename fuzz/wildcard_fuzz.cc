@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "walk/wildcard.h"
+#include "match/wildcard.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "fake_walk.h"
 #include "report_text.h"
-#include "walk/listing_check.h"
-#include "walk/output.h"
-#include "walk/progress_line.h"
+#include "modes/check.h"
+#include "format/output.h"
+#include "format/progress_line.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "cli/listing_request.h"
 #include "fake_walk.h"
-#include "walk/output.h"
-#include "walk/progress_line.h"
-#include "walk/tree_compare.h"
+#include "format/output.h"
+#include "format/progress_line.h"
+#include "modes/compare.h"
 
 namespace {
 
@@ -18,8 +19,11 @@ class Compare : public FakeWalkTest {
     fs.output.clear();
     OutputStream out(false);
     ProgressLine progress(false);
-    compare_trees({"/a/", pattern, options, PathStyle::posix}, {"/b/", pattern, options, PathStyle::posix}, out,
-                  progress, threads_);
+    WalkRequest a = walk_request({"/a/", pattern}, options, {}, {}, threads_);
+    WalkRequest b = walk_request({"/b/", pattern}, options, {}, {}, threads_);
+    a.style = b.style = PathStyle::posix;
+    a.stamps_when_listed = b.stamps_when_listed = true;
+    compare_trees(a, b, checksum_mode_of(options), out, progress, threads_);
     out.flush();
     expect_files_read_as_the_count_says();
     return fs.output;

@@ -1,7 +1,7 @@
 // What exclusions and staying on one file system leave out of a walk, on the
 // fake platform whose order is fixed: the matcher on its own, then whole
 // listings, and the rule that excluding only ever removes lines.
-#include "walk/exclusions.h"
+#include "match/exclusions.h"
 
 #include <gtest/gtest.h>
 

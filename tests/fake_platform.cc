@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "walk/wildcard.h"
+#include "match/wildcard.h"
 
 FakeFileSystem g_fake_file_system;
 

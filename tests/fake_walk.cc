@@ -2,11 +2,9 @@
 
 #include <optional>
 
-#include "checksum/checksum_file.h"
-#include "walk/listing.h"
-#include "walk/output.h"
-#include "walk/sorted_files.h"
-#include "walk/walk_directory.h"
+#include "cli/listing_request.h"
+#include "format/output.h"
+#include "modes/listing_mode.h"
 
 WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const std::string& pattern,
                                             OptionFlags options) {
@@ -15,23 +13,15 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   fs.most_open_files = fs.open_files;
   fs.most_open_directories = fs.open_directories;
   OutputStream out(false);
-  const WalkRequest request{.directory = directory,
-                            .pattern = pattern,
-                            .options = options,
-                            .style = PathStyle::posix,
-                            .exclusions = Exclusions(exclusions, PathStyle::posix),
-                            .one_file_system = one_file_system};
+  Settings settings;
+  settings.format = format == &json_lines_format() ? OutputFormat::jsonl : OutputFormat::listing;
+  settings.one_file_system = one_file_system;
+  const ListingRequest request = listing_request({directory, pattern}, options, settings,
+                                                 Exclusions(exclusions, PathStyle::posix), threads_);
   WalkOutcome outcome;
-  std::optional<OrderedChecksums> checksums(std::in_place, out, threads_);
-  if (options & OPT_SORT) {
-    SortedReport sorted(out, *checksums, options, *format);
-    outcome.walked = walk_directory(request, sorted);
-    if (outcome.walked) sorted.report_sorted();
-  } else {
-    UnsortedReport report(out, *checksums, options, *format);
-    outcome.walked = walk_directory(request, report);
-    if (outcome.walked) report.finish();
-  }
+  std::optional<OrderedChecksums> checksums(std::in_place, threads_);
+  bool collecting = false;
+  outcome.walked = !list_files(request, *checksums, out, nullptr, collecting).stopped;
   checksums.reset();
   out.flush();
   outcome.output = fs.output;

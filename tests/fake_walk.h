@@ -11,7 +11,7 @@
 
 #include "cli/options.h"
 #include "fake_platform.h"
-#include "walk/line_format.h"
+#include "format/line_format.h"
 
 struct WalkOutcome {
   std::string output;

@@ -1,4 +1,4 @@
-#include "walk/json_line.h"
+#include "format/json_line.h"
 
 #include <gtest/gtest.h>
 

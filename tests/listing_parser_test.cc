@@ -3,7 +3,8 @@
 // taken for a file.
 #include <gtest/gtest.h>
 
-#include "walk/listing_parser.h"
+#include "format/listing_parser.h"
+#include "support/path.h"
 
 namespace {
 

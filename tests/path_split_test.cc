@@ -1,4 +1,4 @@
-#include "cli/path_split.h"
+#include "support/path.h"
 
 #include <gtest/gtest.h>
 

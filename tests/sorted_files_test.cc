@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "walk/sorted_files.h"
+#include "modes/sorted_listing.h"
 
 namespace {
 
 // A file as the walk hands it over, told apart by its size and time.
-FileToRead file_of(uint64_t size, int64_t modified = 0) {
-  FileToRead file;
+FileRecord file_of(uint64_t size, int64_t modified = 0) {
+  FileRecord file;
   file.stamp = {size, modified, 0};
   return file;
 }

@@ -1,8 +1,8 @@
-#include "walk/wildcard.h"
+#include "match/wildcard.h"
 
 #include <gtest/gtest.h>
 
-#include "walk/ascii_case.h"
+#include "support/ascii_case.h"
 
 namespace {
 

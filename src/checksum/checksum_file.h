@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "checksum/checksum_result.h"
 #include "platform/platform.h"
 
 enum class ChecksumMode { binary, text };
@@ -18,32 +19,6 @@ struct FileToRead {
   EntryKind kind = EntryKind::file;
   FileStamp stamp;              ///< as listed; its size, where known, is the size gate
   StampKnown stamp_known = StampKnown::nothing;  ///< how much of `stamp` the listing gave
-};
-
-enum ChecksumOutcome {
-  CHECKSUM_OK,           ///< read to its end; `crc` and `size` describe it
-  CHECKSUM_OPEN_FAILED,  ///< could not be opened or read, or never held still while read
-  CHECKSUM_SKIPPED,      ///< empty: not opened when listed empty, or found empty when read
-};
-
-/// Why a file could not be checksummed.
-enum class ReadFailure {
-  none,
-  unreadable_entry,  ///< the entry could not be looked at when listed
-  not_regular,       ///< a FIFO, socket or device, listed or found in the file's place
-  open_failed,       ///< `error` says why
-  read_failed,       ///< `error` says why
-  kept_changing,     ///< the file changed while read, and again while read once more
-};
-
-struct ChecksumResult {
-  ChecksumOutcome outcome = CHECKSUM_OPEN_FAILED;
-  uint32_t crc = 0;
-  /// In binary mode the count of bytes checksummed; in text mode the size the
-  /// system reports for the open file (the view may end early at a Ctrl-Z).
-  uint64_t size = 0;
-  ReadFailure failure = ReadFailure::none;
-  SystemError error = 0;
 };
 
 class Checksummer;

@@ -2,11 +2,13 @@
 // files it names.
 #include <memory>
 
+#include "cli/listing_request.h"
 #include "cli/modes.h"
 #include "platform/platform.h"
-#include "walk/listing_check.h"
-#include "walk/listing_parser.h"
-#include "walk/progress_line.h"
+#include "modes/check.h"
+#include "format/listing_parser.h"
+#include "format/progress_line.h"
+#include "support/path.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
     return EXIT_NOT_COMPARED;
   }
   request.text = text;
-  request.mode = (options & OPT_ASCII) ? ChecksumMode::text : ChecksumMode::binary;
+  request.mode = checksum_mode_of(options);
   request.quiet = settings.quiet;
   request.style = style;
   request.threads = settings.threads;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "format/line_format.h"
+
 /// What the run does: a listing, one of the other modes, or a text about verlix.
 enum class Mode { listing, compare, check, help, version };
 
-/// How a listing is written (--format).
-enum class OutputFormat { listing, sfv, jsonl };
 
 struct Settings {
   unsigned threads = 0;  ///< checksumming threads; 0 lets the machine decide

@@ -1,11 +1,12 @@
 // --compare: resolves the two path arguments as a listing does and compares
 // the trees they select.
+#include "cli/listing_request.h"
 #include "cli/modes.h"
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "platform/platform.h"
-#include "walk/progress_line.h"
-#include "walk/tree_compare.h"
+#include "format/progress_line.h"
+#include "modes/compare.h"
 
 ExitStatus run_compare(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
   OptionFlags options = 0;
@@ -33,13 +34,14 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     }
     ResolvedPath resolved = enter_named_directory(
         resolve_path_argument(argument, current_directory, native_path_style()), native_path_style());
+    requests[side] = walk_request(resolved, options, settings, exclusions, settings.threads);
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
-    requests[side] = {resolved.directory, resolved.pattern, options, native_path_style(), true, exclusions,
-                      settings.one_file_system};
+    requests[side].stamps_when_listed = true;
   }
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);
-  CompareTally tally = compare_trees(requests[0], requests[1], out, progress, settings.threads);
+  CompareTally tally =
+      compare_trees(requests[0], requests[1], checksum_mode_of(options), out, progress, settings.threads);
   out.share_terminal_with(nullptr);
   if (tally.errors > 0) return EXIT_NOT_COMPARED;
   return tally.differ + tally.only_in_a + tally.only_in_b > 0 ? EXIT_DIFFERENT : EXIT_SAME;

@@ -7,21 +7,20 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
+#include "cli/listing_request.h"
 #include "cli/modes.h"
 #include "cli/options.h"
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
-#include "platform/platform.h"
-#include "walk/exclusions.h"
-#include "walk/line_format.h"
-#include "walk/listing.h"
-#include "walk/ordered_checksums.h"
 #include "cli/version.h"
-#include "walk/output.h"
-#include "walk/sfv_writer.h"
-#include "walk/sorted_files.h"
-#include "walk/thread_count.h"
-#include "walk/walk_directory.h"
+#include "format/line_format.h"
+#include "format/output.h"
+#include "match/exclusions.h"
+#include "modes/listing_mode.h"
+#include "modes/sfv_listing.h"
+#include "parallel/ordered_checksums.h"
+#include "parallel/thread_count.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -83,10 +82,6 @@ struct Activity {
   }
 };
 
-const LineFormat& line_format(OutputFormat format) {
-  return format == OutputFormat::jsonl ? json_lines_format() : plain_listing_format();
-}
-
 /// The groups of the command line, walked one after another.
 class Run {
  public:
@@ -127,54 +122,18 @@ class Run {
   }
 
  private:
-  // On one thread, a look at each file while listing costs no more than the
-  // look at open and spares opening empty files; with workers, the walking
-  // thread leaves it to them.
-  WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, unsigned threads) const {
-    return {.directory = resolved.directory,
-            .pattern = resolved.pattern,
-            .options = options,
-            .style = native_path_style(),
-            .stamps_when_listed = threads == 1,
-            .exclusions = exclusions_,
-            .one_file_system = settings_.one_file_system};
-  }
-
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.directory = resolved.directory;
     const unsigned threads = thread_count(settings_.threads, resolved.directory);
-    if (settings_.format == OutputFormat::sfv)
-      return write_sfv(enter_named_directory(resolved, native_path_style()), options, threads);
-    const WalkRequest request = walk_request(resolved, options, threads);
-    OrderedChecksums checksums(out_, threads);
-    if (options & OPT_SORT) {
-      // Each path argument gets its own sorted listing, whatever the walk found.
-      SortedReport sorted(out_, checksums, options, format_);
-      sorted.show_progress(&progress_);
-      activity_.collecting = true;
-      bool walked = walk_directory(request, sorted);
-      activity_.collecting = false;
-      if (sorted.out_of_memory()) return EXIT_OUT_OF_MEMORY;
-      if (walked) sorted.report_sorted();
-    } else {
-      UnsortedReport report(out_, checksums, options, format_);
-      report.show_progress(&progress_);
-      if (walk_directory(request, report)) report.finish();
-    }
-    return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
-  }
-
-  // The names of an SFV file are relative to the directory its path argument names.
-  ExitStatus write_sfv(const ResolvedPath& resolved, OptionFlags options, unsigned threads) {
-    const WalkRequest request = walk_request(resolved, options, threads);
-    OrderedChecksums checksums(out_, threads);
-    SfvWriter writer(out_, checksums, options, request.directory);
-    activity_.collecting = (options & OPT_SORT) != 0;
-    bool walked = walk_directory(request, writer);
-    activity_.collecting = false;
-    if (writer.out_of_memory()) return EXIT_OUT_OF_MEMORY;
-    if (walked) writer.finish();
-    incomplete_ = incomplete_ || writer.incomplete();
+    // The names of an SFV file are relative to the directory its path argument names.
+    const ListingRequest request =
+        listing_request(settings_.format == OutputFormat::sfv ? enter_named_directory(resolved, native_path_style())
+                                                              : resolved,
+                        options, settings_, exclusions_, threads);
+    OrderedChecksums checksums(threads);
+    const ListingTally tally = list_files(request, checksums, out_, &progress_, activity_.collecting);
+    if (tally.out_of_memory) return EXIT_OUT_OF_MEMORY;
+    incomplete_ = incomplete_ || tally.incomplete;
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
   }
 

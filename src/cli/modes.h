@@ -9,7 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
-#include "walk/output.h"
+#include "format/output.h"
 
 /// --compare [-LETTERS] PATH_A PATH_B
 ExitStatus run_compare(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out);

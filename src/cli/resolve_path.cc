@@ -1,17 +1,13 @@
 #include "cli/resolve_path.h"
 
-#include "cli/path_split.h"
+#include "support/path.h"
 
 namespace {
-
-bool is_separator(char c, PathStyle style) { return c == '/' || (style == PathStyle::windows && c == '\\'); }
-
-char separator(PathStyle style) { return style == PathStyle::windows ? '\\' : '/'; }
 
 // `directory` with a separator at its end; none is added where one is.
 std::string with_separator(const std::string& directory, PathStyle style) {
   if (!directory.empty() && is_separator(directory.back(), style)) return directory;
-  return directory + separator(style);
+  return directory + separator_of(style);
 }
 
 // What a rooted directory part ("\src\") is placed under on Windows: the

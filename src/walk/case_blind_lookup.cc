@@ -1,6 +1,6 @@
 #include "walk/case_blind_lookup.h"
 
-#include "walk/ascii_case.h"
+#include "support/ascii_case.h"
 
 namespace {
 

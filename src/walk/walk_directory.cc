@@ -4,15 +4,14 @@
 #include <optional>
 #include <vector>
 
-#include "walk/ascii_case.h"
+#include "support/ascii_case.h"
+#include "support/path.h"
 #include "walk/kept_directory.h"
-#include "walk/wildcard.h"
+#include "match/wildcard.h"
 
 namespace {
 
 bool has_wildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
-
-char separator(PathStyle style) { return style == PathStyle::windows ? '\\' : '/'; }
 
 bool is_directory(EntryKind kind) { return kind == EntryKind::directory || kind == EntryKind::directory_link; }
 
@@ -133,17 +132,16 @@ class Walk {
 
   // Frames may move when a new one is pushed: `frame` is not used after enter().
   bool handle_directory(const Frame& frame, const PendingEntry& entry) {
-    const OptionFlags options = request_.options;
     std::string_view name = frame.name_of(entry);
     // A plain pattern that equals a directory's name lists all of that directory.
     const bool named = !has_wildcards(frame.pattern) && ascii_equal_ignoring_case(name, frame.pattern);
     // Links met in the walk are neither entered nor listed, so no walk loops;
     // one that the path argument names is entered like the directory it leads to.
     if (entry.kind == EntryKind::directory_link && !(frame.is_argument && named)) return true;
-    if (options & OPT_NO_RECURSE) return true;
+    if (!request_.recurse) return true;
     std::string path = frame.path;
     path.append(name);
-    path += separator(request_.style);
+    path += separator_of(request_.style);
     Start start = frame.start;
     // A directory the argument names is where the walk in effect starts.
     if (frame.is_argument && named) {
@@ -151,7 +149,7 @@ class Walk {
     } else if (entry.file_system && start.file_system && *start.file_system != *entry.file_system) {
       return true;
     }
-    std::string pattern = (options & OPT_DIR_PATTERN) || named ? std::string("*.*") : frame.pattern;
+    std::string pattern = request_.pattern_selects_directories || named ? std::string("*.*") : frame.pattern;
     return enter(path, pattern, false, start);
   }
 
@@ -160,17 +158,9 @@ class Walk {
     // Back from a sub-directory, the directory is opened again for its
     // remaining files; where that fails they are opened by their full paths.
     if (current_frame_ != frame_index) open_current(frame.path, frame_index);
-    std::string_view name = frame.name_of(entry);
-    std::string full_path;
-    const std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
-    FileRecord record{frame.path, name, {directory.get(), name, entry.kind, entry.stamp, entry.stamp_known},
-                      directory};
-    if (directory == nullptr) {
-      full_path = frame.path;
-      full_path.append(name);
-      record.file.name = full_path;
-    }
-    return consumer_.take_file(record);
+    std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
+    return consumer_.take_file(
+        {frame.path, frame.name_of(entry), std::move(directory), entry.kind, entry.stamp, entry.stamp_known});
   }
 
   bool open_current(const std::string& path, size_t frame) {

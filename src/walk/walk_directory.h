@@ -7,19 +7,20 @@
 #include <string>
 #include <string_view>
 
-#include "checksum/checksum_file.h"
-#include "cli/options.h"
 #include "platform/platform.h"
-#include "walk/exclusions.h"
+#include "match/exclusions.h"
 
 /// One file the walk selected. Valid only during the consumer's call: its
 /// directory is open then, so the file can be opened relative to it.
 struct FileRecord {
   std::string_view directory_path;  ///< the directory as walked, ending in a separator
   std::string_view name;            ///< the entry's own name
-  FileToRead file;                  ///< what the checksum needs to read it
-  /// Keeps the directory of `file` open for as long as a copy of it is held.
+  /// Keeps the file's directory open for as long as a copy of it is held;
+  /// null when too many are open, and the file opens by its full path.
   std::shared_ptr<Directory> directory;
+  EntryKind kind = EntryKind::file;
+  FileStamp stamp;                               ///< as listed
+  StampKnown stamp_known = StampKnown::nothing;  ///< how much of `stamp` the listing gave
 };
 
 /// What a walk hands its findings to, in walk order. Each call returns false
@@ -39,7 +40,8 @@ class WalkConsumer {
 struct WalkRequest {
   std::string directory;  ///< absolute, ending in a separator
   std::string pattern;    ///< "*.*" stands in for one that is empty or begins with a dot
-  OptionFlags options = 0;
+  bool recurse = true;             ///< enter the sub-directories the pattern reaches
+  bool pattern_selects_directories = false;  ///< the directories it matches are listed in full
   PathStyle style = PathStyle::posix;
   /// Each file's size and times from the listing, where the system would
   /// otherwise leave them to the look at open (sizes compared unread).

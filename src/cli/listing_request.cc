@@ -1,0 +1,26 @@
+#include "cli/listing_request.h"
+
+ChecksumMode checksum_mode_of(OptionFlags options) {
+  return (options & OPT_ASCII) ? ChecksumMode::text : ChecksumMode::binary;
+}
+
+WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, const Settings& settings,
+                         const Exclusions& exclusions, unsigned threads) {
+  return {.directory = resolved.directory,
+          .pattern = resolved.pattern,
+          .recurse = (options & OPT_NO_RECURSE) == 0,
+          .pattern_selects_directories = (options & OPT_DIR_PATTERN) != 0,
+          .style = native_path_style(),
+          .stamps_when_listed = threads == 1,
+          .exclusions = exclusions,
+          .one_file_system = settings.one_file_system};
+}
+
+ListingRequest listing_request(const ResolvedPath& resolved, OptionFlags options, const Settings& settings,
+                               const Exclusions& exclusions, unsigned threads) {
+  return {.walk = walk_request(resolved, options, settings, exclusions, threads),
+          .mode = checksum_mode_of(options),
+          .lowercase = (options & OPT_LOWERCASE) != 0,
+          .sorted = (options & OPT_SORT) != 0,
+          .format = settings.format};
+}

@@ -1,0 +1,26 @@
+// Turns the option letters of a group and the run's settings into the
+// requests of named values that the modes take; only the command line knows
+// the letters.
+#pragma once
+
+#include "checksum/checksum_file.h"
+#include "cli/command_line.h"
+#include "cli/options.h"
+#include "cli/resolve_path.h"
+#include "match/exclusions.h"
+#include "modes/listing_mode.h"
+#include "walk/walk_directory.h"
+
+/// The checksum mode the letters ask for: text with 'a'.
+ChecksumMode checksum_mode_of(OptionFlags options);
+
+/// The walk of `resolved` with what the letters and settings select. On one
+/// thread a look at each file while listing costs no more than the look at
+/// open and spares opening empty files; with workers, the walking thread
+/// leaves it to them.
+WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, const Settings& settings,
+                         const Exclusions& exclusions, unsigned threads);
+
+/// The listing of one group.
+ListingRequest listing_request(const ResolvedPath& resolved, OptionFlags options, const Settings& settings,
+                               const Exclusions& exclusions, unsigned threads);

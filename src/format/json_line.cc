@@ -1,0 +1,135 @@
+#include "format/json_line.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "support/utf8.h"
+
+namespace {
+
+bool is_valid_utf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t length = utf8_character_length(text.substr(i));
+    if (length == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string base64(std::string_view bytes) {
+  static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    text += DIGITS[group >> 18];
+    text += DIGITS[(group >> 12) & 63];
+    text += i + 1 < bytes.size() ? DIGITS[(group >> 6) & 63] : '=';
+    text += i + 2 < bytes.size() ? DIGITS[group & 63] : '=';
+  }
+  return text;
+}
+
+// `text` as the inside of a JSON string: quotes, backslashes and control
+// bytes escaped (DEL too, so no raw control byte reaches a terminal), valid
+// UTF-8 kept, every invalid byte replaced by U+FFFD.
+void append_string_body(std::string& line, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = utf8_character_length(text.substr(i));
+    if (c >= 0x80) {
+      line += length > 1 ? text.substr(i, length) : "\xef\xbf\xbd";
+    } else if (c == '"' || c == '\\') {
+      line += '\\';
+      line += static_cast<char>(c);
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      line += escape;
+    } else {
+      line += static_cast<char>(c);
+    }
+    i += length;
+  }
+}
+
+/// One JSON object on one line, its members in the order added.
+class JsonLine {
+ public:
+  /// Adds "key": "text", and "key_bytes": base64 when `text` is not valid UTF-8.
+  JsonLine& text(std::string_view key, std::string_view text) {
+    begin_member(key);
+    add_string(text);
+    if (!is_valid_utf8(text)) {
+      begin_member(std::string(key) + "_bytes");
+      add_string(base64(text));
+    }
+    return *this;
+  }
+
+  JsonLine& number(std::string_view key, uint64_t value) {
+    begin_member(key);
+    line_ += std::to_string(value);
+    return *this;
+  }
+
+  std::string end() { return line_ + "}\n"; }
+
+ private:
+  void begin_member(std::string_view key) {
+    if (line_.size() > 1) line_ += ", ";
+    add_string(key);
+    line_ += ": ";
+  }
+  void add_string(std::string_view text) {
+    line_ += '"';
+    append_string_body(line_, text);
+    line_ += '"';
+  }
+
+  std::string line_ = "{";
+};
+
+}  // namespace
+
+std::string read_failure_text(const ChecksumResult& result) {
+  switch (result.failure) {
+    case ReadFailure::unreadable_entry: return "the entry could not be looked at";
+    case ReadFailure::not_regular: return "not a regular file";
+    case ReadFailure::open_failed: return "could not be opened: " + describe_error(result.error);
+    case ReadFailure::read_failed: return "read failed: " + describe_error(result.error);
+    case ReadFailure::kept_changing: return "kept changing while read";
+    case ReadFailure::none: break;
+  }
+  return "could not be read";
+}
+
+std::string json_file_line(const ChecksumResult& result, std::string_view path) {
+  JsonLine line;
+  line.text("path", path);
+  switch (result.outcome) {
+    case CHECKSUM_OPEN_FAILED: return line.text("error", read_failure_text(result)).end();
+    case CHECKSUM_SKIPPED: return line.text("skipped", "empty").end();
+    case CHECKSUM_OK: break;
+  }
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08" PRIx32, result.crc);
+  return line.number("size", result.size).text("crc32", crc).end();
+}
+
+std::string json_missing_directory_line(std::string_view directory) {
+  return JsonLine().text("directory", directory).text("error", "unable to locate the directory").end();
+}
+
+std::string json_no_match_line(std::string_view pattern, std::string_view directory) {
+  return JsonLine().text("directory", directory).text("error", "no files matching").text("pattern", pattern).end();
+}
+
+std::string json_message_line(std::string_view text) { return JsonLine().text("message", text).end(); }

@@ -1,0 +1,164 @@
+#include "format/listing_parser.h"
+#include "support/path.h"
+
+#include <cctype>
+#include <initializer_list>
+
+namespace {
+
+constexpr std::string_view HEADER_TITLE = " CRC 32     File Size   Filename";
+constexpr std::string_view HEADER_RULE = "-------------------------------------------------";
+constexpr std::string_view UNREADABLE_PREFIX = "Error encountered reading the file ";
+constexpr std::string_view EMPTY_PREFIX = "Skipping file ";
+constexpr std::string_view EMPTY_SUFFIX = " - size is zero bytes in length";
+
+// The messages a listing holds that name no file by its full path.
+constexpr std::string_view MESSAGE_PREFIXES[] = {
+    "Unable to locate the directory: ",
+    "No files matching filespec '",
+    "Invalid option '",
+    "Filepath argument missing.",
+    "Relative paths are not supported.",
+    "An invalid backslash character was detected in the filepath.",
+    "Unable to get the current working directory",
+};
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Eight hex digits; `lowercase_only` for the listing, which prints no other.
+bool read_crc(std::string_view text, bool lowercase_only, uint32_t& crc) {
+  if (text.size() != 8) return false;
+  crc = 0;
+  for (char c : text) {
+    int value = hex_value(c);
+    if (value < 0 || (lowercase_only && c >= 'A' && c <= 'F')) return false;
+    crc = (crc << 4) | static_cast<uint32_t>(value);
+  }
+  return true;
+}
+
+// Undoes the escaping of a name on a line that began with a backslash.
+bool unescape(std::string_view text, std::string& name) {
+  name.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      name += text[i];
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+      case '\\': name += '\\'; break;
+      case 'n': name += '\n'; break;
+      case 'r': name += '\r'; break;
+      case 't': name += '\t'; break;
+      case 'x': {
+        if (i + 2 >= text.size()) return false;
+        int high = hex_value(text[i + 1]);
+        int low = hex_value(text[i + 2]);
+        if (high < 0 || low < 0) return false;
+        name += static_cast<char>(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
+// A name as printed: escaped when the line began with a backslash.
+bool take_name(std::string_view text, bool escaped, std::string& name) {
+  if (text.empty()) return false;
+  if (escaped) return unescape(text, name);
+  name.assign(text);
+  return true;
+}
+
+// "%08x %12llu   PATH": the size right-aligned in 12 columns, or wider unpadded.
+bool parse_report_line(std::string_view line, bool escaped, ListedLine& listed) {
+  if (line.size() < 8 + 1 + 12 + 3 + 1 || line[8] != ' ') return false;
+  if (!read_crc(line.substr(0, 8), true, listed.crc)) return false;
+  std::string_view rest = line.substr(9);
+  size_t spaces = rest.find_first_not_of(' ');
+  size_t digits_end = rest.find_first_not_of("0123456789", spaces);
+  if (spaces == std::string_view::npos || digits_end == std::string_view::npos || digits_end == spaces) return false;
+  if (!(digits_end == 12 || (digits_end > 12 && spaces == 0)) || digits_end > 20) return false;
+  listed.size = 0;
+  for (char digit : rest.substr(spaces, digits_end - spaces)) {
+    uint64_t next = listed.size * 10 + static_cast<uint64_t>(digit - '0');
+    if (next / 10 != listed.size) return false;
+    listed.size = next;
+  }
+  if (rest.substr(digits_end, 3) != "   ") return false;
+  listed.has_size = true;
+  return take_name(rest.substr(digits_end + 3), escaped, listed.path);
+}
+
+ListedLine with_kind(ListedKind kind) {
+  ListedLine listed;
+  listed.kind = kind;
+  return listed;
+}
+
+}  // namespace
+
+ListedLine parse_listing_line(std::string_view line, PathStyle style) {
+  if (line == HEADER_TITLE || line == HEADER_RULE) return with_kind(ListedKind::ignored);
+  const bool escaped = line.starts_with('\\');
+  if (escaped) line.remove_prefix(1);
+  ListedLine listed;
+  if (line.starts_with(UNREADABLE_PREFIX)) return with_kind(ListedKind::not_checkable);
+  if (line.starts_with(EMPTY_PREFIX) && line.ends_with(EMPTY_SUFFIX)) {
+    std::string_view name = line.substr(EMPTY_PREFIX.size(), line.size() - EMPTY_PREFIX.size() - EMPTY_SUFFIX.size());
+    if (!take_name(name, escaped, listed.path)) return with_kind(ListedKind::malformed);
+    // Unsorted listings name the file alone, which says too little to find it.
+    if (!is_absolute_path(listed.path, style)) return with_kind(ListedKind::not_checkable);
+    listed.kind = ListedKind::empty_file;
+    listed.has_size = true;
+    return listed;
+  }
+  for (std::string_view prefix : MESSAGE_PREFIXES)
+    if (line.starts_with(prefix)) return with_kind(ListedKind::not_checkable);
+  if (parse_report_line(line, escaped, listed) && is_absolute_path(listed.path, style)) {
+    listed.kind = ListedKind::file;
+    return listed;
+  }
+  return with_kind(ListedKind::malformed);
+}
+
+ListedLine parse_sfv_line(std::string_view line) {
+  if (line.starts_with(';') || line.find_first_not_of(" \t") == std::string_view::npos)
+    return with_kind(ListedKind::ignored);
+  size_t end = line.find_last_not_of(" \t") + 1;
+  size_t field = line.find_last_of(" \t", end - 1);
+  if (field == std::string_view::npos) return with_kind(ListedKind::malformed);
+  ListedLine listed;
+  if (!read_crc(line.substr(field + 1, end - field - 1), false, listed.crc)) return with_kind(ListedKind::malformed);
+  size_t name_end = line.find_last_not_of(" \t", field);
+  if (name_end == std::string_view::npos) return with_kind(ListedKind::malformed);
+  listed.path.assign(line.substr(0, name_end + 1));
+  listed.kind = ListedKind::file;
+  return listed;
+}
+
+ListFormat detect_list_format(std::string_view text, PathStyle style) {
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") != std::string_view::npos) {
+      ListedKind kind = parse_listing_line(line, style).kind;
+      return kind == ListedKind::malformed || (kind == ListedKind::ignored && line != HEADER_TITLE)
+                 ? ListFormat::sfv
+                 : ListFormat::verlix_listing;
+    }
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return ListFormat::sfv;
+}

@@ -1,0 +1,34 @@
+#include "format/output.h"
+
+#include "format/progress_line.h"
+
+namespace {
+
+constexpr size_t OUTPUT_BUFFER_SIZE = 64 * 1024;
+
+}  // namespace
+
+OutputStream::OutputStream(bool to_terminal) : to_terminal_(to_terminal) { buffer_.reserve(OUTPUT_BUFFER_SIZE); }
+
+void OutputStream::write(std::string_view text) {
+  if (failed()) return;
+  if (buffer_.size() + text.size() > OUTPUT_BUFFER_SIZE) flush();
+  if (text.size() > OUTPUT_BUFFER_SIZE) {
+    write_out(text.data(), text.size());
+    return;
+  }
+  buffer_.append(text);
+  if (to_terminal_) flush();
+}
+
+void OutputStream::flush() {
+  if (buffer_.empty()) return;
+  write_out(buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void OutputStream::write_out(const char* text, size_t size) {
+  if (failed()) return;
+  if (to_terminal_ && progress_ != nullptr) progress_->clear();
+  error_ = write_standard_output(text, size);
+}

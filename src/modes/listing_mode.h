@@ -1,0 +1,30 @@
+// The listing of one path argument: its walk, the workers and the output
+// format composed, in walk order or sorted by the lowercased paths.
+#pragma once
+
+#include "checksum/checksum_file.h"
+#include "format/line_format.h"
+#include "format/output.h"
+#include "format/progress_line.h"
+#include "parallel/ordered_checksums.h"
+#include "walk/walk_directory.h"
+
+struct ListingRequest {
+  WalkRequest walk;
+  ChecksumMode mode = ChecksumMode::binary;
+  bool lowercase = false;  ///< print the paths lowercased
+  bool sorted = false;     ///< collect the files and print them in the order of their lowercased paths
+  OutputFormat format = OutputFormat::listing;
+};
+
+struct ListingTally {
+  bool out_of_memory = false;  ///< the files to sort outgrew memory; what was printed went out
+  bool incomplete = false;     ///< an SFV file lacks a file that could not be read or named
+  bool stopped = false;        ///< output failed, and the listing stopped part-way
+};
+
+/// Lists the files `request` selects through `checksums` onto `out`, counting
+/// each on `progress` (null: none). `collecting` is set while a sorted
+/// listing's files are being collected, for a report when memory runs out.
+ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out,
+                        ProgressLine* progress, bool& collecting);

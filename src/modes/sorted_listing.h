@@ -1,0 +1,94 @@
+// The sorted listing: the files of one walk, collected and then checksummed and
+// printed in the order of their lowercased full paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "checksum/checksum_file.h"
+#include "platform/platform.h"
+#include "modes/listing.h"
+
+/// One collected file. Its path bytes, as the file system holds them, follow
+/// the record in the collection's arena; the key is that path lowercased.
+struct FileNode {
+  FileStamp stamp;  ///< as the enumeration listed it
+  uint32_t path_length;
+  EntryKind kind;
+  StampKnown stamp_known;
+
+  std::string_view path_view() const { return {reinterpret_cast<const char*>(this + 1), path_length}; }
+};
+
+/// Collected files and their order (a flat collection, ordered once). Records and path bytes are packed into
+/// large arena blocks; an array of node references is sorted once, stably, by
+/// the keys eight folded bytes at a time (see order()). For keys of bounded
+/// length, ordering n files costs O(n log n) whatever order they come in; it
+/// takes no recursion and about the path's length plus 50 bytes per file.
+class SortedFileCollection {
+ public:
+  SortedFileCollection() = default;
+  ~SortedFileCollection() { clear(); }
+  SortedFileCollection(const SortedFileCollection&) = delete;
+  SortedFileCollection& operator=(const SortedFileCollection&) = delete;
+
+  /// Adds one file (`path` is copied); false, with the collection as it was,
+  /// when memory for it can't be obtained.
+  bool add(std::string_view path, const FileRecord& file);
+
+  /// Puts the nodes in ascending key order, equal keys in the order added.
+  void order();
+
+  size_t count() const { return count_; }
+  /// The node at `position`: in the order added, or in key order after order().
+  const FileNode& node(size_t position) const { return *entries_[position].node; }
+  /// The job that reads the node's file by its full path.
+  static FileJob job_of(const FileNode& node, ChecksumMode mode);
+
+  /// Releases every node and leaves the collection empty.
+  void clear();
+
+  /// A node and, while ordering, eight bytes of its key as one number.
+  struct Entry {
+    uint64_t key_word;
+    const FileNode* node;
+  };
+
+ private:
+  struct ArenaBlock;
+
+  void* allocate(size_t bytes);
+
+  ArenaBlock* blocks_ = nullptr;  // newest first
+  Entry* entries_ = nullptr;
+  size_t count_ = 0;
+  size_t capacity_ = 0;
+};
+
+/// The sorted listing of one path argument: collects the files of its walk,
+/// printing the directory messages as they come, then checksums and prints the
+/// files in key order, showing the key (the lowercased path) in report lines
+/// and messages alike. Each file is opened by its path as the file system holds it.
+class SortedReport final : public ListingConsumer {
+ public:
+  SortedReport(OutputStream& out, OrderedChecksums& checksums, ChecksumMode mode, const LineFormat& format)
+      : ListingConsumer(out, checksums, mode, format) {}
+
+  /// Collects the file; false when memory for it ran out.
+  bool take_file(const FileRecord& record) override { return insert_file(record); }
+
+  bool insert_file(const FileRecord& record);
+  /// Prints every collected file in key order, waits for the last, and
+  /// empties the collection; false once output has failed.
+  bool report_sorted();
+
+  /// Whether a file was left out for want of memory (the walk was stopped then).
+  bool out_of_memory() const { return out_of_memory_; }
+
+ private:
+  SortedFileCollection files_;
+  std::string path_;  ///< reused for each file's path
+  bool out_of_memory_ = false;
+};
