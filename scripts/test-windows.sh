@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows flavour: cross-builds it with mingw-w64 and tests it under Wine
 # in a throw-away headless prefix, the unit tests through ctest and then the
-# end-to-end table of tests/end_to_end_windows.py, which also compares a
+# end-to-end table of tests/e2e/end_to_end_windows.py, which also compares a
 # listing with the Linux build's (build/verlix, built here when missing).
 # Installs the cross compiler, Wine and GoogleTest's sources when missing.
 #   bash scripts/test-windows.sh [BUILD_FOLDER [LINUX_VERLIX]]
@@ -57,5 +57,5 @@ fi
 "$wine_bin/wine64" "$build/verlix.exe" >/dev/null || true
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
-python3 tests/end_to_end_windows.py "$wine_bin/wine64" "$build/verlix.exe" "$linux_verlix"
+python3 tests/e2e/end_to_end_windows.py "$wine_bin/wine64" "$build/verlix.exe" "$linux_verlix"
 echo "test-windows: passed in $((SECONDS - started)) s"
