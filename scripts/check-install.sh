@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what a user gets from a build: `cmake --install` into a scratch prefix
 # and a run of the installed verlix, a man page that renders without warnings,
-# and the Debian package (which lintian must pass) and .tar.gz that cpack makes.
+# and the Debian package (which lintian must pass) and .tar.gz that cpack makes,
+# each carrying the licence of LICENSE in its copyright file.
 # Usage: bash scripts/check-install.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,16 @@ fail() {
   echo "check-install: $*" >&2
   exit 1
 }
+
+# The text of the "License: Expat" paragraphs of the Debian copyright file on
+# standard input, with the indent and the "." of the empty lines taken off.
+expat_text() {
+  awk '/^License: Expat$/ { body = 1; next }
+       body && /^ / { line = substr($0, 2); print (line == "." ? "" : line); next }
+       { body = 0 }'
+}
+licence_text=$(sed -n '/^Permission is hereby granted/,$p' LICENSE)
+[[ -n $licence_text ]] || fail "LICENSE holds no MIT licence text"
 
 # groff renders the man page; dpkg-shlibdeps finds the package's dependencies.
 missing=()
@@ -91,8 +102,14 @@ echo "lintian $(basename "$deb"):${lintian_output:+$'\n'}$lintian_output"
 ((lintian_status == 0)) || fail "lintian finds errors or warnings in $(basename "$deb")"
 
 tar_contents=$(tar -tzf "$tgz")
-for path in bin/verlix share/man/man1/verlix.1.gz; do
+for path in bin/verlix share/man/man1/verlix.1.gz share/doc/verlix/copyright; do
   grep -q "/$path\$" <<<"$tar_contents" || fail "$(basename "$tgz") lacks $path"
 done
+
+# Both packages carry LICENSE's terms, in the copyright file's Expat paragraph.
+[[ $(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/verlix/copyright | expat_text) == "$licence_text" ]] ||
+  fail "the copyright file of $(basename "$deb") does not carry LICENSE's text as its Expat licence"
+[[ $(tar -xzOf "$tgz" --wildcards '*/share/doc/verlix/copyright' | expat_text) == "$licence_text" ]] ||
+  fail "the copyright file of $(basename "$tgz") does not carry LICENSE's text as its Expat licence"
 
 echo "check-install: install, man page and packages of verlix $version are fine"
