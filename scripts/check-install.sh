@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks what a user gets from a build: `cmake --install` into a scratch prefix
-# and a run of the installed verlix, a man page that renders without warnings,
-# and the Debian package (which lintian must pass) and .tar.gz that cpack makes,
-# each carrying the licence of LICENSE in its copyright file.
+# and a run of the installed verlix, its shell completions, a man page that
+# renders without warnings, and the Debian package (which lintian must pass) and
+# .tar.gz that cpack makes, each carrying LICENSE's terms in its copyright file.
 # Usage: bash scripts/check-install.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +48,12 @@ installed=$scratch/prefix/bin/verlix
 man_page=$scratch/prefix/share/man/man1/verlix.1.gz
 [[ -x $installed ]] || fail "cmake --install put no executable at bin/verlix"
 [[ -f $man_page ]] || fail "cmake --install put no man page at share/man/man1/verlix.1.gz"
+# Where bash-completion, zsh and fish look for the completions of installed programs.
+completions=(share/bash-completion/completions/verlix share/zsh/vendor-completions/_verlix
+  share/fish/vendor_completions.d/verlix.fish)
+for path in "${completions[@]}"; do
+  [[ -f $scratch/prefix/$path ]] || fail "cmake --install put no shell completion at $path"
+done
 
 mkdir -p "$scratch/tree/sub"
 printf 'abc' >"$scratch/tree/abc.txt"
@@ -85,7 +91,7 @@ tgz=$(find "$scratch/packages" -maxdepth 1 -name "verlix-$version-*.tar.gz")
 
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/verlix ./usr/share/man/man1/verlix.1.gz ./usr/share/doc/verlix/copyright \
-  ./usr/share/doc/verlix/changelog.gz; do
+  ./usr/share/doc/verlix/changelog.gz "${completions[@]/#/./usr/}"; do
   grep -q " $path\$" <<<"$contents" || fail "$(basename "$deb") lacks $path:
 $contents"
 done
@@ -102,7 +108,7 @@ echo "lintian $(basename "$deb"):${lintian_output:+$'\n'}$lintian_output"
 ((lintian_status == 0)) || fail "lintian finds errors or warnings in $(basename "$deb")"
 
 tar_contents=$(tar -tzf "$tgz")
-for path in bin/verlix share/man/man1/verlix.1.gz share/doc/verlix/copyright; do
+for path in bin/verlix share/man/man1/verlix.1.gz share/doc/verlix/copyright "${completions[@]}"; do
   grep -q "/$path\$" <<<"$tar_contents" || fail "$(basename "$tgz") lacks $path"
 done
 
