@@ -52,7 +52,7 @@ fish_options() { sed -n 's/^complete -c verlix -l \([a-z0-9-]*\).*/--\1/p' "$fis
 verlix_formats() {
   local refusal
   refusal=$("$verlix" --format '?' x 2>&1 >/dev/null || true)
-  grep -o "'[^']*'" <<<"$refusal" | tr -d "'" | sort
+  sed 's/.*--format takes//' <<<"$refusal" | grep -o "'[^']*'" | tr -d "'" | sort
 }
 bash_formats() { bash_offers verlix --format ''; }
 zsh_formats() { sed -n "s/^ *'--format=.*:(\([^)]*\))'.*/\1/p" "$zsh_completion" | tr ' ' '\n' | sort; }
