@@ -1,5 +1,6 @@
-# Install rules for the executable, its man page and the Debian package's
-# documents, and the CPack set-up that turns them into a Debian package and a .tar.gz.
+# Install rules for the executable, its man page, its shell completions and the
+# Debian package's documents, and the CPack set-up that turns them into a Debian
+# package and a .tar.gz.
 include(GNUInstallDirs)
 
 # Directories get 0755 whatever the umask of the one who builds the package.
@@ -28,6 +29,12 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/verlix.1.gz" DESTINATION ${CMAKE_INST
 # changelog.gz, not changelog.Debian.gz.
 install(FILES packaging/debian/copyright "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz"
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Each shell's completion where that shell looks for the completions of
+# installed programs.
+install(FILES completions/verlix.bash RENAME verlix
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES completions/_verlix DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES completions/verlix.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 set(VERLIX_MAINTAINER "verlix maintainers <maintainers@users.noreply.c-seed-f8a4c48f.example>"
     CACHE STRING "Name and address for the package's maintainer field")

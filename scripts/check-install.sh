@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what a user gets from a build: `cmake --install` into a scratch prefix
-# and a run of the installed verlix, a man page that renders without warnings,
-# and the Debian package (which lintian must pass) and .tar.gz that cpack makes.
+# and a run of the installed verlix, its shell completions, a man page that
+# renders without warnings, and the Debian package (which lintian must pass) and
+# .tar.gz that cpack makes, each carrying LICENSE's terms in its copyright file.
 # Usage: bash scripts/check-install.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,16 @@ fail() {
   echo "check-install: $*" >&2
   exit 1
 }
+
+# The text of the "License: Expat" paragraphs of the Debian copyright file on
+# standard input, with the indent and the "." of the empty lines taken off.
+expat_text() {
+  awk '/^License: Expat$/ { body = 1; next }
+       body && /^ / { line = substr($0, 2); print (line == "." ? "" : line); next }
+       { body = 0 }'
+}
+licence_text=$(sed -n '/^Permission is hereby granted/,$p' LICENSE)
+[[ -n $licence_text ]] || fail "LICENSE holds no MIT licence text"
 
 # groff renders the man page; dpkg-shlibdeps finds the package's dependencies.
 missing=()
@@ -37,6 +48,12 @@ installed=$scratch/prefix/bin/verlix
 man_page=$scratch/prefix/share/man/man1/verlix.1.gz
 [[ -x $installed ]] || fail "cmake --install put no executable at bin/verlix"
 [[ -f $man_page ]] || fail "cmake --install put no man page at share/man/man1/verlix.1.gz"
+# Where bash-completion, zsh and fish look for the completions of installed programs.
+completions=(share/bash-completion/completions/verlix share/zsh/vendor-completions/_verlix
+  share/fish/vendor_completions.d/verlix.fish)
+for path in "${completions[@]}"; do
+  [[ -f $scratch/prefix/$path ]] || fail "cmake --install put no shell completion at $path"
+done
 
 mkdir -p "$scratch/tree/sub"
 printf 'abc' >"$scratch/tree/abc.txt"
@@ -74,7 +91,7 @@ tgz=$(find "$scratch/packages" -maxdepth 1 -name "verlix-$version-*.tar.gz")
 
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/verlix ./usr/share/man/man1/verlix.1.gz ./usr/share/doc/verlix/copyright \
-  ./usr/share/doc/verlix/changelog.gz; do
+  ./usr/share/doc/verlix/changelog.gz "${completions[@]/#/./usr/}"; do
   grep -q " $path\$" <<<"$contents" || fail "$(basename "$deb") lacks $path:
 $contents"
 done
@@ -91,8 +108,14 @@ echo "lintian $(basename "$deb"):${lintian_output:+$'\n'}$lintian_output"
 ((lintian_status == 0)) || fail "lintian finds errors or warnings in $(basename "$deb")"
 
 tar_contents=$(tar -tzf "$tgz")
-for path in bin/verlix share/man/man1/verlix.1.gz; do
+for path in bin/verlix share/man/man1/verlix.1.gz share/doc/verlix/copyright "${completions[@]}"; do
   grep -q "/$path\$" <<<"$tar_contents" || fail "$(basename "$tgz") lacks $path"
 done
+
+# Both packages carry LICENSE's terms, in the copyright file's Expat paragraph.
+[[ $(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/verlix/copyright | expat_text) == "$licence_text" ]] ||
+  fail "the copyright file of $(basename "$deb") does not carry LICENSE's text as its Expat licence"
+[[ $(tar -xzOf "$tgz" --wildcards '*/share/doc/verlix/copyright' | expat_text) == "$licence_text" ]] ||
+  fail "the copyright file of $(basename "$tgz") does not carry LICENSE's text as its Expat licence"
 
 echo "check-install: install, man page and packages of verlix $version are fine"

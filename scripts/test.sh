@@ -9,9 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export VERLIX_JOBS="${VERLIX_JOBS:-$(nproc)}"
 
-# The SFV tests check files with rhash and cksfv, and have them check verlix's.
-if ! command -v rhash >/dev/null || ! command -v cksfv >/dev/null; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq rhash cksfv >/dev/null
+# The SFV tests check files with rhash and cksfv, and have them check verlix's;
+# the completion tests run zsh and fish on their completions (about 8 MB).
+missing=()
+for tool in rhash cksfv zsh fish; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+if ((${#missing[@]} > 0)); then
+  apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 fuzz_seconds="${VERLIX_FUZZ_SECONDS:-30}"
 logs=build-logs

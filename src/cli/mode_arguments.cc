@@ -9,6 +9,7 @@ const char* const LONG_OPTIONS_HELP =
     "  --compare [-adr] PATH_A PATH_B   list the files that differ between two trees\n"
     "  --check [-a] LIST [--root DIR]   check the files a listing or an SFV file names\n"
     "                                   (LIST '-' is standard input)\n"
+    "  --root DIR                       with --check, the files are under DIR\n"
     "  --quiet                          with --check, print only the problems\n"
     "  --format sfv                     write an SFV file instead of a listing\n"
     "  --format jsonl                   write one JSON object per line\n"
@@ -17,7 +18,8 @@ const char* const LONG_OPTIONS_HELP =
     "  --one-file-system                enter no directory on another file system\n"
     "  --progress                       a status line on standard error when it is a terminal\n"
     "  --threads N                      checksum on N threads\n"
-    "  --help, --version\n";
+    "  --help                           print this text\n"
+    "  --version                        print verlix's version\n";
 
 void write_mode_error(std::string_view text) {
   std::string line = "verlix: " + std::string(text) + "\n";
