@@ -1,5 +1,7 @@
 #include "cli/exclusion_file.h"
 
+#include "support/text_lines.h"
+
 namespace {
 
 bool is_rooted(std::string_view path, PathStyle style) {
@@ -26,10 +28,7 @@ SystemError read_whole_file(const std::string& path, std::string& text) {
 
 void read_exclusion_lines(std::string_view text, std::vector<std::string>& patterns) {
   while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::string_view line = take_line(text);
     if (line.find_first_not_of(" \t") == std::string_view::npos || line.starts_with('#')) continue;
     patterns.emplace_back(line);
   }

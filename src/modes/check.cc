@@ -13,6 +13,7 @@
 #include "format/report_line.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -29,11 +30,8 @@ std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, Ch
   std::vector<Entry> entries;
   std::string_view text = request.text;
   for (size_t number = 1; !text.empty(); ++number) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     // A list written on Windows ends its lines in CR LF; a CR of a name is escaped.
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::string_view line = take_line(text);
     ListedLine listed = format == ListFormat::sfv ? parse_sfv_line(line) : parse_listing_line(line, request.style);
     switch (listed.kind) {
       case ListedKind::ignored: break;
