@@ -1,7 +1,5 @@
 // --check: reads the list (a file, or standard input for "-") and checks the
 // files it names.
-#include <memory>
-
 #include "cli/listing_request.h"
 #include "cli/modes.h"
 #include "platform/platform.h"
@@ -9,28 +7,9 @@
 #include "format/listing_parser.h"
 #include "format/progress_line.h"
 #include "support/path.h"
+#include "support/whole_file.h"
 
 namespace {
-
-constexpr size_t READ_SIZE = 256 * 1024;
-
-// The whole of standard input, or of the file at `path`.
-SystemError read_list(const std::string& path, std::string& text) {
-  std::unique_ptr<char[]> buffer(new char[READ_SIZE]);
-  FileHandle file;
-  if (path != "-") {
-    if (SystemError error = open_file_at_path(path, file)) return error;
-  }
-  SystemError error = 0;
-  while (true) {
-    size_t got = 0;
-    error = path == "-" ? read_standard_input(buffer.get(), READ_SIZE, got) : read_file(file, buffer.get(), READ_SIZE, got);
-    if (error != 0 || got == 0) break;
-    text.append(buffer.get(), got);
-  }
-  if (file.is_open()) close_file(file);
-  return error;
-}
 
 // `path` made absolute against `current_directory`.
 std::string absolute(const std::string& path, const std::string& current_directory, PathStyle style) {
@@ -72,7 +51,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
     if (!request.root.ends_with(separator)) request.root += separator;
   }
   std::string text;
-  if (SystemError error = read_list(path, text)) {
+  if (SystemError error = path == "-" ? read_whole_standard_input(text) : read_whole_file(path, text)) {
     write_mode_error("can't read " + request.list_name + ": " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }

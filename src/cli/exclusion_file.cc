@@ -1,27 +1,13 @@
 #include "cli/exclusion_file.h"
 
 #include "support/text_lines.h"
+#include "support/whole_file.h"
 
 namespace {
 
 bool is_rooted(std::string_view path, PathStyle style) {
   if (style == PathStyle::posix) return path.starts_with('/');
   return path.starts_with('/') || path.starts_with('\\') || (path.size() >= 2 && path[1] == ':');
-}
-
-// The whole file's bytes.
-SystemError read_whole_file(const std::string& path, std::string& text) {
-  FileHandle file;
-  if (SystemError error = open_file_at_path(path, file)) return error;
-  char block[4096];
-  SystemError error = 0;
-  while (true) {
-    size_t got = 0;
-    if ((error = read_file(file, block, sizeof block, got)) != 0 || got == 0) break;
-    text.append(block, got);
-  }
-  close_file(file);
-  return error;
 }
 
 }  // namespace
