@@ -23,7 +23,6 @@ std::string absolute(const std::string& path, const std::string& current_directo
 
 ExitStatus run_check(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
   const PathStyle style = native_path_style();
-  const char separator = style == PathStyle::windows ? '\\' : '/';
   OptionFlags options = 0;
   size_t first = 0;
   if (!arguments.empty() && arguments[0].starts_with('-') && arguments[0].size() > 1) {
@@ -44,11 +43,11 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   request.list_name = list == "-" ? "standard input" : list;
   std::string path = list == "-" ? list : absolute(list, current_directory, style);
   // SFV names are relative to the list's folder; from standard input, to the current directory.
-  request.list_folder = list == "-" ? current_directory : path.substr(0, path.rfind(separator));
-  if (!request.list_folder.ends_with(separator)) request.list_folder += separator;
+  request.list_folder = list == "-" ? current_directory : path.substr(0, directory_length(path, style));
+  end_with_separator(request.list_folder, style);
   if (!settings.root.empty()) {
     request.root = absolute(settings.root, current_directory, style);
-    if (!request.root.ends_with(separator)) request.root += separator;
+    end_with_separator(request.root, style);
   }
   std::string text;
   if (SystemError error = path == "-" ? read_whole_standard_input(text) : read_whole_file(path, text)) {

@@ -48,7 +48,7 @@ std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, Ch
 }
 
 // The longest directory prefix, up to its separator, that every path shares.
-size_t common_directory_length(const std::vector<Entry>& entries, char separator) {
+size_t common_directory_length(const std::vector<Entry>& entries, PathStyle style) {
   if (entries.empty()) return 0;
   std::string_view common = entries.front().listed.path;
   for (const Entry& entry : entries) {
@@ -57,8 +57,7 @@ size_t common_directory_length(const std::vector<Entry>& entries, char separator
     while (same < common.size() && same < path.size() && common[same] == path[same]) ++same;
     common = common.substr(0, same);
   }
-  size_t last = common.rfind(separator);
-  return last == std::string_view::npos ? 0 : last + 1;
+  return directory_length(common, style);
 }
 
 bool has_upper_case(std::string_view text) {
@@ -73,15 +72,14 @@ class ListingCheck {
  public:
   ListingCheck(const CheckRequest& request, OutputStream& out, ProgressLine& progress)
       : request_(request), out_(out), progress_(progress),
-        folders_(request.style == PathStyle::windows ? '\\' : '/') {}
+        folders_(request.style) {}
 
   CheckTally run() {
     format_ = detect_list_format(request_.text, request_.style);
     std::vector<Entry> entries = read_lines(request_, format_, tally_);
-    const char separator = request_.style == PathStyle::windows ? '\\' : '/';
     if (format_ == ListFormat::verlix_listing) {
       if (!request_.root.empty() || !request_.exclusions.empty())
-        top_length_ = common_directory_length(entries, separator);
+        top_length_ = common_directory_length(entries, request_.style);
       // Paths that `l` or `s` lowercased are found by their letters alone
       // where the system tells case apart.
       bool lowercased = request_.style == PathStyle::posix;
@@ -92,7 +90,7 @@ class ListingCheck {
     std::string first_folder;
     if (!entries.empty()) {
       first_folder = target_of(entries.front().listed);
-      first_folder.resize(first_folder.rfind(separator) + 1);
+      first_folder.resize(directory_length(first_folder, request_.style));
     }
     OrderedChecksums checksums(thread_count(request_.threads, first_folder));
     for (const Entry& entry : entries) {
