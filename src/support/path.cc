@@ -129,6 +129,11 @@ std::string normalize_path(std::string_view path, PathStyle style) {
     }
   }
   bool separate = root.kind == PathRootKind::share;
+  // A relative path whose first part now reads as a drive ("x\..\C:y") keeps its meaning.
+  if (style == PathStyle::windows && root.kind == PathRootKind::none && !parts.empty() && parts[0].size() >= 2 &&
+      parts[0][1] == ':') {
+    normal = {'.', separator};
+  }
   for (std::string_view part : parts) {
     if (separate) normal += separator;
     normal += part;

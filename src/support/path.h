@@ -76,7 +76,8 @@ std::string make_absolute(std::string_view path, std::string_view current_direct
 /// dropping the part before it; one with no part before it is dropped at a
 /// root and kept in a path without one ("../x", "C:..\x"). The separators,
 /// the root's included, become the style's own; a separator at the end is
-/// kept. A relative path that resolves to its start gives "". On POSIX the
+/// kept. A relative path that resolves to its start gives "", one whose first
+/// part would read as a drive begins with ".\\". On POSIX the
 /// system resolves ".." after a link from where the link leads instead.
 std::string normalize_path(std::string_view path, PathStyle style);
 

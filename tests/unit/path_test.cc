@@ -94,6 +94,7 @@ TEST(Path, ReadsEachPathOfEitherStyle) {
       // Relative paths.
       {"x\\y", W, none, "|x\\|y|", "x\\", "C:\\work\\x\\y", "x\\y"},
       {"x/./y//z\\", W, none, "|x/./y//z\\||", "x/./y//z\\", "C:\\work\\x/./y//z\\", "x\\y\\z\\"},
+      {"x/../C:y", W, none, "|x/../|C:y|", "x/../", "C:\\work\\x/../C:y", ".\\C:y"},
       {"..\\..\\x", W, none, "|..\\..\\|x|", "..\\..\\", "C:\\work\\..\\..\\x", "..\\..\\x"},
       {"", W, none, "|||", "", "C:\\work", ""},
       // U+8868 and U+30BD: in Shift-JIS their second bytes are 0x5C, a backslash;
