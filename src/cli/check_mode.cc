@@ -9,18 +9,6 @@
 #include "support/path.h"
 #include "support/whole_file.h"
 
-namespace {
-
-// `path` made absolute against `current_directory`.
-std::string absolute(const std::string& path, const std::string& current_directory, PathStyle style) {
-  if (is_absolute_path(path, style)) return path;
-  std::string joined = current_directory;
-  if (!joined.ends_with(style == PathStyle::windows ? '\\' : '/')) joined += style == PathStyle::windows ? '\\' : '/';
-  return joined + path;
-}
-
-}  // namespace
-
 ExitStatus run_check(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
   const PathStyle style = native_path_style();
   OptionFlags options = 0;
@@ -41,12 +29,12 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   const std::string& list = arguments[first];
   CheckRequest request;
   request.list_name = list == "-" ? "standard input" : list;
-  std::string path = list == "-" ? list : absolute(list, current_directory, style);
+  std::string path = list == "-" ? list : make_absolute(list, current_directory, style, get_drive_directory);
   // SFV names are relative to the list's folder; from standard input, to the current directory.
   request.list_folder = list == "-" ? current_directory : path.substr(0, directory_length(path, style));
   end_with_separator(request.list_folder, style);
   if (!settings.root.empty()) {
-    request.root = absolute(settings.root, current_directory, style);
+    request.root = make_absolute(settings.root, current_directory, style, get_drive_directory);
     end_with_separator(request.root, style);
   }
   std::string text;

@@ -33,7 +33,7 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
       return EXIT_NOT_COMPARED;
     }
     ResolvedPath resolved = enter_named_directory(
-        resolve_path_argument(argument, current_directory, native_path_style()), native_path_style());
+        resolve_path_argument(argument, current_directory, native_path_style(), get_drive_directory), native_path_style());
     requests[side] = walk_request(resolved, options, settings, exclusions, settings.threads);
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
     requests[side].stamps_when_listed = true;

@@ -1,16 +1,8 @@
 #include "cli/exclusion_file.h"
 
+#include "support/path.h"
 #include "support/text_lines.h"
 #include "support/whole_file.h"
-
-namespace {
-
-bool is_rooted(std::string_view path, PathStyle style) {
-  if (style == PathStyle::posix) return path.starts_with('/');
-  return path.starts_with('/') || path.starts_with('\\') || (path.size() >= 2 && path[1] == ':');
-}
-
-}  // namespace
 
 void read_exclusion_lines(std::string_view text, std::vector<std::string>& patterns) {
   while (!text.empty()) {
@@ -22,12 +14,10 @@ void read_exclusion_lines(std::string_view text, std::vector<std::string>& patte
 
 SystemError read_exclusion_file(const std::string& path, PathStyle style, std::vector<std::string>& patterns) {
   std::string full_path = path;
-  if (!is_rooted(path, style)) {
+  if (!is_absolute_path(path, style)) {
     std::string directory;
     if (SystemError error = get_current_directory(directory)) return error;
-    const char separator = style == PathStyle::windows ? '\\' : '/';
-    if (!directory.empty() && directory.back() != separator) directory += separator;
-    full_path = directory + path;
+    full_path = make_absolute(path, directory, style, get_drive_directory);
   }
   std::string text;
   if (SystemError error = read_whole_file(full_path, text)) return error;

@@ -107,7 +107,8 @@ class ListingCheck {
   // The path the list means, with --root in place.
   std::string target_of(const ListedLine& listed) const {
     if (format_ == ListFormat::sfv) {
-      if (is_absolute_path(listed.path, request_.style)) return listed.path;
+      // A name with a root or a drive ("C:x") is read as the system reads it.
+      if (!is_relative_path(listed.path, request_.style)) return listed.path;
       return (request_.root.empty() ? request_.list_folder : request_.root) + listed.path;
     }
     if (request_.root.empty()) return listed.path;
