@@ -38,8 +38,9 @@ struct PathRoot {
 /// with two separators.
 PathRoot path_root(std::string_view path, PathStyle style);
 
-/// Whether `path` begins at a root (a drive's, a share's, or with a separator
-/// that of the current drive), as a listing's paths do. "C:x" does not.
+/// Whether `path` begins at a root, as a listing's paths do: '/' on POSIX; on
+/// Windows a drive's root, a share, or a separator (the current drive's
+/// root). "C:x", which depends on the drive's current directory, does not.
 bool is_absolute_path(std::string_view path, PathStyle style);
 
 /// Whether `path` is relative to the current directory alone: no root and no drive.
