@@ -33,8 +33,9 @@ void check_normal_form(std::string_view path, PathStyle style) {
   require(normalize_path(normal, style) == normal, "the normal form is its own normal form");
   require(path_root(normal, style).kind == path_root(path, style).kind, "the normal form keeps the root");
   require(is_within(path, path, style) && is_within(normal, path, style), "a path lies within itself");
-  bool climbing = path_root(normal, style).kind == PathRootKind::none || path_root(normal, style).kind == PathRootKind::drive;
-  for (std::string_view part : path_components(std::string_view(normal).substr(path_root(normal, style).length), style)) {
+  const PathRoot root = path_root(normal, style);
+  bool climbing = root.kind == PathRootKind::none || root.kind == PathRootKind::drive;
+  for (std::string_view part : path_components(std::string_view(normal).substr(root.length), style)) {
     require(part != "." || (style == PathStyle::windows && normal.starts_with(".\\")), "no \".\" part is left");
     climbing = climbing && part == "..";
     require(part != ".." || climbing, "\"..\" is left only where nothing is above it to take");

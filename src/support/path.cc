@@ -57,7 +57,8 @@ PathRoot path_root(std::string_view path, PathStyle style) {
   if (style == PathStyle::posix) return separator_at(0) ? PathRoot{PathRootKind::separator, 1} : PathRoot{};
   if (separator_at(0) && separator_at(1)) {
     const size_t server_end = find_separator(path, 2, style);
-    const size_t share_end = server_end == std::string_view::npos ? server_end : find_separator(path, server_end + 1, style);
+    const size_t share_end =
+        server_end == std::string_view::npos ? server_end : find_separator(path, server_end + 1, style);
     return {PathRootKind::share, share_end == std::string_view::npos ? path.size() : share_end};
   }
   if (separator_at(0)) return {PathRootKind::separator, 1};
