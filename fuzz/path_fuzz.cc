@@ -1,7 +1,9 @@
-// Fuzzes path splitting (both styles) and the resolution of a path argument
+// Fuzzes the path rules of both styles and the resolution of a path argument
 // against a captured directory: no crash, and the invariants the callers rely
-// on: the parts put together give the path back, the directory string ends in
-// a separator, the pattern is never empty and names no directory.
+// on: the parts put together give the path back, a path made absolute against
+// an absolute directory is absolute, the normal form is stable, keeps the
+// root and lies within the path, the directory string ends in a separator,
+// the pattern is never empty and names no directory.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,27 @@ void require(bool condition, const char* what) {
   if (condition) return;
   std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
+}
+
+// A system that knows a current directory for every drive but '?'.
+SystemError drive_directory(std::string_view drive, std::string& directory) {
+  if (drive[0] == '?') return 2;
+  directory = std::string(drive) + "\\current";
+  return 0;
+}
+
+void check_normal_form(std::string_view path, PathStyle style) {
+  const std::string normal = normalize_path(path, style);
+  require(normalize_path(normal, style) == normal, "the normal form is its own normal form");
+  require(path_root(normal, style).kind == path_root(path, style).kind, "the normal form keeps the root");
+  require(is_within(path, path, style) && is_within(normal, path, style), "a path lies within itself");
+  const PathRoot root = path_root(normal, style);
+  bool climbing = root.kind == PathRootKind::none || root.kind == PathRootKind::drive;
+  for (std::string_view part : path_components(std::string_view(normal).substr(root.length), style)) {
+    require(part != "." || (style == PathStyle::windows && normal.starts_with(".\\")), "no \".\" part is left");
+    climbing = climbing && part == "..";
+    require(part != ".." || climbing, "\"..\" is left only where nothing is above it to take");
+  }
 }
 
 void check_split(std::string_view path, PathStyle style) {
@@ -42,10 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string argument(input.substr(0, split));
   std::string captured = split == std::string_view::npos ? "/" : std::string(input.substr(split + 1));
 
-  check_split(argument, PathStyle::posix);
-  check_split(argument, PathStyle::windows);
+  for (PathStyle style : {PathStyle::posix, PathStyle::windows}) {
+    check_split(argument, style);
+    check_normal_form(argument, style);
+    if (is_absolute_path(captured, style))
+      require(is_absolute_path(make_absolute(argument, captured, style, drive_directory), style),
+              "a path placed against an absolute directory is absolute");
+  }
 
-  ResolvedPath resolved = resolve_path_argument(argument, captured, PathStyle::posix);
+  ResolvedPath resolved = resolve_path_argument(argument, captured, PathStyle::posix, drive_directory);
   require(!resolved.directory.empty() && resolved.directory.back() == '/', "the directory string ends in '/'");
   require(!resolved.pattern.empty(), "the pattern is not empty");
   require(resolved.pattern.find('/') == std::string::npos, "the pattern holds no '/'");
@@ -55,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (argument.find("//") == std::string::npos && captured.find("//") == std::string::npos)
     require(resolved.directory.find("//") == std::string::npos, "no doubled separator");
 
-  ResolvedPath windows = resolve_path_argument(argument, captured, PathStyle::windows);
+  ResolvedPath windows = resolve_path_argument(argument, captured, PathStyle::windows, drive_directory);
   require(!windows.directory.empty() && (windows.directory.back() == '\\' || windows.directory.back() == '/'),
           "a Windows directory string ends in a separator");
   require(!windows.pattern.empty() && windows.pattern.find_first_of("\\/") == std::string::npos,

@@ -19,7 +19,8 @@ declare -A allowed=(
   [platform]=""
 )
 # Headers that a folder may include only in part of what they offer.
-#   format takes the checksum's result types alone; support the platform's path style.
+#   format takes the checksum's result types alone; support the platform's path
+#   style and the file reading that reads a list whole.
 declare -A only=(
   [format:checksum]="checksum/checksum_result.h"
   [support:platform]="platform/platform.h"

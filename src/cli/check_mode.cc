@@ -1,7 +1,5 @@
 // --check: reads the list (a file, or standard input for "-") and checks the
 // files it names.
-#include <memory>
-
 #include "cli/listing_request.h"
 #include "cli/modes.h"
 #include "platform/platform.h"
@@ -9,42 +7,10 @@
 #include "format/listing_parser.h"
 #include "format/progress_line.h"
 #include "support/path.h"
-
-namespace {
-
-constexpr size_t READ_SIZE = 256 * 1024;
-
-// The whole of standard input, or of the file at `path`.
-SystemError read_list(const std::string& path, std::string& text) {
-  std::unique_ptr<char[]> buffer(new char[READ_SIZE]);
-  FileHandle file;
-  if (path != "-") {
-    if (SystemError error = open_file_at_path(path, file)) return error;
-  }
-  SystemError error = 0;
-  while (true) {
-    size_t got = 0;
-    error = path == "-" ? read_standard_input(buffer.get(), READ_SIZE, got) : read_file(file, buffer.get(), READ_SIZE, got);
-    if (error != 0 || got == 0) break;
-    text.append(buffer.get(), got);
-  }
-  if (file.is_open()) close_file(file);
-  return error;
-}
-
-// `path` made absolute against `current_directory`.
-std::string absolute(const std::string& path, const std::string& current_directory, PathStyle style) {
-  if (is_absolute_path(path, style)) return path;
-  std::string joined = current_directory;
-  if (!joined.ends_with(style == PathStyle::windows ? '\\' : '/')) joined += style == PathStyle::windows ? '\\' : '/';
-  return joined + path;
-}
-
-}  // namespace
+#include "support/whole_file.h"
 
 ExitStatus run_check(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
   const PathStyle style = native_path_style();
-  const char separator = style == PathStyle::windows ? '\\' : '/';
   OptionFlags options = 0;
   size_t first = 0;
   if (!arguments.empty() && arguments[0].starts_with('-') && arguments[0].size() > 1) {
@@ -63,16 +29,16 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   const std::string& list = arguments[first];
   CheckRequest request;
   request.list_name = list == "-" ? "standard input" : list;
-  std::string path = list == "-" ? list : absolute(list, current_directory, style);
+  std::string path = list == "-" ? list : make_absolute(list, current_directory, style, get_drive_directory);
   // SFV names are relative to the list's folder; from standard input, to the current directory.
-  request.list_folder = list == "-" ? current_directory : path.substr(0, path.rfind(separator));
-  if (!request.list_folder.ends_with(separator)) request.list_folder += separator;
+  request.list_folder = list == "-" ? current_directory : path.substr(0, directory_length(path, style));
+  end_with_separator(request.list_folder, style);
   if (!settings.root.empty()) {
-    request.root = absolute(settings.root, current_directory, style);
-    if (!request.root.ends_with(separator)) request.root += separator;
+    request.root = make_absolute(settings.root, current_directory, style, get_drive_directory);
+    end_with_separator(request.root, style);
   }
   std::string text;
-  if (SystemError error = read_list(path, text)) {
+  if (SystemError error = path == "-" ? read_whole_standard_input(text) : read_whole_file(path, text)) {
     write_mode_error("can't read " + request.list_name + ": " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }

@@ -32,8 +32,9 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
       write_mode_error(problem.message.substr(0, problem.message.size() - 1));
       return EXIT_NOT_COMPARED;
     }
-    ResolvedPath resolved = enter_named_directory(
-        resolve_path_argument(argument, current_directory, native_path_style()), native_path_style());
+    const PathStyle style = native_path_style();
+    ResolvedPath resolved =
+        enter_named_directory(resolve_path_argument(argument, current_directory, style, get_drive_directory), style);
     requests[side] = walk_request(resolved, options, settings, exclusions, settings.threads);
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
     requests[side].stamps_when_listed = true;

@@ -12,6 +12,7 @@
 /// Appends the patterns of the file's text `text` to `patterns`.
 void read_exclusion_lines(std::string_view text, std::vector<std::string>& patterns);
 
-/// Reads the file at `path` (one not rooted is taken below the current
-/// directory) and appends its patterns: 0 or the error, `patterns` then as it was.
+/// Reads the file at `path` (one not absolute is placed against the current
+/// directory by make_absolute) and appends its patterns: 0 or the error,
+/// `patterns` then as it was.
 SystemError read_exclusion_file(const std::string& path, PathStyle style, std::vector<std::string>& patterns);

@@ -111,9 +111,8 @@ class Run {
         return problem.status;
       }
       capture_current_directory(captured_directory, out_, format_);
-      ResolvedPath resolved = resolve_path_argument(*path, captured_directory, native_path_style());
-      // Placed once, before the walk, so every path printed is complete.
-      if (resolved.drive_relative) absolute_path(resolved.directory, resolved.directory);
+      ResolvedPath resolved =
+          resolve_path_argument(*path, captured_directory, native_path_style(), get_drive_directory);
       if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
     }
     if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;

@@ -1,5 +1,6 @@
 #include "format/listing_parser.h"
 #include "support/path.h"
+#include "support/text_lines.h"
 
 #include <cctype>
 #include <initializer_list>
@@ -148,17 +149,13 @@ ListedLine parse_sfv_line(std::string_view line) {
 
 ListFormat detect_list_format(std::string_view text, PathStyle style) {
   while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::string_view line = take_line(text);
     if (line.find_first_not_of(" \t") != std::string_view::npos) {
       ListedKind kind = parse_listing_line(line, style).kind;
       return kind == ListedKind::malformed || (kind == ListedKind::ignored && line != HEADER_TITLE)
                  ? ListFormat::sfv
                  : ListFormat::verlix_listing;
     }
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
   }
   return ListFormat::sfv;
 }

@@ -11,21 +11,10 @@ Exclusions::Exclusions(const std::vector<std::string>& patterns, PathStyle style
       continue;
     }
     std::vector<std::string> parts;
-    for (std::string_view part : parts_of(pattern)) parts.emplace_back(part);
+    for (std::string_view part : path_components(pattern, style_)) parts.emplace_back(part);
     // A pattern of separators alone has no part, so it matches no entry.
     path_patterns_.push_back(std::move(parts));
   }
-}
-
-std::vector<std::string_view> Exclusions::parts_of(std::string_view path) const {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && !is_separator(path[i], style_)) continue;
-    if (i > start) parts.push_back(path.substr(start, i - start));
-    start = i + 1;
-  }
-  return parts;
 }
 
 bool Exclusions::excludes_parts(const std::vector<std::string_view>& parts) const {
@@ -43,13 +32,13 @@ bool Exclusions::excludes_parts(const std::vector<std::string_view>& parts) cons
 bool Exclusions::excludes(std::string_view relative_directory, std::string_view name) const {
   if (empty()) return false;
   std::vector<std::string_view> parts;
-  if (!path_patterns_.empty()) parts = parts_of(relative_directory);
+  if (!path_patterns_.empty()) parts = path_components(relative_directory, style_);
   parts.push_back(name);
   return excludes_parts(parts);
 }
 
 bool Exclusions::excludes_on_the_way(std::string_view relative_path) const {
-  std::vector<std::string_view> parts = parts_of(relative_path);
+  std::vector<std::string_view> parts = path_components(relative_path, style_);
   std::vector<std::string_view> leading;
   for (std::string_view part : parts) {
     leading.push_back(part);

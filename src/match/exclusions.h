@@ -28,8 +28,6 @@ class Exclusions {
   bool excludes_on_the_way(std::string_view relative_path) const;
 
  private:
-  /// The parts of `path` between separators, empty ones left out.
-  std::vector<std::string_view> parts_of(std::string_view path) const;
   bool excludes_parts(const std::vector<std::string_view>& parts) const;
 
   PathStyle style_ = PathStyle::posix;

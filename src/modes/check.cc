@@ -13,6 +13,7 @@
 #include "format/report_line.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -29,11 +30,8 @@ std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, Ch
   std::vector<Entry> entries;
   std::string_view text = request.text;
   for (size_t number = 1; !text.empty(); ++number) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     // A list written on Windows ends its lines in CR LF; a CR of a name is escaped.
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::string_view line = take_line(text);
     ListedLine listed = format == ListFormat::sfv ? parse_sfv_line(line) : parse_listing_line(line, request.style);
     switch (listed.kind) {
       case ListedKind::ignored: break;
@@ -50,7 +48,7 @@ std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, Ch
 }
 
 // The longest directory prefix, up to its separator, that every path shares.
-size_t common_directory_length(const std::vector<Entry>& entries, char separator) {
+size_t common_directory_length(const std::vector<Entry>& entries, PathStyle style) {
   if (entries.empty()) return 0;
   std::string_view common = entries.front().listed.path;
   for (const Entry& entry : entries) {
@@ -59,8 +57,7 @@ size_t common_directory_length(const std::vector<Entry>& entries, char separator
     while (same < common.size() && same < path.size() && common[same] == path[same]) ++same;
     common = common.substr(0, same);
   }
-  size_t last = common.rfind(separator);
-  return last == std::string_view::npos ? 0 : last + 1;
+  return directory_length(common, style);
 }
 
 bool has_upper_case(std::string_view text) {
@@ -75,15 +72,14 @@ class ListingCheck {
  public:
   ListingCheck(const CheckRequest& request, OutputStream& out, ProgressLine& progress)
       : request_(request), out_(out), progress_(progress),
-        folders_(request.style == PathStyle::windows ? '\\' : '/') {}
+        folders_(request.style) {}
 
   CheckTally run() {
     format_ = detect_list_format(request_.text, request_.style);
     std::vector<Entry> entries = read_lines(request_, format_, tally_);
-    const char separator = request_.style == PathStyle::windows ? '\\' : '/';
     if (format_ == ListFormat::verlix_listing) {
       if (!request_.root.empty() || !request_.exclusions.empty())
-        top_length_ = common_directory_length(entries, separator);
+        top_length_ = common_directory_length(entries, request_.style);
       // Paths that `l` or `s` lowercased are found by their letters alone
       // where the system tells case apart.
       bool lowercased = request_.style == PathStyle::posix;
@@ -94,7 +90,7 @@ class ListingCheck {
     std::string first_folder;
     if (!entries.empty()) {
       first_folder = target_of(entries.front().listed);
-      first_folder.resize(first_folder.rfind(separator) + 1);
+      first_folder.resize(directory_length(first_folder, request_.style));
     }
     OrderedChecksums checksums(thread_count(request_.threads, first_folder));
     for (const Entry& entry : entries) {
@@ -111,7 +107,8 @@ class ListingCheck {
   // The path the list means, with --root in place.
   std::string target_of(const ListedLine& listed) const {
     if (format_ == ListFormat::sfv) {
-      if (is_absolute_path(listed.path, request_.style)) return listed.path;
+      // A name with a root or a drive ("C:x") is read as the system reads it.
+      if (!is_relative_path(listed.path, request_.style)) return listed.path;
       return (request_.root.empty() ? request_.list_folder : request_.root) + listed.path;
     }
     if (request_.root.empty()) return listed.path;

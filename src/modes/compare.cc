@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/ascii_case.h"
+#include "support/path.h"
 #include "walk/kept_directory.h"
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
@@ -92,7 +93,7 @@ struct Tree {
   FolderOfPaths folders;
 
   explicit Tree(const WalkRequest& walk)
-      : request(walk), found(walk.directory), folders(walk.style == PathStyle::windows ? '\\' : '/') {}
+      : request(walk), found(walk.directory), folders(walk.style) {}
 
   std::string full_path(std::string_view relative) const { return request.directory + std::string(relative); }
 
@@ -135,7 +136,7 @@ class TreeCompare {
   TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
               ProgressLine& progress, unsigned threads)
       : a_(a), b_(b), mode_(mode), out_(out), progress_(progress), checksums_(threads), walk_at_once_(threads > 1),
-        order_{a.style == PathStyle::windows}, separator_(a.style == PathStyle::windows ? '\\' : '/') {}
+        order_{a.style == PathStyle::windows}, separator_(separator_of(a.style)) {}
 
   CompareTally run() {
     if (walk_at_once_) {

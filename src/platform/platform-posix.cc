@@ -74,16 +74,7 @@ SystemError get_current_directory(std::string& directory) {
 
 SystemError change_directory(const std::string& directory) { return chdir(directory.c_str()) == 0 ? 0 : errno; }
 
-SystemError absolute_path(const std::string& path, std::string& absolute) {
-  if (path.starts_with('/')) {
-    absolute = path;
-    return 0;
-  }
-  std::string current;
-  if (SystemError error = get_current_directory(current)) return error;
-  absolute = current + (current.ends_with('/') ? "" : "/") + path;
-  return 0;
-}
+SystemError get_drive_directory(std::string_view, std::string& directory) { return get_current_directory(directory); }
 
 // --- Directories ---------------------------------------------------------------------
 

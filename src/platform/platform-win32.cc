@@ -201,10 +201,11 @@ SystemError change_directory(const std::string& directory) {
   return SetCurrentDirectoryW(wide(utf16_from_utf8(directory))) ? 0 : last_error();
 }
 
-SystemError absolute_path(const std::string& path, std::string& absolute) {
+// The full path of a drive alone is the drive's current directory.
+SystemError get_drive_directory(std::string_view drive, std::string& directory) {
   std::u16string full;
-  SystemError error = full_path(utf16_from_utf8(path), full);
-  if (error == 0) absolute = utf8_from_utf16(full);
+  SystemError error = full_path(utf16_from_utf8(drive), full);
+  if (error == 0) directory = utf8_from_utf16(full);
   return error;
 }
 

@@ -52,10 +52,11 @@ SystemError get_current_directory(std::string& directory);
 /// Makes `directory` the process's current directory: 0 or the error.
 SystemError change_directory(const std::string& directory);
 
-/// The absolute form of `path` as the system reads it against the current
-/// directory; on Windows a drive-relative "C:work\" lies in that drive's own
-/// current directory. 0, or the error, leaving `absolute` as it was.
-SystemError absolute_path(const std::string& path, std::string& absolute);
+/// The current directory of `drive` ("D:"), which Windows keeps for each drive
+/// (the current directory for its own drive; the root for a drive never made
+/// current), as get_current_directory gives a directory. Where paths have no
+/// drives, the current directory. 0, or the error, leaving `directory` as it was.
+SystemError get_drive_directory(std::string_view drive, std::string& directory);
 
 // --- Directories ---------------------------------------------------------------------
 

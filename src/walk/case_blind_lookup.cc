@@ -1,6 +1,7 @@
 #include "walk/case_blind_lookup.h"
 
 #include "support/ascii_case.h"
+#include "support/path.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ FoundFile CaseBlindLookup::find(std::string_view path, size_t exact_length) {
   FoundFile found;
   size_t start = exact_length;
   // The components before the last are found as they were for the last path.
-  const size_t folder_end = path.rfind('/') + 1;
+  const size_t folder_end = directory_length(path, PathStyle::posix);
   const bool has_folder = folder_end > exact_length && folder_end < path.size();
   if (has_folder && exact_length == last_exact_length_ && path.substr(0, folder_end) == last_folder_given_) {
     found.path = last_folder_found_;

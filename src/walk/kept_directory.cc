@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "support/path.h"
+
 namespace {
 
 constexpr unsigned MOST_DIRECTORIES_KEPT_OPEN = 16;
@@ -26,9 +28,9 @@ SystemError KeptDirectory::open(const std::string& path) {
 }
 
 void FolderOfPaths::place(std::shared_ptr<Directory>& directory, std::string& name) {
-  const size_t end = name.rfind(separator_);
-  if (directory != nullptr || end == std::string::npos) return;
-  const std::string_view folder = std::string_view(name).substr(0, end + 1);
+  const size_t length = directory_length(name, style_);
+  if (directory != nullptr || length == 0) return;
+  const std::string_view folder = std::string_view(name).substr(0, length);
   if (folder != folder_) {
     folder_ = folder;
     // A folder that can't be opened leaves its files to be opened by their paths.
@@ -36,5 +38,5 @@ void FolderOfPaths::place(std::shared_ptr<Directory>& directory, std::string& na
   }
   if (!opened_ || !current_.may_be_kept()) return;
   directory = current_.get();
-  name.erase(0, end + 1);
+  name.erase(0, length);
 }

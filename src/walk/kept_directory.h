@@ -31,7 +31,7 @@ class KeptDirectory {
 /// paths that share it.
 class FolderOfPaths {
  public:
-  explicit FolderOfPaths(char separator) : separator_(separator) {}
+  explicit FolderOfPaths(PathStyle style) : style_(style) {}
 
   /// Turns a file named by its full path `name` (with `directory` null) into
   /// its folder, opened, and its name within it, where the folder opens and
@@ -39,7 +39,7 @@ class FolderOfPaths {
   void place(std::shared_ptr<Directory>& directory, std::string& name);
 
  private:
-  char separator_;
+  PathStyle style_;
   std::string folder_;  ///< the one `current_` was asked to open
   bool opened_ = false;
   KeptDirectory current_;

@@ -159,10 +159,19 @@ class Runner:
             if g != w:
                 print(f"  {label}:\n    want {w!r}\n    got  {g!r}")
 
-    def case(self, name, arguments, cwd, output, status=0, errors=""):
-        result = subprocess.run(self.command(arguments), cwd=cwd, capture_output=True, timeout=120)
+    def case(self, name, arguments, cwd, output, status=0, errors="", command=None):
+        result = subprocess.run(command or self.command(arguments), cwd=cwd, capture_output=True, timeout=120)
         self.expect(name, (result.stdout, result.stderr, result.returncode),
                     (text_bytes(output), text_bytes(errors), status))
+
+    def case_with_drive_directory(self, name, drive_directory, arguments, cwd, output, status=0, errors=""):
+        """Runs verlix from cmd, which has made `drive_directory` its drive's
+        current directory before changing back to `cwd`. A drive keeps such a
+        directory of its own only in a process that went there, and passes it
+        on to the processes it starts. The arguments go through cmd as they
+        are: none may hold a blank or end in a backslash."""
+        line = f"cd /d {drive_directory} && cd /d {windows_path(cwd)} && {windows_path(self.exe)} {' '.join(arguments)}"
+        self.case(name, arguments, cwd, output, status, errors, [self.wine, "cmd", "/c", line])
 
 
 def listing_cases(run, base):
@@ -210,13 +219,34 @@ ba5d5beb            2   {t}pcfile.txt
     drive = os.path.join(os.environ["WINEPREFIX"], "dosdevices", "v:")
     os.symlink(root, drive)
     try:
-        run.case("a drive alone lists its root", ["-r", "V:"], base, HEADER + listing(TOP_LISTING, "V:\\"))
-        run.case("a drive is used with the case of its letter as typed", ["-r", "v:"], base,
+        # A drive alone, or before a name or a relative directory, is that
+        # drive's current directory: the current directory on its own drive,
+        # the one the process inherited on another, the root where it has none.
+        run.case("a drive never made current is its root", ["-r", "V:"], base, HEADER + listing(TOP_LISTING, "V:\\"))
+        run.case("a drive's root is named with the case of its letter as typed", ["-r", "v:"], base,
                  HEADER + listing(TOP_LISTING, "v:\\"))
         run.case("a rooted directory takes the current directory's drive", ["\\sub\\*.c"], root,
                  HEADER + "9b596e9d            7   V:\\sub\\inner.c\n")
-        run.case("a drive before a name alone means that drive's root", ["v:y.ini"], os.path.join(root, "x"),
-                 HEADER + "No files matching filespec 'y.ini' in directory v:\\\n")
+        inner_x = os.path.join(root, "x")
+        run.case("the current drive alone is the current directory", ["-r", "v:"], inner_x,
+                 HEADER + "fbdb2615            1   V:\\x\\y.ini\n")
+        run.case("the current drive before a name is the current directory", ["v:y.ini"], inner_x,
+                 HEADER + "fbdb2615            1   V:\\x\\y.ini\n")
+        run.case_with_drive_directory("another drive alone is its own current directory", "V:\\sub", ["v:"], base,
+                                      HEADER + listing(SUB_LISTING, "V:\\sub\\"))
+        run.case_with_drive_directory("another drive before a name", "V:\\sub", ["v:inner.c"], base,
+                                      HEADER + "9b596e9d            7   V:\\sub\\inner.c\n")
+        run.case_with_drive_directory("another drive before a relative directory", "V:\\sub",
+                                      ["V:Deeper\\*.c"], base,
+                                      HEADER + "74dc6a9d            2   V:\\sub\\Deeper\\z.c\n")
+        # The list of a check is found the same way, and its names in its folder.
+        sfv = os.path.join(root, "sub", "list.sfv")
+        make_tree(root, {"sub/list.sfv": b"inner.c 9B596E9D\r\n"})
+        try:
+            run.case_with_drive_directory("a check's list on another drive before a name", "V:\\sub",
+                                          ["--check", "v:list.sfv"], base, "inner.c: OK\n")
+        finally:
+            os.unlink(sfv)
     finally:
         os.unlink(drive)
     return root, tree

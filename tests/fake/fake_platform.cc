@@ -119,6 +119,8 @@ SystemError get_current_directory(std::string& directory) {
   return 0;
 }
 
+SystemError get_drive_directory(std::string_view, std::string& directory) { return get_current_directory(directory); }
+
 SystemError change_directory(const std::string& directory) {
   auto guard = one_call_at_a_time();
   return fs().find(without_trailing_separator(directory)) ? 0 : ENOENT;

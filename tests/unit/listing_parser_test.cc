@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "format/listing_parser.h"
-#include "support/path.h"
 
 namespace {
 
@@ -96,14 +95,6 @@ TEST(ListingParser, TellsTheFormatByTheContent) {
       {"", ListFormat::sfv},
   };
   for (const auto& c : cases) EXPECT_EQ(detect_list_format(c.text, PathStyle::posix), c.format) << c.text;
-}
-
-TEST(ListingParser, KnowsAbsolutePathsOfEachStyle) {
-  EXPECT_TRUE(is_absolute_path("/x", PathStyle::posix));
-  EXPECT_FALSE(is_absolute_path("C:\\x", PathStyle::posix));
-  EXPECT_TRUE(is_absolute_path("C:\\x", PathStyle::windows));
-  EXPECT_TRUE(is_absolute_path("\\\\server\\share\\x", PathStyle::windows));
-  EXPECT_FALSE(is_absolute_path("x\\y", PathStyle::windows));
 }
 
 }  // namespace

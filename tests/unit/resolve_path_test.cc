@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
+
+// The current directories of the drives that the system knows: D:'s alone.
+SystemError drive_directory(std::string_view drive, std::string& directory) {
+  if (drive != "D:" && drive != "d:") return ENOENT;
+  directory = "D:\\data";
+  return 0;
+}
 
 TEST(ResolvePathArgument, PlacesTheArgumentAgainstTheCapturedDirectory) {
   const struct {
@@ -28,7 +37,7 @@ TEST(ResolvePathArgument, PlacesTheArgumentAgainstTheCapturedDirectory) {
       {"/", "sub/x", "/sub/", "x"},
   };
   for (const auto& c : cases) {
-    ResolvedPath resolved = resolve_path_argument(c.argument, c.captured, PathStyle::posix);
+    ResolvedPath resolved = resolve_path_argument(c.argument, c.captured, PathStyle::posix, drive_directory);
     EXPECT_EQ(resolved.directory, c.directory) << c.captured << " + " << c.argument;
     EXPECT_EQ(resolved.pattern, c.pattern) << c.captured << " + " << c.argument;
   }
@@ -40,37 +49,43 @@ TEST(ResolvePathArgument, PlacesWindowsPathsByDriveAndShare) {
     const char* argument;
     const char* directory;
     const char* pattern;
-    bool drive_relative;
   } cases[] = {
-      {"C:\\work", "*.txt", "C:\\work\\", "*.txt", false},
-      {"C:\\work", "sub\\*.c", "C:\\work\\sub\\", "*.c", false},
-      {"C:\\work", "sub/deeper/", "C:\\work\\sub/deeper/", "*.*", false},
-      {"C:\\work", "/src/main.c", "C:/src/", "main.c", false},
-      {"C:\\work", "a.b.c", "C:\\work\\", "a.b.c", false},
-      {"C:\\work", "C:", "C:\\", "*.*", false},
-      {"C:\\work", "d:work", "d:\\", "work", false},
-      {"C:\\work", "C:work\\", "C:work\\", "*.*", true},
-      {"C:\\work", "C:/work/a.txt", "C:/work/", "a.txt", false},
-      {"C:\\work", "\\tmp\\", "C:\\tmp\\", "*.*", false},
-      {"C:\\work", "D:\\PC*", "D:\\", "PC*", false},
-      {"C:\\work", "D:\\x\\.cfg", "D:\\x\\", "*.*", false},
-      {"C:\\work", "D:\\x.y\\name.", "D:\\x.y\\", "name.", false},
-      {"c:\\work", "\\tmp\\", "C:\\tmp\\", "*.*", false},
+      {"C:\\work", "*.txt", "C:\\work\\", "*.txt"},
+      {"C:\\work", "sub\\*.c", "C:\\work\\sub\\", "*.c"},
+      {"C:\\work", "sub/deeper/", "C:\\work\\sub/deeper/", "*.*"},
+      {"C:\\work", "/src/main.c", "C:/src/", "main.c"},
+      {"C:\\work", "a.b.c", "C:\\work\\", "a.b.c"},
+      // A drive alone or before a relative part: that drive's current directory.
+      {"C:\\work", "C:", "C:\\work\\", "*.*"},
+      {"C:\\work", "c:*.txt", "C:\\work\\", "*.txt"},
+      {"C:\\work", "C:work\\", "C:\\work\\work\\", "*.*"},
+      {"C:\\work", "C:..\\x\\y.c", "C:\\work\\..\\x\\", "y.c"},
+      {"C:\\work", "d:work", "D:\\data\\", "work"},
+      {"C:\\work", "D:", "D:\\data\\", "*.*"},
+      {"C:\\work", "d:sub/x.ini", "D:\\data\\sub/", "x.ini"},
+      {"C:\\work", "v:y.ini", "v:\\", "y.ini"},  // a drive the system knows nothing of
+      {"C:\\", "C:sub\\", "C:\\sub\\", "*.*"},
+      {"\\\\server\\share\\dir", "d:x", "D:\\data\\", "x"},
+      {"C:\\work", "C:/work/a.txt", "C:/work/", "a.txt"},
+      {"C:\\work", "\\tmp\\", "C:\\tmp\\", "*.*"},
+      {"C:\\work", "D:\\PC*", "D:\\", "PC*"},
+      {"C:\\work", "D:\\x\\.cfg", "D:\\x\\", "*.*"},
+      {"C:\\work", "D:\\x.y\\name.", "D:\\x.y\\", "name."},
+      {"c:\\work", "\\tmp\\", "C:\\tmp\\", "*.*"},
       // No separator is doubled at a drive's root.
-      {"C:\\", "file", "C:\\", "file", false},
-      {"C:\\", "sub\\x", "C:\\sub\\", "x", false},
+      {"C:\\", "file", "C:\\", "file"},
+      {"C:\\", "sub\\x", "C:\\sub\\", "x"},
       // Network paths, as the argument and as the captured directory.
-      {"C:\\work", "\\\\server\\share\\*.c", "\\\\server\\share\\", "*.c", false},
-      {"\\\\server\\share\\dir", "\\x\\", "\\\\server\\share\\x\\", "*.*", false},
-      {"\\\\server\\share\\dir", "sub\\", "\\\\server\\share\\dir\\sub\\", "*.*", false},
-      {"\\\\server\\share", "/x/", "\\\\server\\share/x/", "*.*", false},
-      {"\\\\server\\share\\", "*.c", "\\\\server\\share\\", "*.c", false},
+      {"C:\\work", "\\\\server\\share\\*.c", "\\\\server\\share\\", "*.c"},
+      {"\\\\server\\share\\dir", "\\x\\", "\\\\server\\share\\x\\", "*.*"},
+      {"\\\\server\\share\\dir", "sub\\", "\\\\server\\share\\dir\\sub\\", "*.*"},
+      {"\\\\server\\share", "/x/", "\\\\server\\share/x/", "*.*"},
+      {"\\\\server\\share\\", "*.c", "\\\\server\\share\\", "*.c"},
   };
   for (const auto& c : cases) {
-    ResolvedPath resolved = resolve_path_argument(c.argument, c.captured, PathStyle::windows);
+    ResolvedPath resolved = resolve_path_argument(c.argument, c.captured, PathStyle::windows, drive_directory);
     EXPECT_EQ(resolved.directory, c.directory) << c.captured << " + " << c.argument;
     EXPECT_EQ(resolved.pattern, c.pattern) << c.captured << " + " << c.argument;
-    EXPECT_EQ(resolved.drive_relative, c.drive_relative) << c.captured << " + " << c.argument;
   }
 }
 
