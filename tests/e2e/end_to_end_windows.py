@@ -3,7 +3,7 @@
 the Linux side (making files from inside Wine is slow). Each case compares
 the whole standard output, standard error and exit status byte for byte.
 
-    python3 tests/end_to_end_windows.py WINE VERLIX_EXE [LINUX_VERLIX]
+    python3 tests/e2e/end_to_end_windows.py WINE VERLIX_EXE [LINUX_VERLIX]
 
 WINE is the wine64 program; a prefix must be running (WINEPREFIX, with
 WINEDEBUG=-all and one persistent wineserver: scripts/test-windows.sh sets
@@ -12,7 +12,8 @@ and the two listings are compared.
 
 Z: is the Linux root under Wine. Wine delivers a directory's entries in
 case-insensitive upper-case order, "." and ".." first, so unsorted
-expectations follow that order; no two names differ only in case.
+expectations follow that order; no two names of one directory differ only
+in case.
 """
 import os
 import re
@@ -305,10 +306,61 @@ Skipping file fifo - size is zero bytes in length
 """)
 
 
+# Two trees for --compare and --check: B is A's copy with some names in
+# another case, some contents changed, a file gone, one new and a file that
+# became a directory. No file only in A has the size of one only in B.
+PAIR_TREE = {
+    "A/changed.txt": b"abc",
+    "B/changed.txt": b"abd",
+    "A/empty": b"",
+    "B/EMPTY": b"",
+    "A/grown.log": b"abc",
+    "B/grown.log": b"abcd",
+    "A/kind": b"k",
+    "B/kind/inner": b"i",
+    "A/Notes.TXT": b"v1",
+    "B/notes.txt": b"v2",
+    "A/old.txt": b"old",
+    "B/new.txt": b"brand new",
+    "A/README": b"read me",
+    "B/Readme": b"read me",
+    "A/same.txt": b"abc",
+    "B/same.txt": b"abc",
+    "A/Sub/Deep/y.c": b"yy",
+    "B/sub/DEEP/y.c": b"yy",
+    "A/Sub/x.c": b"x",
+    "B/sub/X.C": b"x",
+}
+
+# Pairs go by their path ignoring case, in that order, and a line names A's path.
+PAIR_DIFFERENCES = """\
+differs: A 352441c2 3, B ab40d461 3   changed.txt
+differs: A -------- 3, B -------- 4   grown.log
+file in A, directory in B   kind
+only in B   new.txt
+differs: A 6962ccb5 2, B f06b9d0f 2   Notes.TXT
+only in A   old.txt
+compared 8 files: 4 differ, 1 only in A, 1 only in B, 0 errors
+"""
+
 def project_version():
     cmake_lists = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")
     with open(cmake_lists, encoding="utf-8") as f:
         return re.search(r"project\(verlix VERSION (\S+)", f.read()).group(1)
+
+
+def compare_cases(run, pair):
+    """--compare of the two trees of `pair`, by paths relative to it."""
+    run.case("--compare pairs names that differ only in case as one", ["--compare", "A", "B"], pair,
+             PAIR_DIFFERENCES, 1)
+    run.case("--compare of directories that differ only in the case of their names", ["--compare", "A\\Sub", "B\\SUB"],
+             pair, "compared 2 files: 0 differ, 0 only in A, 0 only in B, 0 errors\n")
+    for threads in ("1", "4"):
+        run.case(f"--compare --threads {threads}", ["--compare", "--threads", threads, "A", "B"], pair,
+                 PAIR_DIFFERENCES, 1)
+    run.case("--compare leaves out on both sides what --exclude matches, ignoring case",
+             ["--compare", "--exclude", "*.txt", "--exclude", "grown.log", "--exclude", "kind", "--exclude",
+              "sub\\deep", "A", "B"], pair, "compared 3 files: 0 differ, 0 only in A, 0 only in B, 0 errors\n")
 
 
 def format_cases(run, base, tree):
@@ -423,6 +475,9 @@ def main():
         special_files_case(run, base)
         format_cases(run, base, tree)
         pieces_case(run, base)
+        pair = os.path.join(base, "pair")
+        make_tree(pair, PAIR_TREE)
+        compare_cases(run, pair)
         if linux_verlix:
             same_as_linux_case(run, base, root, tree, linux_verlix)
     print(f"end_to_end_windows: {run.cases - run.failures} of {run.cases} cases passed")
