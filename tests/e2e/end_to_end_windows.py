@@ -343,10 +343,79 @@ only in A   old.txt
 compared 8 files: 4 differ, 1 only in A, 1 only in B, 0 errors
 """
 
+# A listed in Wine's order, then sorted; {T} is the folder of A and B.
+PAIR_A_LISTING = """\
+352441c2            3   {T}A\\changed.txt
+Skipping file empty - size is zero bytes in length
+352441c2            3   {T}A\\grown.log
+0862575d            1   {T}A\\kind
+6962ccb5            2   {T}A\\Notes.TXT
+3f5dd4e5            3   {T}A\\old.txt
+7b7278e1            7   {T}A\\README
+352441c2            3   {T}A\\same.txt
+96fd19d8            2   {T}A\\Sub\\Deep\\y.c
+8cdc1683            1   {T}A\\Sub\\x.c
+"""
+
+PAIR_A_SORTED_LISTING = """\
+352441c2            3   {t}a\\changed.txt
+Skipping file {t}a\\empty - size is zero bytes in length
+352441c2            3   {t}a\\grown.log
+0862575d            1   {t}a\\kind
+6962ccb5            2   {t}a\\notes.txt
+3f5dd4e5            3   {t}a\\old.txt
+7b7278e1            7   {t}a\\readme
+352441c2            3   {t}a\\same.txt
+96fd19d8            2   {t}a\\sub\\deep\\y.c
+8cdc1683            1   {t}a\\sub\\x.c
+"""
+
+# The sorted listing of A checked against B: names are found ignoring case.
+CHECK_OF_B = """\
+{T}B\\changed.txt: FAILED
+{T}B\\empty: OK
+{T}B\\grown.log: FAILED
+{T}B\\kind: UNREADABLE
+{T}B\\notes.txt: FAILED
+{T}B\\old.txt: MISSING
+{T}B\\readme: OK
+{T}B\\same.txt: OK
+{T}B\\sub\\deep\\y.c: OK
+{T}B\\sub\\x.c: OK
+"""
+
+CHECK_OF_B_ERRORS = """\
+verlix: {T}B\\kind: not a regular file
+verlix: 5 of 10 files OK, 3 FAILED, 1 MISSING, 1 UNREADABLE; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded
+"""
+
+# An SFV file as a Windows tool writes one: CR LF, backslashes, lower-case
+# hex, names in another case than on disk.
+HANDMADE_SFV = (
+    b"; checksums of the copy\r\n"
+    b"SAME.TXT 352441c2\r\n"
+    b"Sub\\Deep\\Y.C 96fd19d8\r\n"
+    b"changed.txt 352441C2\r\n"
+    b"old.txt 3F5DD4E5\r\n"
+    b"empty 00000000\r\n"
+    b"readme 7b7278e1\r\n"
+)
+
+
 def project_version():
     cmake_lists = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")
     with open(cmake_lists, encoding="utf-8") as f:
         return re.search(r"project\(verlix VERSION (\S+)", f.read()).group(1)
+
+
+def output_to_file(run, name, arguments, cwd, path, output):
+    """A case whose standard output goes to a new file at `path`: compares
+    what the file then holds, standard error and the status."""
+    with open(path, "wb") as f:
+        result = subprocess.run(run.command(arguments), cwd=cwd, stdout=f, stderr=subprocess.PIPE, timeout=120)
+    with open(path, "rb") as f:
+        written = f.read()
+    run.expect(name, (written, result.stderr, result.returncode), (text_bytes(output), b"", 0))
 
 
 def compare_cases(run, pair):
@@ -361,6 +430,81 @@ def compare_cases(run, pair):
     run.case("--compare leaves out on both sides what --exclude matches, ignoring case",
              ["--compare", "--exclude", "*.txt", "--exclude", "grown.log", "--exclude", "kind", "--exclude",
               "sub\\deep", "A", "B"], pair, "compared 3 files: 0 differ, 0 only in A, 0 only in B, 0 errors\n")
+
+
+def check_cases(run, pair):
+    """--check of a listing and an SFV file that verlix wrote to files, and of
+    an SFV file written by hand; lists and --root relative to `pair`."""
+    tree = windows_path(pair) + "\\"
+    output_to_file(run, "a listing written to a file", [tree + "A\\"], pair, os.path.join(pair, "a.lst"),
+                   HEADER + listing(PAIR_A_LISTING, tree))
+    run.case("--check of its own listing; an unsorted Skipping line names no file to check", ["--check", "a.lst"],
+             pair, listing("""\
+{T}A\\changed.txt: OK
+{T}A\\grown.log: OK
+{T}A\\kind: OK
+{T}A\\Notes.TXT: OK
+{T}A\\old.txt: OK
+{T}A\\README: OK
+{T}A\\same.txt: OK
+{T}A\\Sub\\Deep\\y.c: OK
+{T}A\\Sub\\x.c: OK
+""", tree), 0, "verlix: 9 of 9 files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE; 1 lines not checked (0 AMBIGUOUS), "
+                   "0 malformed, 0 excluded\n")
+    output_to_file(run, "a sorted listing written to a file", ["-s", tree + "A\\"], pair,
+                   os.path.join(pair, "a-sorted.lst"), HEADER + listing(PAIR_A_SORTED_LISTING, tree))
+    for threads in ([], ["--threads", "4"]):
+        run.case(" ".join(["--check", *threads, "of a lowercased listing against a copy with --root"]),
+                 ["--check", "a-sorted.lst", *threads, "--root", "B"], pair, listing(CHECK_OF_B, tree), 1,
+                 listing(CHECK_OF_B_ERRORS, tree))
+    run.case("--check leaves out and counts what --exclude matches below the listing's top directory",
+             ["--check", "a-sorted.lst", "--root", "B", "--exclude", "kind", "--exclude", "*.TXT", "--exclude",
+              "sub\\deep"], pair, listing("""\
+{T}B\\empty: OK
+{T}B\\grown.log: FAILED
+{T}B\\readme: OK
+{T}B\\sub\\x.c: OK
+""", tree), 1, "verlix: 3 of 4 files OK, 1 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 AMBIGUOUS), "
+                "0 malformed, 6 excluded\n")
+
+    output_to_file(run, "--format sfv -s keeps the names' case and writes backslashes",
+                   ["--format", "sfv", "-s", tree + "A\\"], pair, os.path.join(pair, "a.sfv"), f"""\
+; Generated by verlix {project_version()}
+changed.txt 352441C2
+empty 00000000
+grown.log 352441C2
+kind 0862575D
+Notes.TXT 6962CCB5
+old.txt 3F5DD4E5
+README 7B7278E1
+same.txt 352441C2
+Sub\\Deep\\y.c 96FD19D8
+Sub\\x.c 8CDC1683
+""")
+    run.case("--check of its own SFV file with --root", ["--check", "a.sfv", "--root", "A"], pair, """\
+changed.txt: OK
+empty: OK
+grown.log: OK
+kind: OK
+Notes.TXT: OK
+old.txt: OK
+README: OK
+same.txt: OK
+Sub\\Deep\\y.c: OK
+Sub\\x.c: OK
+""")
+    with open(os.path.join(pair, "B", "copy.sfv"), "wb") as f:
+        f.write(HANDMADE_SFV)
+    run.case("--check of an SFV file finds its names in its folder, ignoring case", ["--check", "B\\copy.sfv"], pair,
+             """\
+SAME.TXT: OK
+Sub\\Deep\\Y.C: OK
+changed.txt: FAILED
+old.txt: MISSING
+empty: OK
+readme: OK
+""", 1, "verlix: 4 of 6 files OK, 1 FAILED, 1 MISSING, 0 UNREADABLE; 0 lines not checked (0 AMBIGUOUS), "
+        "0 malformed, 0 excluded\n")
 
 
 def format_cases(run, base, tree):
@@ -478,6 +622,8 @@ def main():
         pair = os.path.join(base, "pair")
         make_tree(pair, PAIR_TREE)
         compare_cases(run, pair)
+        # The check writes its lists into the pair's folders, so it comes after the compare.
+        check_cases(run, pair)
         if linux_verlix:
             same_as_linux_case(run, base, root, tree, linux_verlix)
     print(f"end_to_end_windows: {run.cases - run.failures} of {run.cases} cases passed")
