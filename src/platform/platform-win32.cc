@@ -353,10 +353,13 @@ namespace {
 HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(file.value); }
 
 // Writers and deleters may go on while the file is read; the change check
-// notices what they did.
+// notices what they did. Backup semantics let a directory in a file's place
+// open as well, as on POSIX, so the look at it reports no regular file
+// instead of a denied access (it reads past permissions only for a process
+// that enabled the backup privilege, which this one never does).
 SystemError open_system_path(const std::u16string& path, FileHandle& file) {
   HANDLE handle = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return last_error();
   file.value = reinterpret_cast<intptr_t>(handle);
   return 0;

@@ -3,7 +3,7 @@
 the Linux side (making files from inside Wine is slow). Each case compares
 the whole standard output, standard error and exit status byte for byte.
 
-    python3 tests/end_to_end_windows.py WINE VERLIX_EXE [LINUX_VERLIX]
+    python3 tests/e2e/end_to_end_windows.py WINE VERLIX_EXE [LINUX_VERLIX]
 
 WINE is the wine64 program; a prefix must be running (WINEPREFIX, with
 WINEDEBUG=-all and one persistent wineserver: scripts/test-windows.sh sets
@@ -12,9 +12,11 @@ and the two listings are compared.
 
 Z: is the Linux root under Wine. Wine delivers a directory's entries in
 case-insensitive upper-case order, "." and ".." first, so unsorted
-expectations follow that order; no two names differ only in case.
+expectations follow that order; no two names of one directory differ only
+in case.
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -334,6 +336,298 @@ Skipping file fifo - size is zero bytes in length
 """)
 
 
+# Two trees for --compare and --check: B is A's copy with some names in
+# another case, some contents changed, a file gone, one new and a file that
+# became a directory. No file only in A has the size of one only in B.
+PAIR_TREE = {
+    "A/changed.txt": b"abc",
+    "B/changed.txt": b"abd",
+    "A/empty": b"",
+    "B/EMPTY": b"",
+    "A/grown.log": b"abc",
+    "B/grown.log": b"abcd",
+    "A/kind": b"k",
+    "B/kind/inner": b"i",
+    "A/Notes.TXT": b"v1",
+    "B/notes.txt": b"v2",
+    "A/old.txt": b"old",
+    "B/new.txt": b"brand new",
+    "A/README": b"read me",
+    "B/Readme": b"read me",
+    "A/same.txt": b"abc",
+    "B/same.txt": b"abc",
+    "A/Sub/Deep/y.c": b"yy",
+    "B/sub/DEEP/y.c": b"yy",
+    "A/Sub/x.c": b"x",
+    "B/sub/X.C": b"x",
+}
+
+# Pairs go by their path ignoring case, in that order, and a line names A's path.
+PAIR_DIFFERENCES = """\
+differs: A 352441c2 3, B ab40d461 3   changed.txt
+differs: A -------- 3, B -------- 4   grown.log
+file in A, directory in B   kind
+only in B   new.txt
+differs: A 6962ccb5 2, B f06b9d0f 2   Notes.TXT
+only in A   old.txt
+compared 8 files: 4 differ, 1 only in A, 1 only in B, 0 errors
+"""
+
+# A listed in Wine's order, then sorted; {T} is the folder of A and B.
+PAIR_A_LISTING = """\
+352441c2            3   {T}A\\changed.txt
+Skipping file empty - size is zero bytes in length
+352441c2            3   {T}A\\grown.log
+0862575d            1   {T}A\\kind
+6962ccb5            2   {T}A\\Notes.TXT
+3f5dd4e5            3   {T}A\\old.txt
+7b7278e1            7   {T}A\\README
+352441c2            3   {T}A\\same.txt
+96fd19d8            2   {T}A\\Sub\\Deep\\y.c
+8cdc1683            1   {T}A\\Sub\\x.c
+"""
+
+PAIR_A_SORTED_LISTING = """\
+352441c2            3   {t}a\\changed.txt
+Skipping file {t}a\\empty - size is zero bytes in length
+352441c2            3   {t}a\\grown.log
+0862575d            1   {t}a\\kind
+6962ccb5            2   {t}a\\notes.txt
+3f5dd4e5            3   {t}a\\old.txt
+7b7278e1            7   {t}a\\readme
+352441c2            3   {t}a\\same.txt
+96fd19d8            2   {t}a\\sub\\deep\\y.c
+8cdc1683            1   {t}a\\sub\\x.c
+"""
+
+# The sorted listing of A checked against B: names are found ignoring case.
+CHECK_OF_B = """\
+{T}B\\changed.txt: FAILED
+{T}B\\empty: OK
+{T}B\\grown.log: FAILED
+{T}B\\kind: UNREADABLE
+{T}B\\notes.txt: FAILED
+{T}B\\old.txt: MISSING
+{T}B\\readme: OK
+{T}B\\same.txt: OK
+{T}B\\sub\\deep\\y.c: OK
+{T}B\\sub\\x.c: OK
+"""
+
+CHECK_OF_B_ERRORS = """\
+verlix: {T}B\\kind: not a regular file
+verlix: 5 of 10 files OK, 3 FAILED, 1 MISSING, 1 UNREADABLE; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded
+"""
+
+# An SFV file as a Windows tool writes one: CR LF, backslashes, lower-case
+# hex, names in another case than on disk.
+HANDMADE_SFV = (
+    b"; checksums of the copy\r\n"
+    b"SAME.TXT 352441c2\r\n"
+    b"Sub\\Deep\\Y.C 96fd19d8\r\n"
+    b"changed.txt 352441C2\r\n"
+    b"old.txt 3F5DD4E5\r\n"
+    b"empty 00000000\r\n"
+    b"readme 7b7278e1\r\n"
+)
+
+
+def project_version():
+    cmake_lists = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")
+    with open(cmake_lists, encoding="utf-8") as f:
+        return re.search(r"project\(verlix VERSION (\S+)", f.read()).group(1)
+
+
+def output_to_file(run, name, arguments, cwd, path, output):
+    """A case whose standard output goes to a new file at `path`: compares
+    what the file then holds, standard error and the status."""
+    with open(path, "wb") as f:
+        result = subprocess.run(run.command(arguments), cwd=cwd, stdout=f, stderr=subprocess.PIPE, timeout=120)
+    with open(path, "rb") as f:
+        written = f.read()
+    run.expect(name, (written, result.stderr, result.returncode), (text_bytes(output), b"", 0))
+
+
+def compare_cases(run, pair):
+    """--compare of the two trees of `pair`, by paths relative to it."""
+    run.case("--compare pairs names that differ only in case as one", ["--compare", "A", "B"], pair,
+             PAIR_DIFFERENCES, 1)
+    run.case("--compare of directories that differ only in the case of their names", ["--compare", "A\\Sub", "B\\SUB"],
+             pair, "compared 2 files: 0 differ, 0 only in A, 0 only in B, 0 errors\n")
+    for threads in ("1", "4"):
+        run.case(f"--compare --threads {threads}", ["--compare", "--threads", threads, "A", "B"], pair,
+                 PAIR_DIFFERENCES, 1)
+    run.case("--compare leaves out on both sides what --exclude matches, ignoring case",
+             ["--compare", "--exclude", "*.txt", "--exclude", "grown.log", "--exclude", "kind", "--exclude",
+              "sub\\deep", "A", "B"], pair, "compared 3 files: 0 differ, 0 only in A, 0 only in B, 0 errors\n")
+
+
+def check_cases(run, pair):
+    """--check of a listing and an SFV file that verlix wrote to files, and of
+    an SFV file written by hand; lists and --root relative to `pair`."""
+    tree = windows_path(pair) + "\\"
+    output_to_file(run, "a listing written to a file", [tree + "A\\"], pair, os.path.join(pair, "a.lst"),
+                   HEADER + listing(PAIR_A_LISTING, tree))
+    run.case("--check of its own listing; an unsorted Skipping line names no file to check", ["--check", "a.lst"],
+             pair, listing("""\
+{T}A\\changed.txt: OK
+{T}A\\grown.log: OK
+{T}A\\kind: OK
+{T}A\\Notes.TXT: OK
+{T}A\\old.txt: OK
+{T}A\\README: OK
+{T}A\\same.txt: OK
+{T}A\\Sub\\Deep\\y.c: OK
+{T}A\\Sub\\x.c: OK
+""", tree), 0, "verlix: 9 of 9 files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE; 1 lines not checked (0 AMBIGUOUS), "
+                   "0 malformed, 0 excluded\n")
+    output_to_file(run, "a sorted listing written to a file", ["-s", tree + "A\\"], pair,
+                   os.path.join(pair, "a-sorted.lst"), HEADER + listing(PAIR_A_SORTED_LISTING, tree))
+    for threads in ([], ["--threads", "4"]):
+        run.case(" ".join(["--check", *threads, "of a lowercased listing against a copy with --root"]),
+                 ["--check", "a-sorted.lst", *threads, "--root", "B"], pair, listing(CHECK_OF_B, tree), 1,
+                 listing(CHECK_OF_B_ERRORS, tree))
+    run.case("--check leaves out and counts what --exclude matches below the listing's top directory",
+             ["--check", "a-sorted.lst", "--root", "B", "--exclude", "kind", "--exclude", "*.TXT", "--exclude",
+              "sub\\deep"], pair, listing("""\
+{T}B\\empty: OK
+{T}B\\grown.log: FAILED
+{T}B\\readme: OK
+{T}B\\sub\\x.c: OK
+""", tree), 1, "verlix: 3 of 4 files OK, 1 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 AMBIGUOUS), "
+                "0 malformed, 6 excluded\n")
+
+    output_to_file(run, "--format sfv -s keeps the names' case and writes backslashes",
+                   ["--format", "sfv", "-s", tree + "A\\"], pair, os.path.join(pair, "a.sfv"), f"""\
+; Generated by verlix {project_version()}
+changed.txt 352441C2
+empty 00000000
+grown.log 352441C2
+kind 0862575D
+Notes.TXT 6962CCB5
+old.txt 3F5DD4E5
+README 7B7278E1
+same.txt 352441C2
+Sub\\Deep\\y.c 96FD19D8
+Sub\\x.c 8CDC1683
+""")
+    run.case("--check of its own SFV file with --root", ["--check", "a.sfv", "--root", "A"], pair, """\
+changed.txt: OK
+empty: OK
+grown.log: OK
+kind: OK
+Notes.TXT: OK
+old.txt: OK
+README: OK
+same.txt: OK
+Sub\\Deep\\y.c: OK
+Sub\\x.c: OK
+""")
+    with open(os.path.join(pair, "B", "copy.sfv"), "wb") as f:
+        f.write(HANDMADE_SFV)
+    run.case("--check of an SFV file finds its names in its folder, ignoring case", ["--check", "B\\copy.sfv"], pair,
+             """\
+SAME.TXT: OK
+Sub\\Deep\\Y.C: OK
+changed.txt: FAILED
+old.txt: MISSING
+empty: OK
+readme: OK
+""", 1, "verlix: 4 of 6 files OK, 1 FAILED, 1 MISSING, 0 UNREADABLE; 0 lines not checked (0 AMBIGUOUS), "
+        "0 malformed, 0 excluded\n")
+
+
+def format_cases(run, base, tree):
+    """--format sfv and jsonl, exclusions and thread counts on the listing's tree."""
+    run.case("--format sfv names files below the directory given, in Wine's order", ["--format", "sfv", tree], base,
+             f"""\
+; Generated by verlix {project_version()}
+a.txt 352441C2
+B.TXT CBF43926
+empty.dat 00000000
+lf.txt 12BA0BE6
+Mixed.Case.Txt 97F56B28
+PCdir\\p.bin 29058C73
+PCfile.txt BA5D5BEB
+readme.txt2 8CDC1683
+sub\\Deeper\\z.c 74DC6A9D
+sub\\inner.c 9B596E9D
+x\\y.ini FBDB2615
+x.y\\name E101F268
+x.y\\name. 7808A3D2
+\u00c9lan.txt 356AADF6
+\U0001f3b5.mp3 CFBDFA14
+""")
+    # JSON doubles each backslash, of the tree's own path too: {T} stands for it so escaped.
+    json_tree = tree.replace("\\", "\\\\")
+    run.case("--format jsonl writes an object per file, names outside ASCII as UTF-8", ["--format", "jsonl", tree],
+             base, listing("""\
+{"path": "{T}a.txt", "size": 3, "crc32": "352441c2"}
+{"path": "{T}B.TXT", "size": 9, "crc32": "cbf43926"}
+{"path": "{T}empty.dat", "skipped": "empty"}
+{"path": "{T}lf.txt", "size": 8, "crc32": "12ba0be6"}
+{"path": "{T}Mixed.Case.Txt", "size": 6, "crc32": "97f56b28"}
+{"path": "{T}PCdir\\\\p.bin", "size": 256, "crc32": "29058c73"}
+{"path": "{T}PCfile.txt", "size": 2, "crc32": "ba5d5beb"}
+{"path": "{T}readme.txt2", "size": 1, "crc32": "8cdc1683"}
+{"path": "{T}sub\\\\Deeper\\\\z.c", "size": 2, "crc32": "74dc6a9d"}
+{"path": "{T}sub\\\\inner.c", "size": 7, "crc32": "9b596e9d"}
+{"path": "{T}x\\\\y.ini", "size": 1, "crc32": "fbdb2615"}
+{"path": "{T}x.y\\\\name", "size": 1, "crc32": "e101f268"}
+{"path": "{T}x.y\\\\name.", "size": 1, "crc32": "7808a3d2"}
+{"path": "{T}\u00c9lan.txt", "size": 2, "crc32": "356aadf6"}
+{"path": "{T}\U0001f3b5.mp3", "size": 4, "crc32": "cfbdfa14"}
+""", json_tree))
+    run.case("--format jsonl writes the messages as objects",
+             ["--format", "jsonl", "-x", tree + "a.txt", tree + "nowhere\\", tree + "*.zip"], base, listing("""\
+{"message": "Invalid option 'x' ignored"}
+{"path": "{T}a.txt", "size": 3, "crc32": "352441c2"}
+{"directory": "{T}nowhere\\\\", "error": "unable to locate the directory"}
+{"directory": "{T}", "error": "no files matching", "pattern": "*.zip"}
+""", json_tree))
+
+    run.case("--exclude matches names ignoring case, and paths with either separator",
+             ["--exclude", "*.txt", "--exclude", "sub\\Deeper", "--exclude", "PCdir/*", tree], base,
+             HEADER + listing("""\
+Skipping file empty.dat - size is zero bytes in length
+8cdc1683            1   {T}readme.txt2
+9b596e9d            7   {T}sub\\inner.c
+fbdb2615            1   {T}x\\y.ini
+e101f268            1   {T}x.y\\name
+7808a3d2            1   {T}x.y\\name.
+cfbdfa14            4   {T}\U0001f3b5.mp3
+""", tree))
+    with open(os.path.join(base, "exclusions.txt"), "wb") as f:
+        f.write(b"# what a Windows editor writes\r\n*.TXT\r\n\r\nx.y\r\n")
+    run.case("--exclude-from reads a file with CR LF line ends", ["--exclude-from", "exclusions.txt", tree], base,
+             HEADER + listing("""\
+Skipping file empty.dat - size is zero bytes in length
+29058c73          256   {T}PCdir\\p.bin
+8cdc1683            1   {T}readme.txt2
+74dc6a9d            2   {T}sub\\Deeper\\z.c
+9b596e9d            7   {T}sub\\inner.c
+fbdb2615            1   {T}x\\y.ini
+cfbdfa14            4   {T}\U0001f3b5.mp3
+""", tree))
+
+    for threads in ("1", "4"):
+        run.case(f"--threads {threads} lists in walk order", ["--threads", threads, tree], base,
+                 HEADER + listing(FULL_LISTING, tree))
+    run.case("--threads 4 with -s", ["--threads", "4", "-s", tree], base, HEADER + listing(SORTED_LISTING, tree))
+
+
+def pieces_case(run, base):
+    """A file large enough to be read in pieces by several threads at once."""
+    pieces = os.path.join(base, "pieces")
+    # A period that no piece's size is a multiple of, so every piece differs.
+    size = (20 << 20) + 5
+    make_tree(pieces, {"big.bin": (bytes(range(251)) * (size // 251 + 1))[:size]})
+    directory = windows_path(pieces) + "\\"
+    for threads in ("1", "4"):
+        run.case(f"a file of 20 MiB with --threads {threads}", ["--threads", threads, directory], base,
+                 HEADER + f"0c268cef     20971525   {directory}big.bin\n")
+
+
 def same_as_linux_case(run, base, root, tree, linux_verlix):
     """The Linux build's listing of the tree holds the same lines, apart from
     the path style and the line ends; each system lists in its own order."""
@@ -353,6 +647,13 @@ def main():
         status_cases(run, base, tree)
         long_path_case(run, base)
         special_files_case(run, base)
+        format_cases(run, base, tree)
+        pieces_case(run, base)
+        pair = os.path.join(base, "pair")
+        make_tree(pair, PAIR_TREE)
+        compare_cases(run, pair)
+        # The check writes its lists into the pair's folders, so it comes after the compare.
+        check_cases(run, pair)
         if linux_verlix:
             same_as_linux_case(run, base, root, tree, linux_verlix)
     print(f"end_to_end_windows: {run.cases - run.failures} of {run.cases} cases passed")

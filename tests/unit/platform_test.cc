@@ -170,6 +170,28 @@ TEST(Platform, RefusesToOpenWhatIsNoDirectory) {
   }
 }
 
+// A directory that took a file's place opens, and the look at it says what it
+// is, so it is reported as no regular file rather than as a file denied.
+TEST(Platform, ADirectoryOpenedAsAFileIsNoRegularFile) {
+  ScratchDirectory scratch;
+  scratch.directory("sub/inner");
+  Directory* directory = nullptr;
+  ASSERT_EQ(open_directory(scratch.path("sub", true), directory), 0);
+  FileHandle file;
+  EXPECT_EQ(open_file(*directory, "inner", file), 0);
+  close_directory(directory);
+  FileHandle by_path;
+  EXPECT_EQ(open_file_at_path(scratch.path("sub/inner"), by_path), 0);
+  for (FileHandle opened : {file, by_path}) {
+    if (!opened.is_open()) continue;
+    FileStamp stamp;
+    bool regular = true;
+    EXPECT_EQ(look_at_file(opened, stamp, regular), 0);
+    EXPECT_FALSE(regular);
+    close_file(opened);
+  }
+}
+
 TEST(Platform, ReadsFilesRelativeToTheirDirectoryInAnyBlockSize) {
   ScratchDirectory scratch;
   std::string contents;
