@@ -31,3 +31,27 @@ PathParts split_path(std::string_view path, PathStyle style) {
   }
   return parts;
 }
+
+bool normalise_relative_path(std::string_view path, PathStyle style, std::string& normalised) {
+  normalised.clear();
+  if (path.empty()) return true;
+  if (is_separator(path[0], style) || (style == PathStyle::windows && path.size() >= 2 && path[1] == ':'))
+    return false;
+  const char separator = separator_of(style);
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !is_separator(path[end], style)) ++end;
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (normalised.empty()) return false;
+      const size_t last = normalised.rfind(separator);
+      normalised.resize(last == std::string::npos ? 0 : last);
+    } else if (!part.empty() && part != ".") {
+      if (!normalised.empty()) normalised += separator;
+      normalised += part;
+    }
+    start = end + 1;
+  }
+  return true;
+}
