@@ -131,6 +131,22 @@ TEST_P(Check, NamesThatMatchIgnoringCaseTwiceAreAmbiguous) {
   EXPECT_TRUE(checked.tally.all_ok());
 }
 
+// "." and ".." parts and doubled separators mean in a lowercased listing
+// what they mean in one with the names' case: the system resolves them.
+TEST_P(Check, DotsAndDoubledSeparatorsResolveAsInTheExactPath) {
+  for (const std::string top : {"/w/Top/", "/w/top/"}) {
+    const std::string sub = top == "/w/Top/" ? "Sub" : "sub";
+    const std::string b_txt = top == "/w/Top/" ? "B.TXT" : "b.txt";
+    const std::string listing = line(crc_hex("alpha"), 5, top + "./a.txt") +
+                                line(crc_hex("bravo"), 5, top + "/" + sub + "/" + b_txt) +
+                                line(crc_hex("charlie"), 7, top + sub + "/../" + sub + "/c.c") +
+                                line(crc_hex("alpha"), 5, top + sub + "/./../a.txt");
+    Checked checked = check(listing);
+    EXPECT_EQ(checked.tally.ok, 4u) << top << "\n" << checked.output;
+    EXPECT_EQ(checked.tally.missing, 0u) << top;
+  }
+}
+
 TEST_P(Check, ReportsMalformedLinesByNumberAndCountsLinesItCanNotCheck) {
   const std::string listing = std::string(" CRC 32     File Size   Filename\n") +
                               "-------------------------------------------------\n" +
