@@ -18,7 +18,7 @@ struct WalkedFile {
 /// Keeps the files of the walk that the list does not name.
 class NewFileCollector final : public WalkConsumer {
  public:
-  using IsNamed = std::function<bool(std::string_view relative_path)>;
+  using IsNamed = std::function<bool(std::string_view relative_path, std::string_view name)>;
 
   NewFileCollector(std::string_view top, bool leave_out_special, IsNamed is_named)
       : top_(top), leave_out_special_(leave_out_special), is_named_(std::move(is_named)) {}
@@ -27,7 +27,7 @@ class NewFileCollector final : public WalkConsumer {
     if (leave_out_special_ && record.kind == EntryKind::special) return true;
     std::string path(record.directory_path);
     path.append(record.name);
-    if (is_named_(std::string_view(path).substr(top_.size()))) return true;
+    if (is_named_(std::string_view(path).substr(top_.size()), record.name)) return true;
     findings.new_files.push_back(std::move(path));
     walked.push_back({record.kind, record.stamp, record.stamp_known});
     return true;
@@ -61,12 +61,20 @@ void TreeAudit::name(std::string_view relative_path) {
   if (key_of(relative_path, key)) named_.insert(std::move(key));
 }
 
+void TreeAudit::name_anywhere(std::string_view name) {
+  names_anywhere_.insert(request_.fold_case ? ascii_lowercased(name) : std::string(name));
+}
+
 AuditFindings TreeAudit::run(const std::vector<MoveEnd>& missing, OrderedChecksums& checksums,
                              ProgressLine& progress) {
   std::string key;
-  NewFileCollector collector(request_.walk.directory, request_.leave_out_special, [&](std::string_view relative) {
-    return key_of(relative, key) && named_.contains(key);
-  });
+  NewFileCollector collector(request_.walk.directory, request_.leave_out_special,
+                             [&](std::string_view relative, std::string_view name) {
+                               if (key_of(relative, key) && named_.contains(key)) return true;
+                               if (names_anywhere_.empty()) return false;
+                               return names_anywhere_.contains(request_.fold_case ? ascii_lowercased(name)
+                                                                                  : std::string(name));
+                             });
   walk_directory(request_.walk, collector);
   AuditFindings findings = std::move(collector.findings);
   if (missing.empty()) return findings;

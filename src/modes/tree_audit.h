@@ -40,6 +40,9 @@ class TreeAudit {
   /// (not normalised: "." and ".." parts are resolved here). A path that
   /// leads out of the top names nothing in the tree.
   void name(std::string_view relative_path);
+  /// Records that the list names a file by `name` alone, as unsorted
+  /// listings name empty and unreadable files: no file of that name is new.
+  void name_anywhere(std::string_view name);
 
   /// Walks the tree and reads, through `checksums`, the new files whose size
   /// a file of `missing` has (all of them where one gives no size); pairs
@@ -52,4 +55,5 @@ class TreeAudit {
 
   AuditRequest request_;
   std::unordered_set<std::string> named_;
+  std::unordered_set<std::string> names_anywhere_;
 };

@@ -31,10 +31,10 @@ int shell(const std::string& directory, const std::string& command) {
   return std::system(("cd '" + directory + "' && " + command).c_str());
 }
 
-std::string summary(int compared, int differ, int only_a, int only_b, int errors) {
+std::string summary(int compared, int differ, int only_a, int only_b, int errors, int moved = 0) {
   return "compared " + std::to_string(compared) + " files: " + std::to_string(differ) + " differ, " +
-         std::to_string(only_a) + " only in A, " + std::to_string(only_b) + " only in B, " + std::to_string(errors) +
-         " errors\n";
+         std::to_string(only_a) + " only in A, " + std::to_string(only_b) + " only in B, " + std::to_string(moved) +
+         " moved, " + std::to_string(errors) + " errors\n";
 }
 
 TEST(Modes, HelpVersionAndUnknownLongOptions) {
@@ -90,7 +90,7 @@ TEST(Compare, TablesOfTreePairs) {
        },
        {}, "differs: A 352441c2 3, B ab40d461 3   f\ndiffers: A -------- 3, B -------- 4   g\n" + summary(2, 2, 0, 0, 0),
        1},
-      {"only in one, file against directory, case-only names",
+      {"a case-only rename moved, file against directory",
        [](const ScratchTree& t) {
          t.file("A/xt_CONNMARK.h", "1");
          t.file("A/xt_connmark.h", "2");
@@ -101,7 +101,7 @@ TEST(Compare, TablesOfTreePairs) {
          t.file("A/x", "file");
          t.file("B/x/inner", "1");
        },
-       {}, "only in A   README\nonly in B   Readme\nfile in A, directory in B   x\n" + summary(2, 1, 1, 1, 0), 1},
+       {}, "moved   README -> Readme\nfile in A, directory in B   x\n" + summary(2, 1, 0, 0, 0, 1), 1},
       {"empty trees",
        [](const ScratchTree& t) {
          t.directory("A");
@@ -220,8 +220,8 @@ TEST(Check, EachProblemRootStandardInputAndQuiet) {
   EXPECT_EQ(run.output, tree.path("Copy/") + "a.txt: FAILED\n" + tree.path("Copy/") + "empty: FAILED\n" +
                             tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n" + tree.path("Copy/") + "sub/c.c: OK\n" +
                             tree.path("Copy/") + "text.txt: MISSING\n");
-  EXPECT_EQ(run.errors, "verlix: 1 of 4 files OK, 2 FAILED, 1 MISSING, 0 UNREADABLE; 1 lines not checked (1 "
-                        "AMBIGUOUS), 0 malformed, 0 excluded\n");
+  EXPECT_EQ(run.errors, "verlix: 1 of 4 files OK, 2 FAILED, 1 MISSING, 0 UNREADABLE, 0 OUTSIDE ROOT; 1 lines not "
+                        "checked (1 AMBIGUOUS), 0 malformed, 0 excluded\n");
   EXPECT_EQ(run.status, 1);
   // From standard input, printing only the problems.
   RunResult quiet = run_verlix({"--quiet", "--check", "-", "--root=Copy"}, tree.root(), {.standard_input = listing});
