@@ -24,14 +24,14 @@ _verlix() {
       _verlix_paths -d
       return
       ;;
-    --exclude | --threads)
+    --exclude | --threads | --new-pattern)
       COMPREPLY=()  # a pattern or a number: nothing to offer
       return
       ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--compare --check --root --quiet --format --exclude --exclude-from
-      --one-file-system --progress --threads --help --version" -- "$cur")
+      --one-file-system --progress --threads --new --new-pattern --ignore-missing --help --version" -- "$cur")
   else
     _verlix_paths -f
   fi

@@ -12,5 +12,8 @@ complete -c verlix -l exclude-from -r -F -d 'The same for each pattern in a file
 complete -c verlix -l one-file-system -d 'Enter no directory on another file system'
 complete -c verlix -l progress -d 'A status line on standard error when it is a terminal'
 complete -c verlix -l threads -x -d 'Checksum on N threads'
+complete -c verlix -l new -d 'With --check, also report new and moved files'
+complete -c verlix -l new-pattern -x -d 'With --new, only the files the pattern selects'
+complete -c verlix -l ignore-missing -d 'With --check, pass over listed files that are gone'
 complete -c verlix -l help -d 'Print the usage text and the long options'
 complete -c verlix -l version -d 'Print the version of verlix'

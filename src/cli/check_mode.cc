@@ -14,7 +14,9 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   OptionFlags options = 0;
   size_t first = 0;
   if (!arguments.empty() && arguments[0].starts_with('-') && arguments[0].size() > 1) {
-    if (!read_mode_letters(arguments[0], "a", "--check", options)) return EXIT_NOT_COMPARED;
+    // 'd' and 'r' shape the walk of --new, as they shaped the listing's.
+    if (!read_mode_letters(arguments[0], settings.new_files ? "adr" : "a", "--check", options))
+      return EXIT_NOT_COMPARED;
     first = 1;
   }
   if (arguments.size() - first != 1) {
@@ -48,13 +50,27 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   request.style = style;
   request.threads = settings.threads;
   request.exclusions = Exclusions(settings.exclusions, style);
+  request.ignore_missing = settings.ignore_missing;
+  if (settings.new_files) {
+    request.new_files = NewFileSearch{.pattern = settings.new_pattern.empty() ? "*.*" : settings.new_pattern,
+                                      .recurse = (options & OPT_NO_RECURSE) == 0,
+                                      .pattern_selects_directories = (options & OPT_DIR_PATTERN) != 0,
+                                      .one_file_system = settings.one_file_system};
+    if (list != "-") request.list_path = path;
+  }
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);
   CheckTally tally = check_listing(request, out, progress);
   out.share_terminal_with(nullptr);
-  if (tally.checked() == 0) {
+  if (tally.directory_not_found) return EXIT_NOT_COMPARED;
+  if (tally.checked() + tally.ambiguous == 0) {
     write_mode_error(request.list_name + " holds no line to check");
     return EXIT_NOT_COMPARED;
   }
-  return tally.all_ok() ? EXIT_SAME : EXIT_DIFFERENT;
+  // Passing over missing files must not let a check that found none pass.
+  if (request.ignore_missing && tally.verified() == 0) {
+    write_mode_error("none of the files " + request.list_name + " names was found: nothing was verified");
+    return EXIT_DIFFERENT;
+  }
+  return tally.matches() ? EXIT_SAME : EXIT_DIFFERENT;
 }

@@ -21,11 +21,14 @@ bool read_count(std::string_view text, unsigned most, unsigned& count) {
 std::string misplaced_setting(const Settings& settings) {
   if (settings.mode != Mode::check && !settings.root.empty()) return "--root goes with --check";
   if (settings.mode != Mode::check && settings.quiet) return "--quiet goes with --check";
+  if (settings.mode != Mode::check && settings.new_files) return "--new goes with --check";
+  if (settings.mode != Mode::check && settings.ignore_missing) return "--ignore-missing goes with --check";
+  if (!settings.new_files && !settings.new_pattern.empty()) return "--new-pattern goes with --check --new";
   if (settings.mode != Mode::listing && settings.format != OutputFormat::listing)
     return "--format goes with a listing";
-  // A check reads its paths from a list and walks nothing: no file system to stay on.
-  if (settings.mode == Mode::check && settings.one_file_system)
-    return "--one-file-system goes with a listing or --compare";
+  // A check reads its paths from a list and walks only for --new.
+  if (settings.mode == Mode::check && settings.one_file_system && !settings.new_files)
+    return "--one-file-system goes with a listing, --compare or --check --new";
   return "";
 }
 
@@ -91,6 +94,9 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
                      read_exclusion_file(std::string(value), native_path_style(), line.settings.exclusions)) {
         line.error = "can't read the exclusion file " + std::string(value) + ": " + describe_error(error);
       }
+    } else if (name == "--new-pattern") {
+      if (!take_value() || value.empty()) line.error = "--new-pattern takes a pattern";
+      line.settings.new_pattern = value;
     } else if (has_value) {
       line.error = std::string("'").append(name) + "' takes no value";
     } else if (name == "--compare") {
@@ -107,6 +113,10 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       line.settings.progress = true;
     } else if (name == "--one-file-system") {
       line.settings.one_file_system = true;
+    } else if (name == "--new") {
+      line.settings.new_files = true;
+    } else if (name == "--ignore-missing") {
+      line.settings.ignore_missing = true;
     } else {
       line.error = "unknown option '" + std::string(name) + "'";
     }

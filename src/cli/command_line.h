@@ -22,6 +22,9 @@ struct Settings {
   bool progress = false;  ///< --progress: a status line on standard error when it is a terminal
   std::vector<std::string> exclusions;  ///< from --exclude and --exclude-from, in order
   bool one_file_system = false;           ///< --one-file-system
+  bool new_files = false;       ///< --new: a check also reports the files its list does not name
+  std::string new_pattern;      ///< --new-pattern: the files --new looks at; empty: every file
+  bool ignore_missing = false;  ///< --ignore-missing: a check passes over files that are gone
 };
 
 struct CommandLine {

@@ -44,6 +44,6 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
   CompareTally tally =
       compare_trees(requests[0], requests[1], checksum_mode_of(options), out, progress, settings.threads);
   out.share_terminal_with(nullptr);
-  if (tally.errors > 0) return EXIT_NOT_COMPARED;
-  return tally.differ + tally.only_in_a + tally.only_in_b > 0 ? EXIT_DIFFERENT : EXIT_SAME;
+  if (tally.not_found || tally.errors > 0) return EXIT_NOT_COMPARED;
+  return tally.differ + tally.only_in_a + tally.only_in_b + tally.moved > 0 ? EXIT_DIFFERENT : EXIT_SAME;
 }

@@ -113,12 +113,19 @@ ListedLine parse_listing_line(std::string_view line, PathStyle style) {
   const bool escaped = line.starts_with('\\');
   if (escaped) line.remove_prefix(1);
   ListedLine listed;
-  if (line.starts_with(UNREADABLE_PREFIX)) return with_kind(ListedKind::not_checkable);
+  if (line.starts_with(UNREADABLE_PREFIX)) {
+    if (!take_name(line.substr(UNREADABLE_PREFIX.size()), escaped, listed.path)) return with_kind(ListedKind::malformed);
+    listed.kind = ListedKind::not_checkable;
+    return listed;
+  }
   if (line.starts_with(EMPTY_PREFIX) && line.ends_with(EMPTY_SUFFIX)) {
     std::string_view name = line.substr(EMPTY_PREFIX.size(), line.size() - EMPTY_PREFIX.size() - EMPTY_SUFFIX.size());
     if (!take_name(name, escaped, listed.path)) return with_kind(ListedKind::malformed);
     // Unsorted listings name the file alone, which says too little to find it.
-    if (!is_absolute_path(listed.path, style)) return with_kind(ListedKind::not_checkable);
+    if (!is_absolute_path(listed.path, style)) {
+      listed.kind = ListedKind::not_checkable;
+      return listed;
+    }
     listed.kind = ListedKind::empty_file;
     listed.has_size = true;
     return listed;

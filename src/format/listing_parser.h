@@ -15,6 +15,7 @@ enum class ListedKind {
   file,           ///< a file with its CRC (and, in verlix listings, its size)
   empty_file,     ///< a file listed as empty by its full path (sorted listings)
   not_checkable,  ///< a message naming a bare file name, a directory or the command line
+                  ///< (`path` holds the file it names, if any, as the message gives it)
   malformed,
 };
 

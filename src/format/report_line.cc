@@ -94,3 +94,8 @@ std::string outcome_line(const ChecksumResult& result, std::string_view path, st
 std::string name_line(std::string_view before, std::string_view file, std::string_view after) {
   return compose({{before}, name(file), {after}});
 }
+
+std::string two_name_line(std::string_view before, std::string_view first, std::string_view middle,
+                          std::string_view second) {
+  return compose({{before}, name(first), {middle}, name(second)});
+}

@@ -1,9 +1,12 @@
 // The check mode: every file that a verlix listing or an SFV file names is
 // checksummed again and its verdict printed, "PATH: OK", "PATH: FAILED",
-// "PATH: MISSING", "PATH: AMBIGUOUS" or "PATH: UNREADABLE", in the list's order.
+// "PATH: MISSING", "PATH: AMBIGUOUS", "PATH: UNREADABLE" or, with a root,
+// "PATH: OUTSIDE ROOT", in the list's order. As an audit it also walks the
+// tree the list covers and reports "PATH: NEW" and "NEWPATH: MOVED from PATH".
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,37 +16,65 @@
 #include "format/output.h"
 #include "format/progress_line.h"
 
+/// How the audit walks the tree the list covers.
+struct NewFileSearch {
+  std::string pattern = "*.*";  ///< selects files as a path argument's last part does
+  bool recurse = true;
+  bool pattern_selects_directories = false;
+  bool one_file_system = false;
+};
+
 struct CheckRequest {
   std::string_view text;    ///< the whole list
   std::string list_name;    ///< for messages about its lines
   std::string list_folder;  ///< absolute, ending in a separator: what SFV names are relative to
   /// Absolute, ending in a separator: replaces the top directory that all of a
-  /// listing's paths share, or the folder of an SFV file's names. Empty: as listed.
+  /// listing's paths share, or the folder of an SFV file's names. Empty: as
+  /// listed. A name that leads out of it is not read.
   std::string root;
   ChecksumMode mode = ChecksumMode::binary;
   bool quiet = false;  ///< print only the lines that are not OK
   PathStyle style = PathStyle::posix;
   unsigned threads = 0;  ///< that checksum the files, as --threads asks; 0: the machine decides
   /// Files left out, matched against their paths below the listing's top
-  /// directory (an SFV file's names as written).
+  /// directory (an SFV file's names as written); the audit's walk leaves out the same.
   Exclusions exclusions;
+  bool ignore_missing = false;  ///< missing files are neither printed nor counted against the status
+  /// The audit: the tree the list covers is walked for the files it does
+  /// not name. That tree is the root; else an SFV file's folder, or the
+  /// directory all of a listing's paths share.
+  std::optional<NewFileSearch> new_files;
+  std::string list_path;  ///< the list's own absolute path, which the audit never calls new; empty: none
 };
 
 struct CheckTally {
   uint64_t ok = 0;
   uint64_t failed = 0;  ///< another CRC or size
   uint64_t missing = 0;
-  uint64_t unreadable = 0;
+  uint64_t missing_ignored = 0;  ///< missing, but neither printed nor counted against the status
+  uint64_t unreadable = 0;       ///< files, and directories of the audit's walk
+  uint64_t outside_root = 0;     ///< names that lead out of the root, not read
   uint64_t ambiguous = 0;
+  uint64_t moved = 0;      ///< listed files missing where listed and found as a new file
+  uint64_t new_files = 0;  ///< files of the tree the list does not name
   uint64_t not_checkable = 0;  ///< lines that name no file to check, ambiguous ones aside
   uint64_t malformed = 0;
-  uint64_t excluded = 0;  ///< lines of files that an exclusion leaves out, not checked
+  uint64_t excluded = 0;            ///< lines of files that an exclusion leaves out, not checked
+  uint64_t excluded_from_walk = 0;  ///< entries of the audit's walk that an exclusion left out
+  /// The root, or the tree the audit walks, can't be opened: nothing was checked.
+  bool directory_not_found = false;
 
-  uint64_t checked() const { return ok + failed + missing + unreadable; }
-  bool all_ok() const { return failed + missing + unreadable == 0; }
+  /// Lines whose file was looked for.
+  uint64_t checked() const { return ok + failed + missing + missing_ignored + unreadable + outside_root + moved; }
+  /// Files found and read.
+  uint64_t verified() const { return ok + failed + moved; }
+  /// Whether the tree matches its list: every file OK, and nothing new or moved.
+  bool matches() const { return failed + missing + unreadable + outside_root + ambiguous + moved + new_files == 0; }
 };
 
-/// Checks every line of the list in order; prints the verdicts on `out`, a
-/// malformed line's number and the reason a file can't be read on standard
-/// error, and a summary there when any line was not OK.
+/// Checks every line of the list in order, then, for the audit, prints the
+/// missing, moved and new files in the order of the paths that begin their
+/// lines; prints the verdicts on `out`, a malformed line's number and the
+/// reason a file can't be read on standard error, and a summary there when
+/// any line was not OK.
 CheckTally check_listing(const CheckRequest& request, OutputStream& out, ProgressLine& progress);

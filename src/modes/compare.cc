@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "support/ascii_case.h"
@@ -15,6 +16,7 @@
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
 #include "format/report_line.h"
+#include "modes/moves.h"
 #include "parallel/thread_count.h"
 
 namespace {
@@ -60,9 +62,15 @@ class TreeCollector final : public WalkConsumer {
     unreadable_directories.emplace_back(directory.substr(std::min(top_.size(), directory.size())));
     return true;
   }
-  bool nothing_matches(std::string_view, std::string_view) override { return true; }
+  bool nothing_matches(std::string_view pattern, std::string_view directory) override {
+    // A plain name that no entry of the top directory has names nothing there.
+    if (directory.size() == top_.size() && pattern.find_first_of("*?") == std::string_view::npos)
+      names_nothing = true;
+    return true;
+  }
 
   std::vector<TreeFile> files;
+  bool names_nothing = false;
   std::vector<std::string> unreadable_directories;  ///< relative, ending in a separator ("" for the top)
 
  private:
@@ -71,14 +79,14 @@ class TreeCollector final : public WalkConsumer {
 
 enum class Side { a, b };
 
-enum class EventKind { pair, only, file_vs_directory, unreadable_directory };
+enum class EventKind { pair, only, moved, file_vs_directory, unreadable_directory };
 
 /// One line of the report, or a pair of files that may give one.
 struct Event {
   std::string_view path;
   EventKind kind;
   Side side = Side::a;  ///< for `only` and `unreadable_directory`: where; for file_vs_directory: the file's side
-  const TreeFile* a = nullptr;
+  const TreeFile* a = nullptr;  ///< for `only`, the file on its side
   const TreeFile* b = nullptr;
 };
 
@@ -139,6 +147,7 @@ class TreeCompare {
         order_{a.style == PathStyle::windows}, separator_(separator_of(a.style)) {}
 
   CompareTally run() {
+    if (!top_opens(a_) || !top_opens(b_)) return tally_;
     if (walk_at_once_) {
       // B's walk owns its side until it is joined; what stopped it is passed on here.
       std::exception_ptr failure_in_b;
@@ -157,7 +166,14 @@ class TreeCompare {
       collect(a_);
       collect(b_);
     }
+    for (const Tree* tree : {&a_, &b_}) {
+      if (!tree->found.names_nothing) continue;
+      write_error(name_line("verlix: can't find ", tree->full_path(tree->request.pattern), ""));
+      tally_.not_found = true;
+      return tally_;
+    }
     std::vector<Event> events = pair_files();
+    find_moves(events);
     for (const Event& event : events) {
       if (out_.failed()) break;
       report(event);
@@ -167,13 +183,27 @@ class TreeCompare {
     char summary[200];
     std::snprintf(summary, sizeof summary,
                   "compared %" PRIu64 " files: %" PRIu64 " differ, %" PRIu64 " only in A, %" PRIu64
-                  " only in B, %" PRIu64 " errors\n",
-                  tally_.compared, tally_.differ, tally_.only_in_a, tally_.only_in_b, tally_.errors);
+                  " only in B, %" PRIu64 " moved, %" PRIu64 " errors\n",
+                  tally_.compared, tally_.differ, tally_.only_in_a, tally_.only_in_b, tally_.moved, tally_.errors);
     out_.write(summary);
     return tally_;
   }
 
  private:
+  // A side whose directory can't be opened is not compared: said on standard error.
+  bool top_opens(const Tree& tree) {
+    Directory* handle = nullptr;
+    if (SystemError error = open_directory(tree.request.directory, handle)) {
+      write_error(name_line("verlix: can't find the directory ", tree.request.directory, ": " + describe_error(error)));
+      tally_.not_found = true;
+      return false;
+    }
+    close_directory(handle);
+    return true;
+  }
+
+  static void write_error(const std::string& text) { write_standard_error(text.data(), text.size()); }
+
   // Walks the tree and puts its files in path order.
   void collect(Tree& tree) const {
     walk_directory(tree.request, tree.found);
@@ -217,6 +247,40 @@ class TreeCompare {
     return events;
   }
 
+  // A file only in A and a file only in B of the same size and CRC are one
+  // file moved: A's event becomes the move, B's goes. Only regular files of
+  // a size the other side has among such files are read for it.
+  void find_moves(std::vector<Event>& events) {
+    std::unordered_set<uint64_t> sizes[2];
+    const auto is_candidate = [](const Event& event) { return event.kind == EventKind::only && event.a->kind == EntryKind::file; };
+    for (const Event& event : events)
+      if (is_candidate(event)) sizes[event.side == Side::a ? 0 : 1].insert(event.a->stamp.size);
+    std::vector<MoveEnd> ends[2];
+    std::vector<size_t> event_of[2];  ///< beside ends: the index of each end's event
+    for (size_t index = 0; index < events.size(); ++index) {
+      const Event& event = events[index];
+      const int own = event.side == Side::a ? 0 : 1;
+      if (!is_candidate(event) || !sizes[1 - own].contains(event.a->stamp.size)) continue;
+      checksums_.submit(job(side(event.side), *event.a), [&, index, own](const ChecksumResult& result) {
+        progress_.file_done(events[index].path, result.size);
+        if (result.outcome == CHECKSUM_OPEN_FAILED) return true;
+        const bool read = result.outcome == CHECKSUM_OK;
+        ends[own].push_back({events[index].path, read ? result.crc : 0, read ? result.size : 0, true});
+        event_of[own].push_back(index);
+        return true;
+      });
+    }
+    checksums_.finish();
+    for (auto [in_a, in_b] : pair_moves(ends[0], ends[1])) {
+      Event& move = events[event_of[0][in_a]];
+      Event& arrival = events[event_of[1][in_b]];
+      move.kind = EventKind::moved;
+      move.b = arrival.a;
+      arrival.a = nullptr;
+    }
+    std::erase_if(events, [](const Event& event) { return event.kind == EventKind::only && event.a == nullptr; });
+  }
+
   Event only(Side which, const TreeFile& file) {
     Tree& facing = other(which);
     if (!facing.has_directory(file.path, separator_, order_)) return {file.path, EventKind::only, which, &file};
@@ -231,6 +295,9 @@ class TreeCompare {
       case EventKind::only:
         ++(event.side == Side::a ? tally_.only_in_a : tally_.only_in_b);
         return queue_line(event.side == Side::a ? "only in A   " : "only in B   ", event.path);
+      case EventKind::moved:
+        ++tally_.moved;
+        return queue_text(two_name_line("moved   ", event.a->path, " -> ", event.b->path));
       case EventKind::file_vs_directory:
         ++tally_.differ;
         return queue_line(event.side == Side::a ? "file in A, directory in B   " : "directory in A, file in B   ",
@@ -246,6 +313,16 @@ class TreeCompare {
   // of A's waits for B's, which comes right after it. A pair goes by A's path.
   void compare_pair(const TreeFile& a, const TreeFile& b) {
     ++tally_.compared;
+    // A FIFO, socket or device is never read: against a regular file it
+    // differs in kind, against another such file nothing tells them apart.
+    if (a.kind == EntryKind::special || b.kind == EntryKind::special) {
+      if (a.kind == b.kind) return;
+      if (a.kind == EntryKind::file || b.kind == EntryKind::file) {
+        ++tally_.differ;
+        return queue_line(a.kind == EntryKind::file ? "file in A, special file in B   " : "special file in A, file in B   ",
+                          a.path);
+      }
+    }
     const bool both_files = a.kind == EntryKind::file && b.kind == EntryKind::file;
     if (both_files && a.stamp.size != b.stamp.size) {
       ++tally_.differ;
@@ -288,8 +365,9 @@ class TreeCompare {
   }
 
   // Prints the line in its turn among those of the pairs still being read.
-  void queue_line(const std::string& before, std::string_view path) {
-    checksums_.submit_action([this, line = name_line(before, path, "")] {
+  void queue_line(const std::string& before, std::string_view path) { queue_text(name_line(before, path, "")); }
+  void queue_text(std::string line) {
+    checksums_.submit_action([this, line = std::move(line)] {
       out_.write(line);
       return !out_.failed();
     });

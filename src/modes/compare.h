@@ -1,7 +1,8 @@
 // The compare mode: walks two trees, pairs their files by the path relative to
 // each walk's top directory, and prints one line per difference in the order
 // of those paths, then a summary line. Files of different sizes differ
-// without being read.
+// without being read; a file only in A and one only in B with the same size
+// and CRC are one file moved.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,11 @@ struct CompareTally {
   uint64_t differ = 0;    ///< content, size or kind of entry
   uint64_t only_in_a = 0;
   uint64_t only_in_b = 0;
+  uint64_t moved = 0;   ///< a file only in A and one only in B of the same size and CRC
   uint64_t errors = 0;  ///< files or directories that could not be read
+  /// A side's directory can't be opened, or its plain name names nothing:
+  /// said on standard error, and nothing compared.
+  bool not_found = false;
 };
 
 /// Compares the files that `a` and `b` select (their selections must agree;

@@ -66,6 +66,13 @@ bool SfvWriter::write_file(FileJob job, std::string_view name) {
                           name.starts_with(';') ? " can't be named in SFV: it begins with ';'"
                                                 : " can't be named in SFV: it holds a control character"));
   }
+  // SFV can't say that a FIFO, socket or device is one: a comment names it.
+  if (job.kind == EntryKind::special) {
+    return checksums_.submit_action([this, line = "; not a regular file, left out: " + std::string(name) + "\n"] {
+      out_.write(line);
+      return !out_.failed();
+    });
+  }
   return checksums_.submit(
       std::move(job), [this, name = std::string(name)](const ChecksumResult& result) {
         if (result.outcome == CHECKSUM_OPEN_FAILED) {

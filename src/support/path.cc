@@ -184,3 +184,11 @@ PathParts split_path(std::string_view path, PathStyle style) {
   }
   return parts;
 }
+
+bool normalise_relative_path(std::string_view path, PathStyle style, std::string& normalised) {
+  normalised.clear();
+  if (!is_within(path, "", style)) return false;
+  normalised = normalize_path(path, style);
+  if (!normalised.empty() && is_separator(normalised.back(), style)) normalised.pop_back();
+  return true;
+}

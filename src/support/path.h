@@ -96,3 +96,11 @@ struct PathParts {
 };
 
 PathParts split_path(std::string_view path, PathStyle style);
+
+/// Puts the relative `path` in its lexical normal form in `normalised`: "."
+/// parts and empty ones (repeated separators) dropped, each ".." taking away
+/// the part before it, parts joined by the style's separator; links are not
+/// followed. False, with `normalised` unspecified, when `path` is absolute or
+/// (Windows) begins with a drive, or a ".." climbs above the directory it
+/// starts from: the path leaves that directory.
+bool normalise_relative_path(std::string_view path, PathStyle style, std::string& normalised);

@@ -54,21 +54,31 @@ FoundFile CaseBlindLookup::find(std::string_view path, size_t exact_length) {
     size_t end = path.find('/', start);
     const bool last = end == std::string_view::npos;
     std::string_view component = path.substr(start, last ? std::string_view::npos : end - start);
-    if (const Names* names = names_of(found.path)) {
-      auto match = names->find(ascii_lowercased(component));
-      if (match == names->end()) return found;
-      if (match->second.count > 1) {
-        found.outcome = LookupOutcome::ambiguous;
-        return found;
-      }
-      found.path += match->second.name;
-      found.kind = match->second.kind;
-    } else {
+    // The empty part between two separators and "." change nothing; ".."
+    // is left to the system, which resolves it as in the exact path. Where
+    // one ends the path, the system says what it names when it is opened.
+    const bool changes_nothing = component.empty() || component == ".";
+    if (component == ".." || (changes_nothing && last)) {
       found.path += component;
       found.kind = EntryKind::file;
+    } else if (!changes_nothing) {
+      const Names* names = names_of(found.path);
+      if (names == nullptr) {
+        found.path += component;
+        found.kind = EntryKind::file;
+      } else {
+        auto match = names->find(ascii_lowercased(component));
+        if (match == names->end()) return found;
+        if (match->second.count > 1) {
+          found.outcome = LookupOutcome::ambiguous;
+          return found;
+        }
+        found.path += match->second.name;
+        found.kind = match->second.kind;
+      }
     }
     if (last) break;
-    found.path += '/';
+    if (!changes_nothing) found.path += '/';
     start = end + 1;
     if (has_folder && start == folder_end) {
       last_folder_given_.assign(path.substr(0, folder_end));

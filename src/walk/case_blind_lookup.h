@@ -23,7 +23,8 @@ class CaseBlindLookup {
  public:
   /// Looks up the absolute POSIX `path`, taking its first `exact_length`
   /// bytes (a directory, up to its separator) as they are. A directory that
-  /// can't be read is passed with the name as given.
+  /// can't be read is passed with the name as given; ".", ".." and empty
+  /// parts are resolved by the system, as in the exact path.
   FoundFile find(std::string_view path, size_t exact_length);
 
   /// The names of one directory that fold to one lowercased name.

@@ -51,10 +51,11 @@ struct Frame {
 /// are not excluded.
 class EntryCollector : public EntryVisitor {
  public:
-  EntryCollector(Frame& frame, const WalkRequest& request, const Directory& directory)
+  EntryCollector(Frame& frame, const WalkRequest& request, const Directory& directory, WalkConsumer& consumer)
       : frame_(frame),
         request_(request),
         directory_(directory),
+        consumer_(consumer),
         relative_directory_(std::string_view(frame.path).substr(frame.start.path_length)) {}
 
   bool wants_file_stamps() const override { return request_.stamps_when_listed; }
@@ -66,7 +67,9 @@ class EntryCollector : public EntryVisitor {
     matched_any_ = true;
     // Names that begin with a dot, "." and ".." among them, are never listed or entered.
     if (name[0] == '.') return false;
-    return !request_.exclusions.excludes(relative_directory_, name);
+    if (!request_.exclusions.excludes(relative_directory_, name)) return true;
+    consumer_.entry_excluded();
+    return false;
   }
 
   bool take(const DirectoryEntry& entry) override {
@@ -87,6 +90,7 @@ class EntryCollector : public EntryVisitor {
   Frame& frame_;
   const WalkRequest& request_;
   const Directory& directory_;
+  WalkConsumer& consumer_;
   std::string_view relative_directory_;
   bool matched_any_ = false;
 };
@@ -123,7 +127,7 @@ class Walk {
     }
     frames_.push_back({path, pattern, is_argument, start, {}, {}, 0});
     Frame& frame = frames_.back();
-    EntryCollector collector(frame, request_, *current_.get());
+    EntryCollector collector(frame, request_, *current_.get(), consumer_);
     // An error part-way ends the directory's entries, as their end does.
     read_directory(*current_.get(), collector);
     if (!collector.matched_any()) return consumer_.nothing_matches(pattern, path);

@@ -32,6 +32,9 @@ class WalkConsumer {
   virtual bool directory_missing(std::string_view directory) = 0;
   /// A directory with no entry at all that matches the pattern.
   virtual bool nothing_matches(std::string_view pattern, std::string_view directory) = 0;
+  /// An entry that matched but an exclusion left out (a directory's own
+  /// entries are then not looked at), for consumers that count them.
+  virtual void entry_excluded() {}
 
  protected:
   ~WalkConsumer() = default;

@@ -73,7 +73,7 @@ TEST_F(ExcludeOptions, RefuseOptionsWithoutWhatTheyNeed) {
       {{"--one-file-system=yes", "src/"}, "verlix: '--one-file-system' takes no value\n"},
       {{"--format", "xml", "src/"}, "verlix: --format takes 'listing', 'sfv' or 'jsonl'\n"},
       {{"src/", "--format"}, "verlix: --format takes 'listing', 'sfv' or 'jsonl'\n"},
-      {{"--one-file-system", "--check", "list"}, "verlix: --one-file-system goes with a listing or --compare\n"},
+      {{"--one-file-system", "--check", "list"}, "verlix: --one-file-system goes with a listing, --compare or --check --new\n"},
   };
   for (const auto& c : cases) {
     RunResult run = run_verlix(c.arguments, tree.root());
@@ -102,11 +102,11 @@ TEST(ExcludeCompare, LeavesOutTheSameOnBothSides) {
   for (const char* path : {"a/same", "b/same", "a/tmp/new", "b/x.tmp", "b/sub/tmp"}) tree.file(path, path + 1);
   RunResult whole = run_verlix({"--compare", "a/", "b/"}, tree.root());
   EXPECT_EQ(whole.output, "only in B   sub/tmp\nonly in A   tmp/new\nonly in B   x.tmp\n"
-                          "compared 1 files: 0 differ, 1 only in A, 2 only in B, 0 errors\n");
+                          "compared 1 files: 0 differ, 1 only in A, 2 only in B, 0 moved, 0 errors\n");
   EXPECT_EQ(whole.status, 1);
   // Paths start below each named directory, as the compare pairs them.
   RunResult excluded = run_verlix({"--compare", "--exclude", "tmp/*", "a", "b", "--exclude=*.TMP"}, tree.root());
-  EXPECT_EQ(excluded.output, "only in B   sub/tmp\ncompared 1 files: 0 differ, 0 only in A, 1 only in B, 0 errors\n");
+  EXPECT_EQ(excluded.output, "only in B   sub/tmp\ncompared 1 files: 0 differ, 0 only in A, 1 only in B, 0 moved, 0 errors\n");
   EXPECT_EQ(excluded.status, 1);
   RunResult by_name = run_verlix({"--compare", "--exclude", "tmp", "--exclude", "*.tmp", "a/", "b/"}, tree.root());
   EXPECT_EQ(by_name.status, 0);

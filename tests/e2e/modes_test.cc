@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -31,10 +33,17 @@ int shell(const std::string& directory, const std::string& command) {
   return std::system(("cd '" + directory + "' && " + command).c_str());
 }
 
-std::string summary(int compared, int differ, int only_a, int only_b, int errors) {
+// A CRC as SFV files write it.
+std::string upper_crc(const std::string& data) {
+  std::string crc = crc_hex(data);
+  for (char& c : crc) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return crc;
+}
+
+std::string summary(int compared, int differ, int only_a, int only_b, int errors, int moved = 0) {
   return "compared " + std::to_string(compared) + " files: " + std::to_string(differ) + " differ, " +
-         std::to_string(only_a) + " only in A, " + std::to_string(only_b) + " only in B, " + std::to_string(errors) +
-         " errors\n";
+         std::to_string(only_a) + " only in A, " + std::to_string(only_b) + " only in B, " + std::to_string(moved) +
+         " moved, " + std::to_string(errors) + " errors\n";
 }
 
 TEST(Modes, HelpVersionAndUnknownLongOptions) {
@@ -90,7 +99,7 @@ TEST(Compare, TablesOfTreePairs) {
        },
        {}, "differs: A 352441c2 3, B ab40d461 3   f\ndiffers: A -------- 3, B -------- 4   g\n" + summary(2, 2, 0, 0, 0),
        1},
-      {"only in one, file against directory, case-only names",
+      {"a case-only rename moved, file against directory",
        [](const ScratchTree& t) {
          t.file("A/xt_CONNMARK.h", "1");
          t.file("A/xt_connmark.h", "2");
@@ -101,7 +110,7 @@ TEST(Compare, TablesOfTreePairs) {
          t.file("A/x", "file");
          t.file("B/x/inner", "1");
        },
-       {}, "only in A   README\nonly in B   Readme\nfile in A, directory in B   x\n" + summary(2, 1, 1, 1, 0), 1},
+       {}, "moved   README -> Readme\nfile in A, directory in B   x\n" + summary(2, 1, 0, 0, 0, 1), 1},
       {"empty trees",
        [](const ScratchTree& t) {
          t.directory("A");
@@ -220,8 +229,8 @@ TEST(Check, EachProblemRootStandardInputAndQuiet) {
   EXPECT_EQ(run.output, tree.path("Copy/") + "a.txt: FAILED\n" + tree.path("Copy/") + "empty: FAILED\n" +
                             tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n" + tree.path("Copy/") + "sub/c.c: OK\n" +
                             tree.path("Copy/") + "text.txt: MISSING\n");
-  EXPECT_EQ(run.errors, "verlix: 1 of 4 files OK, 2 FAILED, 1 MISSING, 0 UNREADABLE; 1 lines not checked (1 "
-                        "AMBIGUOUS), 0 malformed, 0 excluded\n");
+  EXPECT_EQ(run.errors, "verlix: 1 of 4 files OK, 2 FAILED, 1 MISSING, 0 UNREADABLE, 0 OUTSIDE ROOT; 1 lines not "
+                        "checked (1 AMBIGUOUS), 0 malformed, 0 excluded\n");
   EXPECT_EQ(run.status, 1);
   // From standard input, printing only the problems.
   RunResult quiet = run_verlix({"--quiet", "--check", "-", "--root=Copy"}, tree.root(), {.standard_input = listing});
@@ -248,6 +257,188 @@ TEST(Check, MalformedLinesAndListsWithNothingToCheck) {
   RunResult missing = run_verlix({"--check", "no-such-list"}, tree.root());
   EXPECT_EQ(missing.errors, "verlix: can't read no-such-list: No such file or directory\n");
   EXPECT_EQ(missing.status, 2);
+}
+
+// A tree listed, checked, changed in every way (a file added, one deleted,
+// one renamed, one rewritten in place, one only touched) and audited.
+TEST(Audit, ATreeListedChangedAndAudited) {
+  ScratchTree tree;
+  make_check_tree(tree);
+  const std::string list = tree.path("data.lst");
+  ASSERT_EQ(run_verlix({"-s", tree.path("Data")}, tree.root(), {.standard_output = list}).status, 0);
+  const std::vector<std::string> audit = {"--check", list, "--new", "--root", tree.path("Data")};
+  const std::string top = tree.path("Data/");
+  RunResult same = run_verlix(audit, tree.root());
+  EXPECT_EQ(same.output, top + "a.txt: OK\n" + top + "empty: OK\n" + top + "sub/b.txt: OK\n" + top + "sub/c.c: OK\n" +
+                             top + "text.txt: OK\n");
+  EXPECT_EQ(same.errors, "");
+  EXPECT_EQ(same.status, 0);
+
+  tree.file("Data/new.txt", "new");
+  ASSERT_EQ(unlink(tree.path("Data/text.txt").c_str()), 0);
+  ASSERT_EQ(rename(tree.path("Data/Sub/c.c").c_str(), tree.path("Data/c-moved.c").c_str()), 0);
+  tree.file("Data/a.txt", "alphA");
+  ASSERT_EQ(shell(tree.root(), "touch -d '2001-02-03 04:05:06' Data/Sub/B.TXT"), 0);
+  RunResult changed = run_verlix(audit, tree.root());
+  EXPECT_EQ(changed.output, top + "a.txt: FAILED\n" + top + "empty: OK\n" + top + "sub/b.txt: OK\n" + top +
+                                "c-moved.c: MOVED from " + top + "sub/c.c\n" + top + "new.txt: NEW\n" + top +
+                                "text.txt: MISSING\n");
+  EXPECT_EQ(changed.errors, "verlix: 2 of 5 files OK, 1 FAILED, 1 MISSING, 0 UNREADABLE, 0 OUTSIDE ROOT, 1 NEW, 1 "
+                            "MOVED; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded, 0 excluded from the "
+                            "walk\n");
+  EXPECT_EQ(changed.status, 1);
+
+  // Without --root the tree is the directory the listing's paths share; a
+  // pattern and an exclusion narrow what is new; the list itself never is.
+  ASSERT_EQ(shell(tree.root(), "cp data.lst Data/data.lst"), 0);
+  tree.file("Data/Sub/skip.tmp", "x");
+  RunResult narrowed = run_verlix({"--quiet", "--check", tree.path("Data/data.lst"), "--new", "--new-pattern", "*.txt",
+                                   "--exclude", "*.tmp"},
+                                  tree.root());
+  const std::string lowered = lowercased(top);
+  EXPECT_EQ(narrowed.output, lowered + "a.txt: FAILED\n" + top + "new.txt: NEW\n" + lowered + "sub/c.c: MISSING\n" +
+                                 lowered + "text.txt: MISSING\n");
+  EXPECT_EQ(narrowed.status, 1);
+}
+
+TEST(Audit, IgnoreMissingPassesOverWhatIsGoneButNeverPassesNothing) {
+  ScratchTree tree;
+  tree.file("set/f", "abc");
+  tree.file("set/g", "abd");
+  ASSERT_EQ(run_verlix({tree.path("set")}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  ASSERT_EQ(unlink(tree.path("set/g").c_str()), 0);
+  RunResult run = run_verlix({"--check", "list", "--ignore-missing"}, tree.root());
+  EXPECT_EQ(run.output, tree.path("set/f") + ": OK\n");
+  EXPECT_EQ(run.errors, "verlix: 1 of 2 files OK, 0 FAILED, 1 MISSING (ignored), 0 UNREADABLE; 0 lines not checked (0 "
+                        "AMBIGUOUS), 0 malformed, 0 excluded\n");
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(unlink(tree.path("set/f").c_str()), 0);
+  RunResult none = run_verlix({"--check", "list", "--ignore-missing"}, tree.root());
+  EXPECT_EQ(none.output, "");
+  EXPECT_NE(none.errors.find("verlix: none of the files list names was found: nothing was verified\n"),
+            std::string::npos)
+      << none.errors;
+  EXPECT_EQ(none.status, 1);
+}
+
+// The statuses: 0 only when the tree matches its list, 1 when it differs,
+// 2 when the list can't be read or the root or the tree can't be found.
+TEST(Audit, StatusesSayMatchDifferOrTrouble) {
+  ScratchTree tree;
+  tree.file("set/f", "abc");
+  ASSERT_EQ(run_verlix({tree.path("set")}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  EXPECT_EQ(run_verlix({"--check", "list", "--new"}, tree.root()).status, 0);
+  tree.file("set/g", "new");
+  RunResult grown = run_verlix({"--check", "list", "--new"}, tree.root());
+  EXPECT_EQ(grown.output, tree.path("set/f") + ": OK\n" + tree.path("set/g") + ": NEW\n");
+  EXPECT_EQ(grown.status, 1);
+  EXPECT_EQ(run_verlix({"--check", "list"}, tree.root()).status, 0);
+  RunResult no_root = run_verlix({"--check", "list", "--root", tree.path("nowhere")}, tree.root());
+  EXPECT_EQ(no_root.output, "");
+  EXPECT_EQ(no_root.errors, "verlix: can't find the directory " + tree.path("nowhere/") + ": No such file or directory\n");
+  EXPECT_EQ(no_root.status, 2);
+  EXPECT_EQ(run_verlix({"--check", "no-list", "--new"}, tree.root()).status, 2);
+  RunResult letters = run_verlix({"--check", "-r", "list"}, tree.root());
+  EXPECT_EQ(letters.errors, "verlix: --check takes only the letters 'a'\n");
+  EXPECT_EQ(run_verlix({"--check", "-r", "list", "--new"}, tree.root()).status, 1);
+  EXPECT_EQ(run_verlix({"--new", "x"}, tree.root()).errors, "verlix: --new goes with --check\n");
+  EXPECT_EQ(run_verlix({"--check", "list", "--new-pattern", "*.c"}, tree.root()).errors,
+            "verlix: --new-pattern goes with --check --new\n");
+}
+
+// With --root, a name that leads out of it is not read; without, it is
+// followed. A lowercased listing finds paths with "./" and "//" as the
+// exact one does.
+TEST(Check, ARootHoldsTheCheckAndDotsResolveAsInTheExactPath) {
+  ScratchTree tree;
+  tree.file("A/inside", "abc");
+  tree.file("outside/secret", "secret");
+  write_file(tree.path("A/list.sfv"), "inside 352441C2\n../outside/secret " + upper_crc("secret") + "\n");
+  RunResult followed = run_verlix({"--check", tree.path("A/list.sfv")}, tree.root());
+  EXPECT_EQ(followed.output, "inside: OK\n../outside/secret: OK\n");
+  EXPECT_EQ(followed.status, 0);
+  RunResult held = run_verlix({"--check", tree.path("A/list.sfv"), "--root", tree.path("A")}, tree.root());
+  EXPECT_EQ(held.output, "inside: OK\n../outside/secret: OUTSIDE ROOT\n");
+  EXPECT_EQ(held.status, 1);
+  write_file(tree.path("list"), std::string(HEADER) + line("352441c2", 3, tree.path("A/inside")) +
+                                    line(crc_hex("secret"), 6, tree.path("A/../outside/secret")));
+  RunResult listed = run_verlix({"--check", "list", "--root", tree.path("A")}, tree.root());
+  EXPECT_EQ(listed.output, tree.path("A/") + "inside: OK\n" + tree.path("A/") + "../outside/secret: OUTSIDE ROOT\n");
+  EXPECT_EQ(listed.status, 1);
+
+  for (const char* spelling : {"/./A/", "//A/"}) {
+    const std::string listing = tree.path("dotted");
+    ASSERT_EQ(run_verlix({"-s", tree.root() + spelling}, tree.root(), {.standard_output = listing}).status, 0);
+    RunResult run = run_verlix({"--check", listing}, tree.root());
+    const std::string top = lowercased(tree.root() + spelling);
+    EXPECT_EQ(run.output, top + "inside: OK\n" + top + "list.sfv: OK\n") << spelling << read_file(listing);
+    EXPECT_EQ(run.status, 0) << spelling;
+  }
+}
+
+// Two names that fold to one are never guessed between, and never pass.
+TEST(Check, AmbiguousNamesFailTheCheck) {
+  ScratchTree tree;
+  tree.file("set/abc.txt", "abc");
+  ASSERT_EQ(run_verlix({"-l", tree.path("set")}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  tree.file("set/abc.txt", "abd");
+  tree.file("set/ABC.txt", "abc");
+  RunResult run = run_verlix({"--check", "list"}, tree.root());
+  EXPECT_EQ(run.output, lowercased(tree.path("set/abc.txt")) + ": AMBIGUOUS\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// A FIFO is skipped in a listing, checks OK while it is one, is left out
+// of SFV files (which other tools then read without waiting at it), and
+// differs in kind from a regular file.
+TEST(Check, SpecialFilesAreCheckedAsTheListingSaysAndLeftOutOfSfv) {
+  ScratchTree tree;
+  tree.file("set/f", "abc");
+  ASSERT_EQ(mkfifo(tree.path("set/p").c_str(), 0644), 0);
+  ASSERT_EQ(run_verlix({"-s", tree.path("set")}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  ASSERT_NE(read_file(tree.path("list")).find("Skipping file " + lowercased(tree.path("set/p"))), std::string::npos);
+  RunResult checked = run_verlix({"--check", "list"}, tree.root());
+  EXPECT_EQ(checked.output, lowercased(tree.path("set/f")) + ": OK\n" + lowercased(tree.path("set/p")) + ": OK\n");
+  EXPECT_EQ(checked.status, 0);
+
+  RunResult sfv = run_verlix({"--format", "sfv", "-s", tree.path("set")}, tree.root());
+  EXPECT_EQ(sfv.output, "; Generated by verlix " VERLIX_VERSION "\nf 352441C2\n; not a regular file, left out: p\n");
+  EXPECT_EQ(sfv.status, 0);
+  write_file(tree.path("set/set.sfv"), sfv.output);
+  EXPECT_EQ(run_verlix({"--check", tree.path("set/set.sfv"), "--new"}, tree.root()).output, "f: OK\n");
+  for (const char* tool : {"rhash -c", "cksfv -q -f"}) {
+    const std::string name = std::string(tool).substr(0, std::string(tool).find(' '));
+    if (have_tool(name.c_str())) {
+      EXPECT_EQ(shell(tree.path("set"), "timeout 20 " + std::string(tool) + " set.sfv >/dev/null 2>&1"), 0) << tool;
+    }
+  }
+
+  tree.file("A/p", "");
+  tree.file("A/f", "abc");
+  tree.file("B/f", "abc");
+  ASSERT_EQ(mkfifo(tree.path("B/p").c_str(), 0644), 0);
+  RunResult compared = run_verlix({"--compare", tree.path("A"), tree.path("B")}, tree.root());
+  EXPECT_EQ(compared.output, "file in A, special file in B   p\n" + summary(2, 1, 0, 0, 0));
+  EXPECT_EQ(compared.status, 1);
+}
+
+// A path to compare that is not there is trouble, not an empty tree.
+TEST(Compare, APathThatIsNotThereIsTrouble) {
+  ScratchTree tree;
+  tree.file("B/x", "1");
+  for (const char* missing : {"nothing", "missing/"}) {
+    RunResult both = run_verlix({"--compare", tree.path(missing), tree.path("missing-too")}, tree.root());
+    EXPECT_EQ(both.output, "") << missing;
+    EXPECT_EQ(both.status, 2) << missing;
+    RunResult one = run_verlix({"--compare", tree.path(missing), tree.path("B")}, tree.root());
+    EXPECT_EQ(one.output, "") << missing;
+    EXPECT_EQ(one.status, 2) << missing;
+  }
+  RunResult named = run_verlix({"--compare", tree.path("nothing"), tree.path("B")}, tree.root());
+  EXPECT_EQ(named.errors, "verlix: can't find " + tree.path("nothing") + "\n");
+  RunResult directory = run_verlix({"--compare", tree.path("missing/"), tree.path("B")}, tree.root());
+  EXPECT_EQ(directory.errors,
+            "verlix: can't find the directory " + tree.path("missing/") + ": No such file or directory\n");
 }
 
 // Names SFV can hold: spaces, UTF-8, a ';' that is not the first character.

@@ -3,6 +3,8 @@
 // a changed one; --root; lowercased paths; SFV lists; malformed lines.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fake_walk.h"
 #include "report_text.h"
 #include "modes/check.h"
@@ -33,12 +35,14 @@ class Check : public FakeWalkTest {
 
   Checked check(const std::string& text, const std::string& root = "", ChecksumMode mode = ChecksumMode::binary,
                 bool quiet = false, const std::string& folder = "/w/", const std::vector<std::string>& excluded = {}) {
+    return check(CheckRequest{text, "list", folder, root, mode, quiet, PathStyle::posix, threads_,
+                              Exclusions(excluded, PathStyle::posix)});
+  }
+  Checked check(const CheckRequest& request) {
     fs.output.clear();
     fs.errors.clear();
     OutputStream out(false);
     ProgressLine progress(false);
-    CheckRequest request{text, "list", folder, root, mode, quiet, PathStyle::posix, threads_,
-                         Exclusions(excluded, PathStyle::posix)};
     Checked checked;
     checked.tally = check_listing(request, out, progress);
     out.flush();
@@ -73,7 +77,7 @@ TEST_P(Check, EveryListingTheProductWritesChecksOkOnTheSameTree) {
     // The empty file's message names its full path only in sorted listings.
     const uint64_t checkable = files - ((options & OPT_SORT) || (options & OPT_DIR_PATTERN) ? 0 : 1);
     EXPECT_EQ(checked.tally.ok, checkable) << int(options) << "\n" << listing << checked.output << checked.errors;
-    EXPECT_TRUE(checked.tally.all_ok()) << int(options);
+    EXPECT_TRUE(checked.tally.matches()) << int(options);
     EXPECT_EQ(checked.tally.malformed, 0u) << int(options);
   }
   EXPECT_FALSE(fs.reading_threads.empty());
@@ -128,7 +132,270 @@ TEST_P(Check, NamesThatMatchIgnoringCaseTwiceAreAmbiguous) {
   Checked checked = check(listing, "", ChecksumMode::binary, true);
   EXPECT_EQ(checked.output, "/w/top/sub/b.txt: AMBIGUOUS\n/w/top/sub/b.txt: AMBIGUOUS\n");
   EXPECT_EQ(checked.tally.ambiguous, 2u);
-  EXPECT_TRUE(checked.tally.all_ok());
+  // A line that can't be checked is not a match.
+  EXPECT_FALSE(checked.tally.matches());
+}
+
+// "." and ".." parts and doubled separators mean in a lowercased listing
+// what they mean in one with the names' case: the system resolves them.
+TEST_P(Check, DotsAndDoubledSeparatorsResolveAsInTheExactPath) {
+  for (const std::string top : {"/w/Top/", "/w/top/"}) {
+    const std::string sub = top == "/w/Top/" ? "Sub" : "sub";
+    const std::string b_txt = top == "/w/Top/" ? "B.TXT" : "b.txt";
+    const std::string listing = line(crc_hex("alpha"), 5, top + "./a.txt") +
+                                line(crc_hex("bravo"), 5, top + "/" + sub + "/" + b_txt) +
+                                line(crc_hex("charlie"), 7, top + sub + "/../" + sub + "/c.c") +
+                                line(crc_hex("alpha"), 5, top + sub + "/./../a.txt");
+    Checked checked = check(listing);
+    EXPECT_EQ(checked.tally.ok, 4u) << top << "\n" << checked.output;
+    EXPECT_EQ(checked.tally.missing, 0u) << top;
+  }
+}
+
+// With a root, what a name reaches outside it is not read: a listed path
+// whose part below the top directory climbs out, an SFV name that does or
+// is absolute. Without one, names are followed.
+TEST_P(Check, ARootKeepsTheCheckInsideIt) {
+  fs.add_file("/w/outside/secret", "secret");
+  const std::string listing = line(crc_hex("alpha"), 5, "/w/Top/a.txt") +
+                              line(crc_hex("secret"), 6, "/w/Top/../outside/secret") +
+                              line(crc_hex("alpha"), 5, "/w/Top/Sub/../a.txt") +
+                              line(crc_hex("alpha"), 5, "/w/Top/Sub/../../Top/a.txt");
+  Checked rooted = check(listing, "/w/Top/");
+  EXPECT_EQ(rooted.output,
+            "/w/Top/a.txt: OK\n/w/Top/../outside/secret: OUTSIDE ROOT\n/w/Top/Sub/../a.txt: OK\n"
+            "/w/Top/Sub/../../Top/a.txt: OUTSIDE ROOT\n");
+  EXPECT_EQ(rooted.tally.outside_root, 2u);
+  EXPECT_FALSE(rooted.tally.matches());
+  EXPECT_EQ(fs.reads.count("/w/outside/secret"), 0u);
+  EXPECT_NE(rooted.errors.find(", 2 OUTSIDE ROOT;"), std::string::npos) << rooted.errors;
+  EXPECT_EQ(check(listing).tally.ok, 4u);
+
+  const std::string sfv = "a.txt " + crc_hex("alpha") + "\n../outside/secret " + crc_hex("secret") +
+                          "\n/w/outside/secret " + crc_hex("secret") + "\nSub/./../a.txt " + crc_hex("alpha") + "\n";
+  EXPECT_EQ(check(sfv, "/w/Top/").output,
+            "a.txt: OK\n../outside/secret: OUTSIDE ROOT\n/w/outside/secret: OUTSIDE ROOT\nSub/./../a.txt: OK\n");
+  EXPECT_EQ(check(sfv, "", ChecksumMode::binary, false, "/w/Top/").tally.ok, 4u);
+  EXPECT_EQ(fs.reads.count("/w/outside/secret"), 1u);
+}
+
+// A FIFO, socket or device is listed as skipped, by its full path in a
+// sorted listing: checked as that, it is OK while it is still not a regular
+// file, and a directory in its place is not.
+TEST_P(Check, ASpecialFileListedAsSkippedChecksOk) {
+  fs.add_special("/w/Top/fifo", EntryKind::special, 0);
+  fs.add_special("/w/Top/Sub/socket", EntryKind::special, 0);
+  const std::string sorted = walk("/w/Top/", "*.*", OPT_SORT);
+  ASSERT_NE(sorted.find("Skipping file /w/top/fifo - size is zero bytes in length\n"), std::string::npos) << sorted;
+  Checked checked = check(sorted, "", ChecksumMode::binary, true);
+  EXPECT_EQ(checked.output, "");
+  EXPECT_EQ(checked.tally.ok, 7u);
+  EXPECT_TRUE(checked.tally.matches());
+  // Found by their names as written, not case-blind.
+  const std::string exact = "Skipping file /w/Top/fifo - size is zero bytes in length\n"
+                            "Skipping file /w/Top/Sub - size is zero bytes in length\n";
+  checked = check(exact);
+  EXPECT_EQ(checked.output, "/w/Top/fifo: OK\n/w/Top/Sub: UNREADABLE\n");
+}
+
+// The audit of --new on a changed tree: every listed file checked, then the
+// missing, moved and new files in path order.
+TEST_P(Check, AnAuditReportsNewMissingAndMovedFiles) {
+  const struct {
+    const char* name;
+    OptionFlags options;
+    std::function<void()> change;
+    std::string output;
+    NewFileSearch search = {};
+    std::vector<std::string> excluded = {};
+    uint64_t excluded_from_walk = 0;
+  } cases[] = {
+      {"unchanged", 0, [] {}, ""},
+      {"a new file", 0, [this] { fs.add_file("/w/Top/Sub/d.txt", "delta"); }, "/w/Top/Sub/d.txt: NEW\n"},
+      {"a missing file", 0, [this] { fs.remove("/w/Top/text.txt"); }, "/w/Top/text.txt: MISSING\n"},
+      {"a moved file",
+       0,
+       [this] {
+         fs.remove("/w/Top/a.txt");
+         fs.add_file("/w/Top/Sub/renamed", "alpha");
+       },
+       "/w/Top/Sub/renamed: MOVED from /w/Top/a.txt\n"},
+      {"a moved file in a lowercased listing",
+       OPT_SORT,
+       [this] {
+         fs.remove("/w/Top/Sub/B.TXT");
+         fs.add_file("/w/Top/B2.TXT", "bravo");
+       },
+       "/w/Top/B2.TXT: MOVED from /w/top/sub/b.txt\n"},
+      {"same size, other bytes: not moved",
+       0,
+       [this] {
+         fs.remove("/w/Top/a.txt");
+         fs.add_file("/w/Top/x.txt", "alphA");
+       },
+       "/w/Top/a.txt: MISSING\n/w/Top/x.txt: NEW\n"},
+      {"several candidates pair in path order",
+       0,
+       [this] {
+         fs.remove("/w/Top/a.txt");
+         fs.add_file("/w/Top/z1", "alpha");
+         fs.add_file("/w/Top/m1", "alpha");
+         fs.add_file("/w/Top/Sub/m0", "alpha");
+       },
+       "/w/Top/Sub/m0: MOVED from /w/Top/a.txt\n/w/Top/m1: NEW\n/w/Top/z1: NEW\n"},
+      {"an empty file moves as well",
+       OPT_SORT,
+       [this] {
+         fs.remove("/w/Top/empty");
+         fs.add_file("/w/Top/Sub/empty", "");
+       },
+       "/w/Top/Sub/empty: MOVED from /w/top/empty\n"},
+      {"a file an unsorted listing names by its name alone is not new anywhere",
+       0,
+       [this] { fs.add_file("/w/Top/Sub/empty", ""); },
+       ""},
+      {"a case-only rename is a move where case tells names apart",
+       0,
+       [this] {
+         fs.remove("/w/Top/a.txt");
+         fs.add_file("/w/Top/A.txt", "alpha");
+       },
+       "/w/Top/A.txt: MOVED from /w/Top/a.txt\n"},
+      {"a case-only rename checks OK in a lowercased listing",
+       OPT_SORT,
+       [this] {
+         fs.remove("/w/Top/a.txt");
+         fs.add_file("/w/Top/A.txt", "alpha");
+       },
+       ""},
+      {"excluded entries are not new, and counted",
+       0,
+       [this] {
+         fs.add_file("/w/Top/junk.tmp", "1");
+         fs.add_file("/w/Top/build/out", "2");
+         fs.add_file("/w/Top/Sub/more.tmp", "3");
+       },
+       "", {}, {"*.tmp", "build"}, 3},
+      {"the pattern leaves out what it never selected",
+       0,
+       [this] {
+         fs.add_file("/w/Top/new.c", "1");
+         fs.add_file("/w/Top/new.txt", "2");
+       },
+       "/w/Top/new.txt: NEW\n", {.pattern = "*.txt"}},
+      {"-r walks the top directory alone",
+       0,
+       [this] {
+         fs.add_file("/w/Top/Sub/deeper", "1");
+         fs.add_file("/w/Top/top", "2");
+       },
+       "/w/Top/top: NEW\n", {.recurse = false}},
+      {"a special file is new like any other",
+       0,
+       [this] { fs.add_special("/w/Top/fifo", EntryKind::special, 0); },
+       "/w/Top/fifo: NEW\n"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    make_tree();
+    const std::string listing = walk("/w/Top/", "*.*", c.options);
+    c.change();
+    CheckRequest request{listing, "list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_,
+                         Exclusions(c.excluded, PathStyle::posix)};
+    request.new_files = c.search;
+    Checked checked = check(request);
+    EXPECT_EQ(checked.output, c.output) << c.name << "\n" << checked.errors;
+    EXPECT_EQ(checked.tally.matches(), c.output.empty()) << c.name;
+    EXPECT_EQ(checked.tally.excluded_from_walk, c.excluded_from_walk) << c.name;
+    if (!c.output.empty()) {
+      EXPECT_NE(checked.errors.find(" NEW, "), std::string::npos) << c.name << checked.errors;
+    }
+  }
+}
+
+// Two missing copies of one content and three new ones: the first missing
+// takes the first new, the second the second, the third stays new; only
+// new files of a size a missing one has are read.
+TEST_P(Check, MovesPairEachMissingFileWithOneNewFile) {
+  fs.add_file("/w/Top/dup1", "same");
+  fs.add_file("/w/Top/dup2", "same");
+  const std::string listing = walk("/w/Top/", "*.*", 0);
+  fs.remove("/w/Top/dup1");
+  fs.remove("/w/Top/dup2");
+  for (const char* path : {"/w/Top/q3", "/w/Top/q1", "/w/Top/Sub/q2", "/w/Top/other-size"})
+    fs.add_file(path, std::string(path).ends_with("size") ? "longer" : "same");
+  CheckRequest request{listing, "list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+  request.new_files = NewFileSearch{};
+  Checked checked = check(request);
+  EXPECT_EQ(checked.output,
+            "/w/Top/Sub/q2: MOVED from /w/Top/dup1\n/w/Top/other-size: NEW\n/w/Top/q1: MOVED from "
+            "/w/Top/dup2\n/w/Top/q3: NEW\n");
+  EXPECT_EQ(checked.tally.moved, 2u);
+  EXPECT_EQ(checked.tally.new_files, 2u);
+  EXPECT_EQ(checked.tally.missing, 0u);
+  EXPECT_EQ(fs.reads.count("/w/Top/other-size"), 0u);
+  // The list file itself, in the tree it covers, is never new.
+  fs.add_file("/w/Top/list.txt", listing);
+  request.list_path = "/w/Top/list.txt";
+  EXPECT_EQ(check(request).tally.new_files, 2u);
+}
+
+// On a system that ignores case, a case-only rename is the same file: it
+// checks OK and is not new.
+TEST_P(Check, ACaseOnlyRenameIsNoChangeWhereCaseIsIgnored) {
+  fs.windows_names = true;
+  const std::string listing = line(crc_hex("alpha"), 5, "/w/Top/a.txt") +
+                              line(crc_hex("bravo"), 5, "/w/Top/Sub\\B.TXT") +
+                              line(crc_hex("charlie"), 7, "/w/Top/Sub\\c.c") +
+                              line(crc_hex("one\ntwo\n"), 8, "/w/Top/text.txt") +
+                              "Skipping file /w/Top/empty - size is zero bytes in length\n";
+  fs.remove("/w/Top/a.txt");
+  fs.add_file("/w/Top/A.TXT", "alpha");
+  fs.remove("/w/Top/Sub/B.TXT");
+  fs.add_file("/w/Top/Sub/b.txt", "bravo");
+  fs.add_file("/w/Top/Sub/New.txt", "new");
+  CheckRequest request{listing, "list", "/w/", "", ChecksumMode::binary, true, PathStyle::windows, threads_, {}};
+  request.new_files = NewFileSearch{};
+  Checked checked = check(request);
+  EXPECT_EQ(checked.output, "/w/Top/Sub\\New.txt: NEW\n") << checked.errors;
+  EXPECT_EQ(checked.tally.ok, 5u);
+}
+
+// Missing files are passed over: neither printed nor counted against the
+// result; with the audit, one that moved is still found.
+TEST_P(Check, IgnoreMissingPassesOverFilesThatAreGone) {
+  const std::string listing = walk("/w/Top/", "*.*", 0);
+  fs.remove("/w/Top/text.txt");
+  fs.remove("/w/Top/a.txt");
+  fs.add_file("/w/Top/moved", "alpha");
+  for (bool audit : {false, true}) {
+    CheckRequest request{listing, "list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+    request.ignore_missing = true;
+    if (audit) request.new_files = NewFileSearch{};
+    Checked checked = check(request);
+    EXPECT_EQ(checked.output, audit ? "/w/Top/moved: MOVED from /w/Top/a.txt\n" : "") << audit;
+    EXPECT_EQ(checked.tally.missing, 0u);
+    EXPECT_EQ(checked.tally.missing_ignored, audit ? 1u : 2u);
+    EXPECT_EQ(checked.tally.matches(), !audit);
+    EXPECT_NE(checked.errors.find(audit ? "1 MISSING (ignored)" : "2 MISSING (ignored)"), std::string::npos)
+        << checked.errors;
+  }
+}
+
+// The root, and the tree an audit walks, must be there: nothing is checked
+// against a directory that is not.
+TEST_P(Check, ARootOrATreeThatIsNotThereChecksNothing) {
+  const std::string listing = walk("/w/Top/", "*.*", 0);
+  fs.opened_files.clear();
+  Checked checked = check(listing, "/nowhere/");
+  EXPECT_TRUE(checked.tally.directory_not_found);
+  EXPECT_EQ(checked.output, "");
+  EXPECT_EQ(checked.errors, "verlix: can't find the directory /nowhere/: No such file or directory\n");
+  fs.remove("/w/Top");
+  CheckRequest request{listing, "list", "/w/", "", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
+  request.new_files = NewFileSearch{};
+  EXPECT_TRUE(check(request).tally.directory_not_found);
+  EXPECT_EQ(fs.opened_files, std::vector<std::string>{});
 }
 
 TEST_P(Check, ReportsMalformedLinesByNumberAndCountsLinesItCanNotCheck) {

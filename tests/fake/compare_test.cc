@@ -17,17 +17,20 @@ class Compare : public FakeWalkTest {
  protected:
   std::string compare(const std::string& pattern = "*.*", OptionFlags options = 0) {
     fs.output.clear();
+    fs.errors.clear();
     OutputStream out(false);
     ProgressLine progress(false);
     WalkRequest a = walk_request({"/a/", pattern}, options, {}, {}, threads_);
     WalkRequest b = walk_request({"/b/", pattern}, options, {}, {}, threads_);
     a.style = b.style = PathStyle::posix;
     a.stamps_when_listed = b.stamps_when_listed = true;
-    compare_trees(a, b, checksum_mode_of(options), out, progress, threads_);
+    tally_ = compare_trees(a, b, checksum_mode_of(options), out, progress, threads_);
     out.flush();
     expect_files_read_as_the_count_says();
     return fs.output;
   }
+
+  CompareTally tally_;
 
   // The same file on both sides.
   void both(const std::string& relative, const std::string& contents) {
@@ -36,10 +39,10 @@ class Compare : public FakeWalkTest {
   }
 };
 
-std::string summary(int compared, int differ, int only_a, int only_b, int errors) {
+std::string summary(int compared, int differ, int only_a, int only_b, int errors, int moved = 0) {
   return "compared " + std::to_string(compared) + " files: " + std::to_string(differ) + " differ, " +
-         std::to_string(only_a) + " only in A, " + std::to_string(only_b) + " only in B, " + std::to_string(errors) +
-         " errors\n";
+         std::to_string(only_a) + " only in A, " + std::to_string(only_b) + " only in B, " + std::to_string(moved) +
+         " moved, " + std::to_string(errors) + " errors\n";
 }
 
 TEST_P(Compare, ReportsEachKindOfDifferenceInPathOrder) {
@@ -95,9 +98,8 @@ TEST_P(Compare, ReportsEachKindOfDifferenceInPathOrder) {
          fs.add_file("/a/odd", "abc");
          fs.add_special("/b/odd", EntryKind::special, 3);
        },
-       "unreadable in B (Input/output error)   bad\nunreadable in B (not a regular file)   odd\n" +
-           summary(2, 0, 0, 0, 2)},
-      {"names that differ in case only are different files",
+       "unreadable in B (Input/output error)   bad\nfile in A, special file in B   odd\n" + summary(2, 1, 0, 0, 1)},
+      {"names that differ in case only are different files, a rename a move",
        [this] {
          fs.add_file("/a/xt_CONNMARK.h", "1");
          fs.add_file("/a/xt_connmark.h", "2");
@@ -106,13 +108,41 @@ TEST_P(Compare, ReportsEachKindOfDifferenceInPathOrder) {
          fs.add_file("/b/Readme", "3");
          fs.add_file("/a/README", "3");
        },
-       "only in A   README\nonly in B   Readme\n" + summary(2, 0, 1, 1, 0)},
+       "moved   README -> Readme\n" + summary(2, 0, 0, 0, 0, 1)},
       {"empty trees",
        [this] {
          fs.add_directory("/a");
          fs.add_directory("/b");
        },
        summary(0, 0, 0, 0, 0)},
+      {"a regular file against a special file differs in kind",
+       [this] {
+         fs.add_file("/a/p", "");
+         fs.add_special("/b/p", EntryKind::special, 0);
+         fs.add_special("/a/q", EntryKind::special, 0);
+         fs.add_file("/b/q", "abc");
+         fs.add_special("/a/r", EntryKind::special, 0);
+         fs.add_special("/b/r", EntryKind::special, 0);
+       },
+       "file in A, special file in B   p\nspecial file in A, file in B   q\n" + summary(3, 2, 0, 0, 0)},
+      {"a file only in A and one only in B with the same content moved",
+       [this] {
+         fs.add_file("/a/old/name", "abc");
+         fs.add_file("/b/new/name", "abc");
+         fs.add_file("/a/x", "abc");
+         fs.add_file("/b/y", "abd");
+         both("kept", "abc");
+       },
+       "moved   old/name -> new/name\nonly in A   x\nonly in B   y\n" + summary(1, 0, 1, 1, 0, 1)},
+      {"several candidates pair in path order",
+       [this] {
+         fs.add_file("/a/d2", "same");
+         fs.add_file("/a/d1", "same");
+         fs.add_file("/b/n3", "same");
+         fs.add_file("/b/n1", "same");
+         fs.add_file("/b/n2", "same");
+       },
+       "moved   d1 -> n1\nmoved   d2 -> n2\nonly in B   n3\n" + summary(0, 0, 0, 1, 0, 2)},
   };
   for (const auto& c : cases) {
     reset();
@@ -133,6 +163,34 @@ TEST_P(Compare, ReadsOnlyFilesOfEqualSize) {
   std::sort(fs.opened_files.begin(), fs.opened_files.end());
   EXPECT_EQ(fs.opened_files, (std::vector<std::string>{"/a/same", "/b/same"}));
   EXPECT_FALSE(fs.reading_threads.empty());
+}
+
+// Only files of a size that the other side's unpaired files have are read
+// to find moves.
+TEST_P(Compare, ReadsForMovesOnlyFilesWhoseSizeTheOtherSideHas) {
+  fs.add_file("/a/gone", "abc");
+  fs.add_file("/a/longer", "abcdef");
+  fs.add_file("/b/came", "xyz");
+  fs.add_file("/b/longest", "abcdefghi");
+  EXPECT_EQ(compare(), "only in B   came\nonly in A   gone\nonly in A   longer\nonly in B   longest\n" +
+                           summary(0, 0, 2, 2, 0));
+  std::sort(fs.opened_files.begin(), fs.opened_files.end());
+  EXPECT_EQ(fs.opened_files, (std::vector<std::string>{"/a/gone", "/b/came"}));
+}
+
+// A side that can't be found is not compared: a message, nothing printed.
+TEST_P(Compare, APathThatIsNotThereComparesNothing) {
+  fs.add_file("/b/x", "1");
+  EXPECT_EQ(compare(), "");
+  EXPECT_TRUE(tally_.not_found);
+  EXPECT_EQ(fs.errors, "verlix: can't find the directory /a/: No such file or directory\n");
+  fs.add_file("/a/x", "1");
+  EXPECT_EQ(compare("nothing-here"), "");
+  EXPECT_TRUE(tally_.not_found);
+  EXPECT_EQ(fs.errors, "verlix: can't find /a/nothing-here\n");
+  // A pattern with wildcards may select nothing on both sides: the trees agree.
+  EXPECT_EQ(compare("*.none"), summary(0, 0, 0, 0, 0));
+  EXPECT_FALSE(tally_.not_found);
 }
 
 TEST_P(Compare, SelectsFilesAsTheListingDoes) {

@@ -90,8 +90,41 @@ void FakeFileSystem::remove(const std::string& path) {
   if (FakeNode* parent = find(parent_of(path))) std::erase(parent->children, name_of(path));
 }
 
+namespace {
+
+// `path` with its "." parts, empty parts and ".." resolved, as a node's key.
+std::string resolved(const std::string& path, bool windows_names) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of(windows_names ? "/\\" : "/", start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    start = end + 1;
+  }
+  std::string key;
+  for (const std::string& part : parts) key += "/" + part;
+  return key.empty() ? "/" : key;
+}
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+         });
+}
+
+}  // namespace
+
 FakeNode* FakeFileSystem::find(const std::string& path) {
-  auto it = nodes.find(path);
+  const std::string key = resolved(path, windows_names);
+  auto it = nodes.find(key);
+  if (it == nodes.end() && windows_names)
+    it = std::find_if(nodes.begin(), nodes.end(), [&](const auto& node) { return same_ignoring_case(node.first, key); });
   return it == nodes.end() ? nullptr : &it->second;
 }
 

@@ -39,6 +39,9 @@ struct FakeFileSystem {
   /// What the listing tells of a file's stamp: all of it, as POSIX does for
   /// a link; its size, as Windows does; nothing, as POSIX does for a file.
   StampKnown listing_stamps = StampKnown::everything;
+  /// Names as Windows resolves them: '\\' separates as '/' does, and the
+  /// letters A to Z match a to z.
+  bool windows_names = false;
   /// The most bytes one read returns, as a short read of a real system would.
   size_t read_limit = SIZE_MAX;
   /// The write to standard output (counted from 1) that fails, with which error.
@@ -70,6 +73,8 @@ struct FakeFileSystem {
   void rewrite(const std::string& path, const std::string& contents);
   /// Removes the node and everything below it; open handles keep working.
   void remove(const std::string& path);
+  /// The node at `path`, resolved as a system without links does: "." and
+  /// empty parts dropped, ".." going up a level.
   FakeNode* find(const std::string& path);
 };
 

@@ -26,8 +26,9 @@ TEST(ListingParser, ReadsEachLineOfAListing) {
       {"Skipping file /w/empty - size is zero bytes in length", ListedKind::empty_file, "/w/empty", 0, 0},
       {"\\Skipping file /w/e\\tf - size is zero bytes in length", ListedKind::empty_file, "/w/e\tf", 0, 0},
       // Unsorted messages name the file alone; errors say nothing to check against.
-      {"Skipping file empty - size is zero bytes in length", ListedKind::not_checkable, "", 0, 0},
-      {"Error encountered reading the file /w/x", ListedKind::not_checkable, "", 0, 0},
+      {"Skipping file empty - size is zero bytes in length", ListedKind::not_checkable, "empty", 0, 0},
+      {"Error encountered reading the file /w/x", ListedKind::not_checkable, "/w/x", 0, 0},
+      {"\\Error encountered reading the file a\\nb", ListedKind::not_checkable, "a\nb", 0, 0},
       {"Unable to locate the directory: /w/gone/", ListedKind::not_checkable, "", 0, 0},
       {"No files matching filespec '*.c' in directory /w/", ListedKind::not_checkable, "", 0, 0},
       {"Invalid option 'x' ignored", ListedKind::not_checkable, "", 0, 0},

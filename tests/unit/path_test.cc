@@ -185,4 +185,43 @@ TEST(Path, ListsTheComponentsBetweenSeparators) {
   EXPECT_EQ(path_components("//", W), Parts{});
 }
 
+// Paths below a directory, as a check with --root reads them: what stays
+// inside comes out in its normal form, what leaves is refused.
+TEST(NormaliseRelativePath, KeepsInsideAndRefusesWhatLeaves) {
+  const struct {
+    const char* path;
+    PathStyle style;
+    bool inside;
+    const char* normalised;
+  } cases[] = {
+      {"a/b.txt", PathStyle::posix, true, "a/b.txt"},
+      {"", PathStyle::posix, true, ""},
+      {"./a//b/./c", PathStyle::posix, true, "a/b/c"},
+      {"a/b/../c", PathStyle::posix, true, "a/c"},
+      {"a/..", PathStyle::posix, true, ""},
+      {"a/../../b", PathStyle::posix, false, ""},
+      {"../outside/secret", PathStyle::posix, false, ""},
+      {"..", PathStyle::posix, false, ""},
+      {"/etc/passwd", PathStyle::posix, false, ""},
+      {"a/.../b", PathStyle::posix, true, "a/.../b"},
+      {"..a/b..", PathStyle::posix, true, "..a/b.."},
+      {"a\\..\\b", PathStyle::posix, true, "a\\..\\b"},
+      {"a/", PathStyle::posix, true, "a"},
+      {"a\\b/../c", PathStyle::windows, true, "a\\c"},
+      {"a\\..\\..\\b", PathStyle::windows, false, ""},
+      {"\\server\\share\\x", PathStyle::windows, false, ""},
+      {"\\x", PathStyle::windows, false, ""},
+      {"C:x", PathStyle::windows, false, ""},
+      {"C:\\x", PathStyle::windows, false, ""},
+      {"Sub\\.\\B.TXT", PathStyle::windows, true, "Sub\\B.TXT"},
+  };
+  for (const auto& c : cases) {
+    std::string normalised = "left over";
+    EXPECT_EQ(normalise_relative_path(c.path, c.style, normalised), c.inside) << c.path;
+    if (c.inside) {
+      EXPECT_EQ(normalised, c.normalised) << c.path;
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,114 @@
+#include "modes/tree_audit.h"
+
+#include <functional>
+#include <unordered_set>
+
+#include "support/ascii_case.h"
+#include "support/path.h"
+
+namespace {
+
+/// A new file as the walk found it, kept for its read as a candidate.
+struct WalkedFile {
+  EntryKind kind;
+  FileStamp stamp;
+  StampKnown stamp_known;
+};
+
+/// Keeps the files of the walk that the list does not name.
+class NewFileCollector final : public WalkConsumer {
+ public:
+  using IsNamed = std::function<bool(std::string_view relative_path, std::string_view name)>;
+
+  NewFileCollector(std::string_view top, bool leave_out_special, IsNamed is_named)
+      : top_(top), leave_out_special_(leave_out_special), is_named_(std::move(is_named)) {}
+
+  bool take_file(const FileRecord& record) override {
+    if (leave_out_special_ && record.kind == EntryKind::special) return true;
+    std::string path(record.directory_path);
+    path.append(record.name);
+    if (is_named_(std::string_view(path).substr(top_.size()), record.name)) return true;
+    findings.new_files.push_back(std::move(path));
+    walked.push_back({record.kind, record.stamp, record.stamp_known});
+    return true;
+  }
+  bool directory_missing(std::string_view directory) override {
+    findings.unreadable_directories.emplace_back(directory);
+    return true;
+  }
+  bool nothing_matches(std::string_view, std::string_view) override { return true; }
+  void entry_excluded() override { ++findings.excluded; }
+
+  AuditFindings findings;
+  std::vector<WalkedFile> walked;  ///< beside findings.new_files
+
+ private:
+  std::string_view top_;
+  bool leave_out_special_;
+  IsNamed is_named_;
+};
+
+}  // namespace
+
+bool TreeAudit::key_of(std::string_view relative_path, std::string& key) const {
+  if (!normalise_relative_path(relative_path, request_.walk.style, key)) return false;
+  if (request_.fold_case) key = ascii_lowercased(key);
+  return true;
+}
+
+void TreeAudit::name(std::string_view relative_path) {
+  std::string key;
+  if (key_of(relative_path, key)) named_.insert(std::move(key));
+}
+
+void TreeAudit::name_anywhere(std::string_view name) {
+  names_anywhere_.insert(request_.fold_case ? ascii_lowercased(name) : std::string(name));
+}
+
+AuditFindings TreeAudit::run(const std::vector<MoveEnd>& missing, OrderedChecksums& checksums,
+                             ProgressLine& progress) {
+  std::string key;
+  NewFileCollector collector(request_.walk.directory, request_.leave_out_special,
+                             [&](std::string_view relative, std::string_view name) {
+                               if (key_of(relative, key) && named_.contains(key)) return true;
+                               if (names_anywhere_.empty()) return false;
+                               return names_anywhere_.contains(request_.fold_case ? ascii_lowercased(name)
+                                                                                  : std::string(name));
+                             });
+  walk_directory(request_.walk, collector);
+  AuditFindings findings = std::move(collector.findings);
+  if (missing.empty()) return findings;
+
+  // Only a new file of a size some missing one has can be that one moved.
+  std::unordered_set<uint64_t> sizes;
+  bool any_size = false;
+  for (const MoveEnd& end : missing) {
+    if (end.has_size) {
+      sizes.insert(end.size);
+    } else {
+      any_size = true;
+    }
+  }
+  std::vector<MoveEnd> came;
+  std::vector<size_t> came_from;  ///< the index into findings.new_files of each of `came`
+  for (size_t index = 0; index < findings.new_files.size(); ++index) {
+    const WalkedFile& walked = collector.walked[index];
+    if (walked.kind != EntryKind::file) continue;
+    const bool size_known = walked.stamp_known != StampKnown::nothing;
+    if (!any_size && size_known && !sizes.contains(walked.stamp.size)) continue;
+    const std::string& path = findings.new_files[index];
+    FileJob job{nullptr, path, walked.kind, walked.stamp, walked.stamp_known, request_.mode};
+    checksums.submit(std::move(job), [&, index](const ChecksumResult& result) {
+      progress.file_done(findings.new_files[index], result.size);
+      if (result.outcome == CHECKSUM_OPEN_FAILED) return true;
+      // An empty file has the CRC 0.
+      const bool read = result.outcome == CHECKSUM_OK;
+      came.push_back({findings.new_files[index], read ? result.crc : 0, read ? result.size : 0, true});
+      came_from.push_back(index);
+      return true;
+    });
+  }
+  checksums.finish();
+  for (auto [gone, arrived] : pair_moves(missing, came)) findings.moves.emplace_back(gone, came_from[arrived]);
+  return findings;
+}

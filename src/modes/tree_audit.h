@@ -1,0 +1,59 @@
+// The audit part of a check (--new): walks the tree a list covers, finds the
+// files the list does not name, and pairs the list's missing files with new
+// ones of the same content, reading only the new files that could pair.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "checksum/checksum_file.h"
+#include "format/progress_line.h"
+#include "modes/moves.h"
+#include "parallel/ordered_checksums.h"
+#include "walk/walk_directory.h"
+
+struct AuditRequest {
+  /// The tree the list covers: its top directory, the pattern and letters
+  /// that select files in it, the exclusions.
+  WalkRequest walk;
+  ChecksumMode mode = ChecksumMode::binary;
+  bool fold_case = false;          ///< paths the list names match the tree's ignoring ASCII case
+  bool leave_out_special = false;  ///< the list can't name special files (SFV), so none is new
+};
+
+struct AuditFindings {
+  std::vector<std::string> new_files;  ///< files the list does not name, as walked, in walk order
+  /// Pairs of an index into the missing files given and one into `new_files`.
+  std::vector<std::pair<size_t, size_t>> moves;
+  std::vector<std::string> unreadable_directories;  ///< as walked, ending in a separator
+  uint64_t excluded = 0;  ///< entries of the tree an exclusion left out
+};
+
+class TreeAudit {
+ public:
+  explicit TreeAudit(AuditRequest request) : request_(std::move(request)) {}
+
+  /// Records that the list names `relative_path`, below the top directory
+  /// (not normalised: "." and ".." parts are resolved here). A path that
+  /// leads out of the top names nothing in the tree.
+  void name(std::string_view relative_path);
+  /// Records that the list names a file by `name` alone, as unsorted
+  /// listings name empty and unreadable files: no file of that name is new.
+  void name_anywhere(std::string_view name);
+
+  /// Walks the tree and reads, through `checksums`, the new files whose size
+  /// a file of `missing` has (all of them where one gives no size); pairs
+  /// those of equal content. `missing` paths only order the pairing.
+  AuditFindings run(const std::vector<MoveEnd>& missing, OrderedChecksums& checksums, ProgressLine& progress);
+
+ private:
+  /// The form in which named and walked paths are compared; false for a path out of the top.
+  bool key_of(std::string_view relative_path, std::string& key) const;
+
+  AuditRequest request_;
+  std::unordered_set<std::string> named_;
+  std::unordered_set<std::string> names_anywhere_;
+};
