@@ -1,15 +1,19 @@
 // The long options end to end: --compare on tree pairs, --check of listings
 // the built verlix wrote, SFV files that other tools read and wrote,
 // --progress on a terminal, --help and --version. Whole outputs and statuses.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "fixture.h"
 
@@ -248,6 +252,49 @@ TEST(Check, MalformedLinesAndListsWithNothingToCheck) {
   RunResult missing = run_verlix({"--check", "no-such-list"}, tree.root());
   EXPECT_EQ(missing.errors, "verlix: can't read no-such-list: No such file or directory\n");
   EXPECT_EQ(missing.status, 2);
+}
+
+// Makes a FIFO at `path` and writes `text` into it from another thread once a
+// reader has opened it, after a pause, as `<(sleep 0.3; cat list)` does. The
+// writer gives up when no reader comes within ten seconds.
+std::thread slow_writer(const std::string& path, std::string text) {
+  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  return std::thread([path, text = std::move(text)] {
+    int fd = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Without a reader, a non-blocking open for writing fails with ENXIO.
+    while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (fd < 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fcntl(fd, F_SETFL, 0);
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  });
+}
+
+TEST(Check, ReadsListsAndPatternFilesFromPipesAsTheirWritersWrite) {
+  ScratchTree tree;
+  tree.file("set/a", "abc");
+  tree.file("set/b", "hello");
+  const struct {
+    std::string fifo;
+    std::string text;
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {"list", "set/a 352441C2\nset/b 3610A686\n", {"--check", "list"}, "set/a: OK\nset/b: OK\n"},
+      {"patterns", "a\n", {"--exclude-from", "patterns", "set/"}, HEADER + line("3610a686", 5, tree.path("set/b"))},
+  };
+  for (const auto& c : cases) {
+    std::thread writer = slow_writer(tree.path(c.fifo), c.text);
+    RunResult run = run_verlix(c.arguments, tree.root());
+    writer.join();
+    EXPECT_EQ(run.output, c.output) << c.fifo;
+    EXPECT_EQ(run.errors, "") << c.fifo;
+    EXPECT_EQ(run.status, 0) << c.fifo;
+  }
 }
 
 // Names SFV can hold: spaces, UTF-8, a ';' that is not the first character.

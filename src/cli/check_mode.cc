@@ -17,7 +17,7 @@ SystemError read_list(const std::string& path, std::string& text) {
   std::unique_ptr<char[]> buffer(new char[READ_SIZE]);
   FileHandle file;
   if (path != "-") {
-    if (SystemError error = open_file_at_path(path, file)) return error;
+    if (SystemError error = open_stream_at_path(path, file)) return error;
   }
   SystemError error = 0;
   while (true) {

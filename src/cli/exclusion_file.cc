@@ -10,7 +10,7 @@ bool is_rooted(std::string_view path, PathStyle style) {
 // The whole file's bytes.
 SystemError read_whole_file(const std::string& path, std::string& text) {
   FileHandle file;
-  if (SystemError error = open_file_at_path(path, file)) return error;
+  if (SystemError error = open_stream_at_path(path, file)) return error;
   char block[4096];
   SystemError error = 0;
   while (true) {
