@@ -254,6 +254,35 @@ TEST(Check, MalformedLinesAndListsWithNothingToCheck) {
   EXPECT_EQ(missing.status, 2);
 }
 
+// A NUL would cut the name where the system reads it: "Real.txt<NUL>-gone"
+// must not check Real.txt, and no NUL reaches the output.
+TEST(Check, TakesALineHoldingANulForMalformed) {
+  using namespace std::string_literals;
+  ScratchTree tree;
+  tree.file("Real.txt", "abc");
+  const std::string real = tree.path("Real.txt");
+  const std::string summary = "verlix: 1 of 1 files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 "
+                              "AMBIGUOUS), 2 malformed, 0 excluded\n";
+  const struct {
+    std::string list;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {"Real.txt 352441C2\nReal.txt\0-does-not-exist 352441C2\n; note\0\n"s, "Real.txt: OK\n",
+       "verlix: list:2: malformed line skipped\nverlix: list:3: malformed line skipped\n" + summary},
+      {HEADER + line("352441c2", 3, real) + "352441c2            3   " + real + "\0-does-not-exist\n"s +
+           "\\352441c2            3   " + real + "\\x00-does-not-exist\n",
+       real + ": OK\n", "verlix: list:4: malformed line skipped\nverlix: list:5: malformed line skipped\n" + summary},
+  };
+  for (const auto& c : cases) {
+    write_file(tree.path("list"), c.list);
+    RunResult run = run_verlix({"--check", "list"}, tree.root());
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
 // Makes a FIFO at `path` and writes `text` into it from another thread once a
 // reader has opened it, after a pause, as `<(sleep 0.3; cat list)` does. The
 // writer gives up when no reader comes within ten seconds.

@@ -33,5 +33,5 @@ std::string outcome_line(const ChecksumResult& result, std::string_view path, st
 /// when `name` holds a control character.
 std::string name_line(std::string_view before, std::string_view name, std::string_view after);
 
-/// Whether `name` holds a byte 0x01 to 0x1F or 0x7F and so is printed escaped.
+/// Whether `name` holds a byte 0x00 to 0x1F or 0x7F and so is printed escaped.
 bool needs_escaping(std::string_view name);
