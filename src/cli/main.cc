@@ -168,7 +168,7 @@ class Run {
   ExitStatus write_sfv(const ResolvedPath& resolved, OptionFlags options, unsigned threads) {
     const WalkRequest request = walk_request(resolved, options, threads);
     OrderedChecksums checksums(out_, threads);
-    SfvWriter writer(out_, checksums, options, request.directory);
+    SfvWriter writer(out_, checksums, options, request.directory, request.style);
     activity_.collecting = (options & OPT_SORT) != 0;
     bool walked = walk_directory(request, writer);
     activity_.collecting = false;
