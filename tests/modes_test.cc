@@ -68,6 +68,32 @@ TEST(Modes, HelpVersionAndUnknownLongOptions) {
   }
 }
 
+// A name from the command line or a list's name never sends a control byte to
+// the terminal: messages escape it as the listing does.
+TEST(Modes, EscapeTheNamesInTheirMessages) {
+  ScratchTree tree;
+  const std::string hostile = "x\n\x1b[31m", shown = "x\\n\\x1b[31m";
+  write_file(tree.path(hostile), "; nothing to check\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string errors;
+    int status;
+  } cases[] = {
+      {{"--check", "missing" + hostile}, "\\verlix: can't read missing" + shown + ": No such file or directory\n", 2},
+      {{"--check", hostile}, "\\verlix: " + shown + " holds no line to check\n", 2},
+      {{"--exclude-from", "missing" + hostile, "x"},
+       "\\verlix: can't read the exclusion file missing" + shown + ": No such file or directory\n", 7},
+      {{"--bogus" + hostile, "x"}, "\\verlix: unknown option '--bogus" + shown + "'\n", 7},
+      {{"--bogus" + hostile + "=1", "x"}, "\\verlix: '--bogus" + shown + "' takes no value\n", 7},
+  };
+  for (const auto& c : cases) {
+    RunResult run = run_verlix(c.arguments, tree.root());
+    EXPECT_EQ(run.output, "") << c.arguments[0];
+    EXPECT_EQ(run.errors, c.errors) << c.arguments[0];
+    EXPECT_EQ(run.status, c.status) << c.arguments[0];
+  }
+}
+
 TEST(Compare, TablesOfTreePairs) {
   const struct {
     const char* name;

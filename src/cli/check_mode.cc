@@ -71,7 +71,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   }
   std::string text;
   if (SystemError error = read_list(path, text)) {
-    write_mode_error("can't read " + request.list_name + ": " + describe_error(error));
+    write_mode_error("can't read ", request.list_name, ": " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }
   request.text = text;
@@ -85,7 +85,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   CheckTally tally = check_listing(request, out, progress);
   out.share_terminal_with(nullptr);
   if (tally.checked() == 0) {
-    write_mode_error(request.list_name + " holds no line to check");
+    write_mode_error("", request.list_name, " holds no line to check");
     return EXIT_NOT_COMPARED;
   }
   return tally.all_ok() ? EXIT_SAME : EXIT_DIFFERENT;

@@ -16,6 +16,7 @@
 #include "walk/line_format.h"
 #include "walk/listing.h"
 #include "walk/ordered_checksums.h"
+#include "walk/report_line.h"
 #include "cli/version.h"
 #include "walk/output.h"
 #include "walk/sfv_writer.h"
@@ -67,19 +68,24 @@ void write_error_text(std::string_view text) { write_standard_error(text.data(),
 
 /// What the run is doing, for the report when memory runs out.
 struct Activity {
-  std::string directory;   ///< the group being listed; empty before the first
+  /// The reports for the group being listed, made when it starts, since there
+  /// may be no memory to make them when they are needed; empty before the first.
+  std::string listing_report, collecting_report;
   bool collecting = false;  ///< collecting its files for the sorted listing
+
+  void enter_group(std::string_view directory) {
+    listing_report = name_line("verlix: out of memory while listing ", directory, "");
+    collecting_report = name_line("verlix: out of memory while collecting the files of ", directory,
+                                  " for the sorted listing");
+  }
 
   /// Tells on standard error what ran out of memory; allocates nothing.
   void report_out_of_memory() const {
-    write_error_text("verlix: out of memory while ");
-    if (directory.empty()) {
-      write_error_text("starting\n");
+    if (listing_report.empty()) {
+      write_error_text("verlix: out of memory while starting\n");
       return;
     }
-    write_error_text(collecting ? "collecting the files of " : "listing ");
-    write_error_text(directory);
-    write_error_text(collecting ? " for the sorted listing\n" : "\n");
+    write_error_text(collecting ? collecting_report : listing_report);
   }
 };
 
@@ -141,7 +147,7 @@ class Run {
   }
 
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
-    activity_.directory = resolved.directory;
+    activity_.enter_group(resolved.directory);
     const unsigned threads = thread_count(settings_.threads, resolved.directory);
     if (settings_.format == OutputFormat::sfv)
       return write_sfv(enter_named_directory(resolved, native_path_style()), options, threads);
@@ -191,7 +197,7 @@ class Run {
 ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out, Activity& activity) {
   const CommandLine command_line = read_command_line(all_arguments);
   if (!command_line.error.empty()) {
-    write_error_text("verlix: " + command_line.error + "\n");
+    write_error_text(command_line.error);
     return EXIT_BAD_LONG_OPTION;
   }
   const Settings& settings = command_line.settings;

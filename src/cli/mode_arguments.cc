@@ -3,6 +3,7 @@
 #include "cli/modes.h"
 
 #include "platform/platform.h"
+#include "walk/report_line.h"
 
 const char* const LONG_OPTIONS_HELP =
     "\nLong options (anywhere on the line):\n"
@@ -19,8 +20,10 @@ const char* const LONG_OPTIONS_HELP =
     "  --threads N                      checksum on N threads\n"
     "  --help, --version\n";
 
-void write_mode_error(std::string_view text) {
-  std::string line = "verlix: " + std::string(text) + "\n";
+void write_mode_error(std::string_view text) { write_mode_error(text, "", ""); }
+
+void write_mode_error(std::string_view before, std::string_view name, std::string_view after) {
+  std::string line = name_line(std::string("verlix: ").append(before), name, after);
   write_standard_error(line.data(), line.size());
 }
 

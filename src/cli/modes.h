@@ -23,6 +23,10 @@ extern const char* const LONG_OPTIONS_HELP;
 /// Writes "verlix: TEXT" and a line end on standard error.
 void write_mode_error(std::string_view text);
 
+/// Writes "verlix: BEFORE NAME AFTER" and a line end on standard error, the
+/// name escaped as a listing escapes it.
+void write_mode_error(std::string_view before, std::string_view name, std::string_view after);
+
 /// Reads the option letters of `argument` (which begins with '-') for a mode
 /// that takes only `allowed`: false, after a message naming `mode`, for any other.
 bool read_mode_letters(const std::string& argument, std::string_view allowed, std::string_view mode,
