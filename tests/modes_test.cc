@@ -489,4 +489,24 @@ TEST(Progress, DrawsOnATerminalOnlyAndLeavesTheOutputAlone) {
   }
 }
 
+// A message on standard error, where the status line is drawn, first clears
+// it: every message begins after "\r\x1b[K" or on a line of its own.
+TEST(Progress, ClearsTheLineBeforeEachMessage) {
+  ScratchTree tree;
+  tree.file("set/f0", "x");
+  tree.file("set/f1", "x");
+  tree.directory("set/adir");
+  write_file(tree.path("set/list.sfv"), "f0 8CDC1683\nadir 00000000\nf1 8CDC1683\n");
+  RunResult shown = run_verlix({"--check", tree.path("set/list.sfv"), "--progress"}, tree.root(),
+                               {.standard_output = tree.path("out"), .terminal_columns = 60});
+  EXPECT_EQ(read_file(tree.path("out")), "f0: OK\nadir: UNREADABLE\nf1: OK\n");
+  EXPECT_EQ(shown.status, 1);
+  const std::string& terminal = shown.errors;
+  ASSERT_NE(terminal.find("verlix: adir: not a regular file"), std::string::npos) << terminal;
+  for (size_t at = 0; (at = terminal.find("verlix: ", at)) != std::string::npos; ++at) {
+    const std::string before = terminal.substr(0, at);
+    EXPECT_TRUE(before.empty() || before.ends_with("\r\x1b[K") || before.ends_with("\n")) << terminal;
+  }
+}
+
 }  // namespace

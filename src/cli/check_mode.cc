@@ -46,16 +46,16 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   OptionFlags options = 0;
   size_t first = 0;
   if (!arguments.empty() && arguments[0].starts_with('-') && arguments[0].size() > 1) {
-    if (!read_mode_letters(arguments[0], "a", "--check", options)) return EXIT_NOT_COMPARED;
+    if (!read_mode_letters(arguments[0], "a", "--check", options, out)) return EXIT_NOT_COMPARED;
     first = 1;
   }
   if (arguments.size() - first != 1) {
-    write_mode_error("--check takes one list (a listing or an SFV file, '-' for standard input)");
+    write_mode_error(out, "--check takes one list (a listing or an SFV file, '-' for standard input)");
     return EXIT_NOT_COMPARED;
   }
   std::string current_directory;
   if (SystemError error = get_current_directory(current_directory)) {
-    write_mode_error("can't read the current directory: " + describe_error(error));
+    write_mode_error(out, "can't read the current directory: " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }
   const std::string& list = arguments[first];
@@ -71,7 +71,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   }
   std::string text;
   if (SystemError error = read_list(path, text)) {
-    write_mode_error("can't read ", request.list_name, ": " + describe_error(error));
+    write_mode_error(out, "can't read ", request.list_name, ": " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }
   request.text = text;
@@ -85,7 +85,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   CheckTally tally = check_listing(request, out, progress);
   out.share_terminal_with(nullptr);
   if (tally.checked() == 0) {
-    write_mode_error("", request.list_name, " holds no line to check");
+    write_mode_error(out, "", request.list_name, " holds no line to check");
     return EXIT_NOT_COMPARED;
   }
   return tally.all_ok() ? EXIT_SAME : EXIT_DIFFERENT;

@@ -58,13 +58,10 @@ void capture_current_directory(std::string& captured, OutputStream& out, const L
   SystemError error = get_current_directory(captured);
   if (error == 0) return;
   out.write(format.message_line("Unable to get the current working directory"));
-  std::string report = "Error encounterd with _getcwd: : " + describe_error(error) + "\n";
-  write_standard_error(report.data(), report.size());
+  out.write_error("Error encounterd with _getcwd: : " + describe_error(error) + "\n");
   // With no earlier directory to fall back on, paths are taken from here.
   if (captured.empty()) captured.assign(1, '.');
 }
-
-void write_error_text(std::string_view text) { write_standard_error(text.data(), text.size()); }
 
 /// What the run is doing, for the report when memory runs out.
 struct Activity {
@@ -80,12 +77,12 @@ struct Activity {
   }
 
   /// Tells on standard error what ran out of memory; allocates nothing.
-  void report_out_of_memory() const {
+  void report_out_of_memory(OutputStream& out) const {
     if (listing_report.empty()) {
-      write_error_text("verlix: out of memory while starting\n");
+      out.write_error("verlix: out of memory while starting\n");
       return;
     }
-    write_error_text(collecting ? collecting_report : listing_report);
+    out.write_error(collecting ? collecting_report : listing_report);
   }
 };
 
@@ -197,7 +194,7 @@ class Run {
 ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out, Activity& activity) {
   const CommandLine command_line = read_command_line(all_arguments);
   if (!command_line.error.empty()) {
-    write_error_text(command_line.error);
+    out.write_error(command_line.error);
     return EXIT_BAD_LONG_OPTION;
   }
   const Settings& settings = command_line.settings;
@@ -240,12 +237,11 @@ int main(int argc, char** argv) {
   }
   out.flush();
   if (status == EXIT_OUT_OF_MEMORY) {
-    activity.report_out_of_memory();
+    activity.report_out_of_memory(out);
   } else if (out.failed()) {
     // A reader that closed the pipe wants no more output and no complaint about it.
     if (!is_reader_gone(out.error())) {
-      std::string message = "verlix: error writing to standard output: " + describe_error(out.error()) + "\n";
-      write_error_text(message);
+      out.write_error("verlix: error writing to standard output: " + describe_error(out.error()) + "\n");
     }
     status = EXIT_WRITE_ERROR;
   }

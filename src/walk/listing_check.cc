@@ -21,10 +21,8 @@ struct Entry {
   size_t line_number;
 };
 
-void write_error_text(const std::string& text) { write_standard_error(text.data(), text.size()); }
-
 // Reads every line; reports and drops the malformed ones.
-std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, CheckTally& tally) {
+std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, CheckTally& tally, OutputStream& out) {
   std::vector<Entry> entries;
   std::string_view text = request.text;
   for (size_t number = 1; !text.empty(); ++number) {
@@ -39,7 +37,7 @@ std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, Ch
       case ListedKind::not_checkable: ++tally.not_checkable; break;
       case ListedKind::malformed:
         ++tally.malformed;
-        write_error_text(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
+        out.write_error(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
         break;
       case ListedKind::file:
       case ListedKind::empty_file: entries.push_back({std::move(listed), number}); break;
@@ -78,7 +76,7 @@ class ListingCheck {
 
   CheckTally run() {
     format_ = detect_list_format(request_.text, request_.style);
-    std::vector<Entry> entries = read_lines(request_, format_, tally_);
+    std::vector<Entry> entries = read_lines(request_, format_, tally_, out_);
     const char separator = request_.style == PathStyle::windows ? '\\' : '/';
     if (format_ == ListFormat::verlix_listing) {
       if (!request_.root.empty() || !request_.exclusions.empty())
@@ -160,7 +158,7 @@ class ListingCheck {
     if (result.outcome == CHECKSUM_OPEN_FAILED) {
       if (result.failure == ReadFailure::open_failed && is_not_found(result.error))
         return report(shown, Verdict::missing, 0);
-      write_error_text(name_line("verlix: ", shown, std::string(": ").append(read_failure_reason(result))));
+      out_.write_error(name_line("verlix: ", shown, std::string(": ").append(read_failure_reason(result))));
       return report(shown, Verdict::unreadable, 0);
     }
     // An empty file has the CRC 0.
@@ -188,7 +186,7 @@ class ListingCheck {
                   " excluded\n",
                   tally_.ok, tally_.checked(), tally_.failed, tally_.missing, tally_.unreadable,
                   tally_.not_checkable + tally_.ambiguous, tally_.ambiguous, tally_.malformed, tally_.excluded);
-    write_error_text(text);
+    out_.write_error(text);
   }
 
   const CheckRequest& request_;

@@ -8,8 +8,6 @@
 
 namespace {
 
-void write_error_text(const std::string& text) { write_standard_error(text.data(), text.size()); }
-
 // Why a line for `name` would not be read back as that name, by verlix or by
 // other SFV readers (rhash, cksfv); empty when it would. Readers drop blanks
 // at either end of a line and take a first ';' or '#' for a comment; rhash
@@ -69,7 +67,7 @@ bool SfvWriter::finish() {
 }
 
 bool SfvWriter::tell(std::string text) {
-  return checksums_.submit_action([text = std::move(text)] { write_error_text(text); });
+  return checksums_.submit_action([this, text = std::move(text)] { out_.write_error(text); });
 }
 
 bool SfvWriter::write_file(const FileToRead& file, const std::shared_ptr<Directory>& directory,
@@ -82,7 +80,7 @@ bool SfvWriter::write_file(const FileToRead& file, const std::shared_ptr<Directo
       {directory, std::string(file.name), file.kind, file.stamp, file.stamp_known, mode_},
       [this, name = std::string(name)](const ChecksumResult& result) {
         if (result.outcome == CHECKSUM_OPEN_FAILED) {
-          write_error_text(unreadable_file_message(name));
+          out_.write_error(unreadable_file_message(name));
           incomplete_ = true;
           return;
         }
