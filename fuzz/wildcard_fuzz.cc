@@ -1,7 +1,7 @@
 // Fuzzes the wildcard matcher against a plain recursive matcher written from
-// the rules alone: '*' any run of characters, '?' one character (a valid
-// UTF-8 sequence or any other single byte), other bytes themselves with only
-// A-Z folded, and "*.*" matching every name.
+// the rules alone: pattern and name are characters (a valid UTF-8 sequence or
+// any other single byte), '*' any run of them, '?' one, any other character
+// the same character with only A-Z folded, and "*.*" matching every name.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +58,19 @@ struct Reference {
     switch (pattern[p]) {
       case '*': return match(p + 1, n) || (more && match(p, n + character_length(name.substr(n))));
       case '?': return more && match(p + 1, n + character_length(name.substr(n)));
-      default: return more && folded(pattern[p]) == folded(name[n]) && match(p + 1, n + 1);
+      default: {
+        if (!more) return false;
+        const size_t length = character_length(pattern.substr(p));
+        return length == character_length(name.substr(n)) && same(pattern.substr(p, length), name.substr(n, length)) &&
+               match(p + length, n + length);
+      }
     }
+  }
+
+  static bool same(std::string_view a, std::string_view b) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (folded(a[i]) != folded(b[i])) return false;
+    return true;
   }
 };
 

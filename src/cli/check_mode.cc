@@ -15,17 +15,17 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   size_t first = 0;
   if (!arguments.empty() && arguments[0].starts_with('-') && arguments[0].size() > 1) {
     // 'd' and 'r' shape the walk of --new, as they shaped the listing's.
-    if (!read_mode_letters(arguments[0], settings.new_files ? "adr" : "a", "--check", options))
+    if (!read_mode_letters(arguments[0], settings.new_files ? "adr" : "a", "--check", options, out))
       return EXIT_NOT_COMPARED;
     first = 1;
   }
   if (arguments.size() - first != 1) {
-    write_mode_error("--check takes one list (a listing or an SFV file, '-' for standard input)");
+    write_mode_error(out, "--check takes one list (a listing or an SFV file, '-' for standard input)");
     return EXIT_NOT_COMPARED;
   }
   std::string current_directory;
   if (SystemError error = get_current_directory(current_directory)) {
-    write_mode_error("can't read the current directory: " + describe_error(error));
+    write_mode_error(out, "can't read the current directory: " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }
   const std::string& list = arguments[first];
@@ -41,7 +41,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   }
   std::string text;
   if (SystemError error = path == "-" ? read_whole_standard_input(text) : read_whole_file(path, text)) {
-    write_mode_error("can't read " + request.list_name + ": " + describe_error(error));
+    write_mode_error(out, "can't read ", request.list_name, ": " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }
   request.text = text;
@@ -64,12 +64,12 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   out.share_terminal_with(nullptr);
   if (tally.directory_not_found) return EXIT_NOT_COMPARED;
   if (tally.checked() + tally.ambiguous == 0) {
-    write_mode_error(request.list_name + " holds no line to check");
+    write_mode_error(out, "", request.list_name, " holds no line to check");
     return EXIT_NOT_COMPARED;
   }
   // Passing over missing files must not let a check that found none pass.
   if (request.ignore_missing && tally.verified() == 0) {
-    write_mode_error("none of the files " + request.list_name + " names was found: nothing was verified");
+    write_mode_error(out, "none of the files ", request.list_name, " names was found: nothing was verified");
     return EXIT_DIFFERENT;
   }
   return tally.matches() ? EXIT_SAME : EXIT_DIFFERENT;

@@ -5,6 +5,7 @@
 
 #include "cli/exclusion_file.h"
 #include "platform/platform.h"
+#include "format/report_line.h"
 
 namespace {
 
@@ -15,6 +16,12 @@ bool read_count(std::string_view text, unsigned most, unsigned& count) {
   const char* end = text.data() + text.size();
   auto [stopped, error] = std::from_chars(text.data(), end, count);
   return error == std::errc() && stopped == end && count >= 1 && count <= most;
+}
+
+// The message line "verlix: BEFORE NAME AFTER", with a name from the command
+// line escaped as a listing escapes it.
+std::string error_line(std::string_view before, std::string_view name = {}, std::string_view after = {}) {
+  return name_line(std::string("verlix: ").append(before), name, after);
 }
 
 // What is wrong when a setting comes without the mode it belongs to; empty when nothing is.
@@ -61,12 +68,12 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     // Each mode may be asked for once; a later one can't override it.
     const auto choose = [&](Mode mode) {
       if (line.settings.mode != Mode::listing && line.settings.mode != mode)
-        line.error = std::string("'").append(name) + "' can't go with another mode";
+        line.error = error_line("'", name, "' can't go with another mode");
       line.settings.mode = mode;
     };
     if (name == "--threads") {
       if (!take_value() || !read_count(value, MOST_THREADS, line.settings.threads))
-        line.error = "--threads takes a whole number from 1 to " + std::to_string(MOST_THREADS);
+        line.error = error_line("--threads takes a whole number from 1 to " + std::to_string(MOST_THREADS));
     } else if (name == "--format") {
       if (!take_value()) value = "";
       if (value == "listing") {
@@ -76,29 +83,29 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       } else if (value == "jsonl") {
         line.settings.format = OutputFormat::jsonl;
       } else {
-        line.error = "--format takes 'listing', 'sfv' or 'jsonl'";
+        line.error = error_line("--format takes 'listing', 'sfv' or 'jsonl'");
       }
     } else if (name == "--root") {
-      if (!take_value() || value.empty()) line.error = "--root takes a directory";
+      if (!take_value() || value.empty()) line.error = error_line("--root takes a directory");
       line.settings.root = value;
     } else if (name == "--exclude") {
       if (!take_value() || value.empty()) {
-        line.error = "--exclude takes a pattern";
+        line.error = error_line("--exclude takes a pattern");
       } else {
         line.settings.exclusions.emplace_back(value);
       }
     } else if (name == "--exclude-from") {
       if (!take_value() || value.empty()) {
-        line.error = "--exclude-from takes a file name";
+        line.error = error_line("--exclude-from takes a file name");
       } else if (SystemError error =
                      read_exclusion_file(std::string(value), native_path_style(), line.settings.exclusions)) {
-        line.error = "can't read the exclusion file " + std::string(value) + ": " + describe_error(error);
+        line.error = error_line("can't read the exclusion file ", value, ": " + describe_error(error));
       }
     } else if (name == "--new-pattern") {
       if (!take_value() || value.empty()) line.error = "--new-pattern takes a pattern";
       line.settings.new_pattern = value;
     } else if (has_value) {
-      line.error = std::string("'").append(name) + "' takes no value";
+      line.error = error_line("'", name, "' takes no value");
     } else if (name == "--compare") {
       choose(Mode::compare);
     } else if (name == "--check") {
@@ -118,9 +125,11 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--ignore-missing") {
       line.settings.ignore_missing = true;
     } else {
-      line.error = "unknown option '" + std::string(name) + "'";
+      line.error = error_line("unknown option '", name, "'");
     }
   }
-  if (line.error.empty()) line.error = misplaced_setting(line.settings);
+  if (line.error.empty()) {
+    if (std::string misplaced = misplaced_setting(line.settings); !misplaced.empty()) line.error = error_line(misplaced);
+  }
   return line;
 }

@@ -30,7 +30,10 @@ struct Settings {
 struct CommandLine {
   Settings settings;
   std::vector<std::string> group_arguments;  ///< every other argument, in order
-  std::string error;  ///< what is wrong with a long option; empty when nothing is
+  /// The message line about what is wrong with a long option, "verlix: ..."
+  /// and a line end, a name in it escaped as a listing escapes it; empty when
+  /// nothing is.
+  std::string error;
 };
 
 CommandLine read_command_line(const std::vector<std::string>& arguments);

@@ -12,16 +12,16 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
   OptionFlags options = 0;
   size_t first_path = 0;
   if (!arguments.empty() && arguments[0].starts_with('-') && arguments[0].size() > 1) {
-    if (!read_mode_letters(arguments[0], "adr", "--compare", options)) return EXIT_NOT_COMPARED;
+    if (!read_mode_letters(arguments[0], "adr", "--compare", options, out)) return EXIT_NOT_COMPARED;
     first_path = 1;
   }
   if (arguments.size() - first_path != 2) {
-    write_mode_error("--compare takes two path arguments");
+    write_mode_error(out, "--compare takes two path arguments");
     return EXIT_NOT_COMPARED;
   }
   std::string current_directory;
   if (SystemError error = get_current_directory(current_directory)) {
-    write_mode_error("can't read the current directory: " + describe_error(error));
+    write_mode_error(out, "can't read the current directory: " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }
   const Exclusions exclusions(settings.exclusions, native_path_style());
@@ -29,7 +29,7 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
   for (size_t side = 0; side < 2; ++side) {
     const std::string& argument = arguments[first_path + side];
     if (PathArgumentProblem problem = check_path_argument(&argument); problem.status != EXIT_COMPLETE) {
-      write_mode_error(problem.message.substr(0, problem.message.size() - 1));
+      write_mode_error(out, problem.message.substr(0, problem.message.size() - 1));
       return EXIT_NOT_COMPARED;
     }
     const PathStyle style = native_path_style();

@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
+#include "format/report_line.h"
 #include "cli/version.h"
 #include "format/line_format.h"
 #include "format/output.h"
@@ -56,29 +57,31 @@ void capture_current_directory(std::string& captured, OutputStream& out, const L
   SystemError error = get_current_directory(captured);
   if (error == 0) return;
   out.write(format.message_line("Unable to get the current working directory"));
-  std::string report = "Error encounterd with _getcwd: : " + describe_error(error) + "\n";
-  write_standard_error(report.data(), report.size());
+  out.write_error("Error encounterd with _getcwd: : " + describe_error(error) + "\n");
   // With no earlier directory to fall back on, paths are taken from here.
   if (captured.empty()) captured.assign(1, '.');
 }
 
-void write_error_text(std::string_view text) { write_standard_error(text.data(), text.size()); }
-
 /// What the run is doing, for the report when memory runs out.
 struct Activity {
-  std::string directory;   ///< the group being listed; empty before the first
+  /// The reports for the group being listed, made when it starts, since there
+  /// may be no memory to make them when they are needed; empty before the first.
+  std::string listing_report, collecting_report;
   bool collecting = false;  ///< collecting its files for the sorted listing
 
+  void enter_group(std::string_view directory) {
+    listing_report = name_line("verlix: out of memory while listing ", directory, "");
+    collecting_report = name_line("verlix: out of memory while collecting the files of ", directory,
+                                  " for the sorted listing");
+  }
+
   /// Tells on standard error what ran out of memory; allocates nothing.
-  void report_out_of_memory() const {
-    write_error_text("verlix: out of memory while ");
-    if (directory.empty()) {
-      write_error_text("starting\n");
+  void report_out_of_memory(OutputStream& out) const {
+    if (listing_report.empty()) {
+      out.write_error("verlix: out of memory while starting\n");
       return;
     }
-    write_error_text(collecting ? "collecting the files of " : "listing ");
-    write_error_text(directory);
-    write_error_text(collecting ? " for the sorted listing\n" : "\n");
+    out.write_error(collecting ? collecting_report : listing_report);
   }
 };
 
@@ -122,7 +125,7 @@ class Run {
 
  private:
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
-    activity_.directory = resolved.directory;
+    activity_.enter_group(resolved.directory);
     const unsigned threads = thread_count(settings_.threads, resolved.directory);
     // The names of an SFV file are relative to the directory its path argument names.
     const ListingRequest request =
@@ -149,7 +152,7 @@ class Run {
 ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out, Activity& activity) {
   const CommandLine command_line = read_command_line(all_arguments);
   if (!command_line.error.empty()) {
-    write_error_text("verlix: " + command_line.error + "\n");
+    out.write_error(command_line.error);
     return EXIT_BAD_LONG_OPTION;
   }
   const Settings& settings = command_line.settings;
@@ -192,12 +195,11 @@ int main(int argc, char** argv) {
   }
   out.flush();
   if (status == EXIT_OUT_OF_MEMORY) {
-    activity.report_out_of_memory();
+    activity.report_out_of_memory(out);
   } else if (out.failed()) {
     // A reader that closed the pipe wants no more output and no complaint about it.
     if (!is_reader_gone(out.error())) {
-      std::string message = "verlix: error writing to standard output: " + describe_error(out.error()) + "\n";
-      write_error_text(message);
+      out.write_error("verlix: error writing to standard output: " + describe_error(out.error()) + "\n");
     }
     status = EXIT_WRITE_ERROR;
   }

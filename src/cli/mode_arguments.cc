@@ -2,7 +2,7 @@
 // messages and the help text of the long options.
 #include "cli/modes.h"
 
-#include "platform/platform.h"
+#include "format/report_line.h"
 
 const char* const LONG_OPTIONS_HELP =
     "\nLong options (anywhere on the line):\n"
@@ -24,18 +24,19 @@ const char* const LONG_OPTIONS_HELP =
     "  --help                           print this text\n"
     "  --version                        print verlix's version\n";
 
-void write_mode_error(std::string_view text) {
-  std::string line = "verlix: " + std::string(text) + "\n";
-  write_standard_error(line.data(), line.size());
+void write_mode_error(OutputStream& out, std::string_view text) { write_mode_error(out, text, "", ""); }
+
+void write_mode_error(OutputStream& out, std::string_view before, std::string_view name, std::string_view after) {
+  out.write_error(name_line(std::string("verlix: ").append(before), name, after));
 }
 
 bool read_mode_letters(const std::string& argument, std::string_view allowed, std::string_view mode,
-                       OptionFlags& options) {
+                       OptionFlags& options, OutputStream& out) {
   options = 0;
   for (char letter : std::string_view(argument).substr(1)) {
     if (allowed.find(letter) == std::string_view::npos) {
       std::string text = std::string(mode) + " takes only the letters '" + std::string(allowed) + "'";
-      write_mode_error(text);
+      write_mode_error(out, text);
       return false;
     }
     switch (letter) {

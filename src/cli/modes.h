@@ -20,10 +20,14 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
 /// The long options, for --help after the usage text.
 extern const char* const LONG_OPTIONS_HELP;
 
-/// Writes "verlix: TEXT" and a line end on standard error.
-void write_mode_error(std::string_view text);
+/// Writes "verlix: TEXT" and a line end on standard error, through `out`.
+void write_mode_error(OutputStream& out, std::string_view text);
+
+/// Writes "verlix: BEFORE NAME AFTER" and a line end on standard error,
+/// through `out`, the name escaped as a listing escapes it.
+void write_mode_error(OutputStream& out, std::string_view before, std::string_view name, std::string_view after);
 
 /// Reads the option letters of `argument` (which begins with '-') for a mode
 /// that takes only `allowed`: false, after a message naming `mode`, for any other.
 bool read_mode_letters(const std::string& argument, std::string_view allowed, std::string_view mode,
-                       OptionFlags& options);
+                       OptionFlags& options, OutputStream& out);

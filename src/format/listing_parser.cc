@@ -61,7 +61,8 @@ bool unescape(std::string_view text, std::string& name) {
         if (i + 2 >= text.size()) return false;
         int high = hex_value(text[i + 1]);
         int low = hex_value(text[i + 2]);
-        if (high < 0 || low < 0) return false;
+        // No name holds a NUL: the system would read the name only up to it.
+        if (high < 0 || low < 0 || high + low == 0) return false;
         name += static_cast<char>(high * 16 + low);
         i += 2;
         break;
@@ -106,9 +107,14 @@ ListedLine with_kind(ListedKind kind) {
   return listed;
 }
 
+// A NUL would cut a name where the system reads it, so a line that holds
+// one names no file, whatever else it says.
+bool holds_nul(std::string_view line) { return line.find('\0') != std::string_view::npos; }
+
 }  // namespace
 
 ListedLine parse_listing_line(std::string_view line, PathStyle style) {
+  if (holds_nul(line)) return with_kind(ListedKind::malformed);
   if (line == HEADER_TITLE || line == HEADER_RULE) return with_kind(ListedKind::ignored);
   const bool escaped = line.starts_with('\\');
   if (escaped) line.remove_prefix(1);
@@ -140,6 +146,7 @@ ListedLine parse_listing_line(std::string_view line, PathStyle style) {
 }
 
 ListedLine parse_sfv_line(std::string_view line) {
+  if (holds_nul(line)) return with_kind(ListedKind::malformed);
   if (line.starts_with(';') || line.find_first_not_of(" \t") == std::string_view::npos)
     return with_kind(ListedKind::ignored);
   size_t end = line.find_last_not_of(" \t") + 1;

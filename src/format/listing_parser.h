@@ -1,7 +1,7 @@
 // Reads back, one line at a time, the two kinds of checksum list the check
 // mode takes: a listing verlix printed (any options, escaped names included)
-// and a Simple File Verification (SFV) file. A line that fits neither form is
-// malformed and never taken for a file.
+// and a Simple File Verification (SFV) file. A line that fits neither form,
+// or holds a NUL byte (raw or escaped), is malformed and never taken for a file.
 #pragma once
 
 #include <cstdint>

@@ -27,6 +27,11 @@ void OutputStream::flush() {
   buffer_.clear();
 }
 
+void OutputStream::write_error(std::string_view text) {
+  if (progress_ != nullptr) progress_->clear();
+  write_standard_error(text.data(), text.size());
+}
+
 void OutputStream::write_out(const char* text, size_t size) {
   if (failed()) return;
   if (to_terminal_ && progress_ != nullptr) progress_->clear();

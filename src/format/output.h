@@ -1,6 +1,8 @@
 // Standard output for the report: collected in a buffer when redirected,
 // written at each line on a terminal. A failed write is kept, not acted on:
-// the run asks failed() and ends itself.
+// the run asks failed() and ends itself. Messages for standard error go
+// through it too, so the status line it shares the terminal with is never
+// overwritten by one.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +27,13 @@ class OutputStream {
   /// Writes out what is collected.
   void flush();
 
+  /// Writes `text` on standard error at once, after removing the status line
+  /// shared with share_terminal_with(). Allocates nothing; failures are ignored.
+  void write_error(std::string_view text);
+
   /// On a terminal, removes `progress`'s status line before each write, so
-  /// report lines never land behind it.
+  /// report lines never land behind it; and before each message on standard
+  /// error, where the status line is.
   void share_terminal_with(ProgressLine* progress) { progress_ = progress; }
 
   bool failed() const { return error_ != 0; }

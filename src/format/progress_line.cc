@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "format/report_line.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -27,14 +28,76 @@ std::string amount(double bytes) {
   return text;
 }
 
-// How many bytes of `text` fill at most `columns` columns, counting one per
-// UTF-8 character and never cutting one in two.
+struct CodePointRange {
+  char32_t first, last;
+};
+
+// Characters a terminal draws two columns wide: East Asian Wide and Fullwidth
+// (Hangul, CJK, kana, fullwidth forms, emoji), as wcwidth() gives them.
+constexpr CodePointRange WIDE[] = {
+    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},
+    {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},
+    {0x2693, 0x2693},   {0x26A1, 0x26A1},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},
+    {0x26CE, 0x26CE},   {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
+    {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},   {0x2728, 0x2728},
+    {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},   {0x2757, 0x2757},   {0x2795, 0x2797},
+    {0x27B0, 0x27B0},   {0x27BF, 0x27BF},   {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},
+    {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+    {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},
+    {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4}, {0x17000, 0x18CFF}, {0x1AFF0, 0x1B2FF},
+    {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F202},
+    {0x1F210, 0x1F23B}, {0x1F240, 0x1F248}, {0x1F250, 0x1F251}, {0x1F260, 0x1F265}, {0x1F300, 0x1F64F},
+    {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F9FF}, {0x1FA70, 0x1FAFF}, {0x20000, 0x2FFFD},
+    {0x30000, 0x3FFFD},
+};
+
+// Characters drawn in no column of their own: the combining marks of the
+// common scripts, Hangul vowels and finals that join a syllable, zero-width
+// spaces and joiners, direction marks and variation selectors.
+constexpr CodePointRange ZERO_WIDTH[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF},   {0x05C1, 0x05C2},
+    {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F},   {0x0670, 0x0670},
+    {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED},   {0x0E31, 0x0E31},
+    {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x1160, 0x11FF}, {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},
+    {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064}, {0x20D0, 0x20FF},   {0x302A, 0x302D},
+    {0x3099, 0x309A}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},   {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
+};
+
+template <size_t N>
+bool is_in(const CodePointRange (&ranges)[N], char32_t code_point) {
+  for (const CodePointRange& range : ranges)
+    if (code_point >= range.first && code_point <= range.last) return true;
+  return false;
+}
+
+// The code point of the valid UTF-8 sequence `character` of two to four bytes.
+char32_t code_point_of(std::string_view character) {
+  static constexpr unsigned char LEAD_BITS[] = {0, 0, 0x1F, 0x0F, 0x07};
+  char32_t code_point = static_cast<unsigned char>(character[0]) & LEAD_BITS[character.size()];
+  for (char byte : character.substr(1)) code_point = (code_point << 6) | (static_cast<unsigned char>(byte) & 0x3F);
+  return code_point;
+}
+
+// The columns a terminal gives the character: a byte that is no valid UTF-8
+// sequence is drawn as one replacement character.
+size_t columns_of(std::string_view character) {
+  if (character.size() == 1) return 1;
+  const char32_t code_point = code_point_of(character);
+  if (is_in(ZERO_WIDTH, code_point)) return 0;
+  return is_in(WIDE, code_point) ? 2 : 1;
+}
+
+// How many bytes of `text` fill at most `columns` display columns, never
+// cutting a character in two; a mark that takes no column stays with the
+// character before it.
 size_t fitting_bytes(std::string_view text, size_t columns) {
   size_t used = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (used == columns) return i;
-    ++used;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = utf8_character_length(text.substr(i));
+    used += columns_of(text.substr(i, length));
+    if (used > columns) return i;
+    i += length;
   }
   return text.size();
 }

@@ -1,5 +1,5 @@
 // The status line of --progress: files and bytes done, the rate and the
-// current path, on standard error when it is a terminal, cut to its width,
+// current path, on standard error when it is a terminal, cut to its width in columns,
 // redrawn at most ten times a second and removed at the end.
 #pragma once
 
@@ -21,7 +21,9 @@ class ProgressLine {
   /// Removes the line from the terminal until the next redraw.
   void clear();
 
-  /// The line for these figures, at most `width` columns wide (`width` > 0).
+  /// The line for these figures, at most `width` - 1 display columns wide
+  /// (`width` > 0): East Asian wide characters take two columns, combining
+  /// marks none.
   static std::string compose(uint64_t files, uint64_t bytes, double seconds, std::string_view path,
                              unsigned width);
 

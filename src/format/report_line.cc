@@ -6,7 +6,8 @@
 
 namespace {
 
-bool is_control(unsigned char c) { return (c >= 0x01 && c <= 0x1F) || c == 0x7F; }
+// NUL as well: no name a system holds has one, but no output may carry it raw.
+bool is_control(unsigned char c) { return c <= 0x1F || c == 0x7F; }
 
 void append_escaped(std::string& line, std::string_view name) {
   for (char byte : name) {

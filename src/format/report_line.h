@@ -38,5 +38,5 @@ std::string name_line(std::string_view before, std::string_view name, std::strin
 std::string two_name_line(std::string_view before, std::string_view first, std::string_view middle,
                           std::string_view second);
 
-/// Whether `name` holds a byte 0x01 to 0x1F or 0x7F and so is printed escaped.
+/// Whether `name` holds a byte 0x00 to 0x1F or 0x7F and so is printed escaped.
 bool needs_escaping(std::string_view name);

@@ -4,8 +4,11 @@
 // never reaches across a separator. Matching is that of wildcard_match.
 #pragma once
 
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "support/path.h"
@@ -17,7 +20,7 @@ class Exclusions {
   /// Separators at either end of a path pattern, and repeated ones, count as one.
   Exclusions(const std::vector<std::string>& patterns, PathStyle style);
 
-  bool empty() const { return name_patterns_.empty() && path_patterns_.empty(); }
+  bool empty() const { return patterns_ == nullptr; }
 
   /// Whether the entry `name` is left out, in the directory `relative_directory`
   /// below the walk's start (empty there, otherwise ending in a separator).
@@ -28,9 +31,37 @@ class Exclusions {
   bool excludes_on_the_way(std::string_view relative_path) const;
 
  private:
-  bool excludes_parts(const std::vector<std::string_view>& parts) const;
+  /// A path as its parts, for finding it among the paths kept whole.
+  struct Parts {
+    std::span<const std::string_view> parts;
+  };
+  /// Hashes and compares with the letters A to Z folded, as wildcard_match
+  /// does; a path kept whole is its parts joined by '/', which no part holds.
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const;
+    size_t operator()(Parts path) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+    bool operator()(std::string_view joined, Parts path) const;
+    bool operator()(Parts path, std::string_view joined) const { return (*this)(joined, path); }
+  };
+  using FoldedSet = std::unordered_set<std::string, FoldedHash, FoldedEqual>;
+
+  /// Patterns without '*' or '?' match only what equals them, so they are
+  /// found by hashing; only the others are tried one by one. Shared, never
+  /// changed once made, so copies of the exclusions cost nothing.
+  struct Patterns {
+    FoldedSet plain_names;
+    std::vector<std::string> wildcard_names;
+    FoldedSet plain_paths;
+    std::vector<std::vector<std::string>> wildcard_paths;  ///< each split into its parts
+  };
+
+  bool excludes_parts(std::span<const std::string_view> parts) const;
 
   PathStyle style_ = PathStyle::posix;
-  std::vector<std::string> name_patterns_;
-  std::vector<std::vector<std::string>> path_patterns_;  ///< each split into its parts
+  std::shared_ptr<const Patterns> patterns_;  ///< null when there is none
 };

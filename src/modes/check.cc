@@ -23,8 +23,6 @@ struct Entry {
   size_t line_number;
 };
 
-void write_error_text(const std::string& text) { write_standard_error(text.data(), text.size()); }
-
 // The lines to check, and the files named by lines that can't be checked.
 struct ListedFiles {
   std::vector<Entry> entries;
@@ -32,7 +30,7 @@ struct ListedFiles {
 };
 
 // Reads every line; reports and drops the malformed ones.
-ListedFiles read_lines(const CheckRequest& request, ListFormat format, CheckTally& tally) {
+ListedFiles read_lines(const CheckRequest& request, ListFormat format, CheckTally& tally, OutputStream& out) {
   ListedFiles files;
   std::string_view text = request.text;
   for (size_t number = 1; !text.empty(); ++number) {
@@ -47,7 +45,7 @@ ListedFiles read_lines(const CheckRequest& request, ListFormat format, CheckTall
         break;
       case ListedKind::malformed:
         ++tally.malformed;
-        write_error_text(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
+        out.write_error(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
         break;
       case ListedKind::file:
       case ListedKind::empty_file: files.entries.push_back({std::move(listed), number}); break;
@@ -90,7 +88,7 @@ class ListingCheck {
 
   CheckTally run() {
     format_ = detect_list_format(request_.text, request_.style);
-    const ListedFiles files = read_lines(request_, format_, tally_);
+    const ListedFiles files = read_lines(request_, format_, tally_, out_);
     const std::vector<Entry>& entries = files.entries;
     if (format_ == ListFormat::verlix_listing) {
       top_length_ = common_directory_length(entries, request_.style);
@@ -135,7 +133,7 @@ class ListingCheck {
         }
       }
       if (audit_top_.empty()) {
-        write_error_text(name_line("verlix: ", request_.list_name, ": its paths share no directory to walk; give --root"));
+        out_.write_error(name_line("verlix: ", request_.list_name, ": its paths share no directory to walk; give --root"));
         tally_.directory_not_found = true;
         return false;
       }
@@ -144,7 +142,7 @@ class ListingCheck {
       if (directory.empty()) continue;
       Directory* handle = nullptr;
       if (SystemError error = open_directory(directory, handle)) {
-        write_error_text(name_line("verlix: can't find the directory ", directory, ": " + describe_error(error)));
+        out_.write_error(name_line("verlix: can't find the directory ", directory, ": " + describe_error(error)));
         tally_.directory_not_found = true;
         return false;
       }
@@ -228,7 +226,7 @@ class ListingCheck {
       // the listing says: still there, and still not a regular file.
       if (listed.kind == ListedKind::empty_file && result.failure == ReadFailure::not_regular && !is_directory(opened))
         return report(shown, Verdict::ok, 0);
-      write_error_text(name_line("verlix: ", shown, std::string(": ").append(read_failure_reason(result))));
+      out_.write_error(name_line("verlix: ", shown, std::string(": ").append(read_failure_reason(result))));
       return report(shown, Verdict::unreadable, 0);
     }
     // An empty file has the CRC 0.
@@ -368,7 +366,7 @@ class ListingCheck {
             std::to_string(tally_.ambiguous) + " AMBIGUOUS), " + std::to_string(tally_.malformed) + " malformed, " +
             std::to_string(tally_.excluded) + " excluded";
     if (request_.new_files) text += ", " + std::to_string(tally_.excluded_from_walk) + " excluded from the walk";
-    write_error_text(text + "\n");
+    out_.write_error(text + "\n");
   }
 
   const CheckRequest& request_;

@@ -202,7 +202,7 @@ class TreeCompare {
     return true;
   }
 
-  static void write_error(const std::string& text) { write_standard_error(text.data(), text.size()); }
+  void write_error(const std::string& text) { out_.write_error(text); }
 
   // Walks the tree and puts its files in path order.
   void collect(Tree& tree) const {

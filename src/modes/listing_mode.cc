@@ -9,7 +9,7 @@ namespace {
 // The names of an SFV file are relative to the directory its walk starts in.
 ListingTally write_sfv(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out,
                        bool& collecting) {
-  SfvWriter writer(out, checksums, request.mode, request.sorted, request.walk.directory);
+  SfvWriter writer(out, checksums, request.mode, request.sorted, request.walk.directory, request.walk.style);
   collecting = request.sorted;
   bool walked = walk_directory(request.walk, writer);
   collecting = false;

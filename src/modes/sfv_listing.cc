@@ -9,7 +9,20 @@
 
 namespace {
 
-void write_error_text(const std::string& text) { write_standard_error(text.data(), text.size()); }
+// Why a line for `name` would not be read back as that name, by verlix or by
+// other SFV readers (rhash, cksfv); empty when it would. Readers drop blanks
+// at either end of a line and take a first ';' or '#' for a comment; rhash
+// drops a first '*' and reads a backslash as a separator.
+std::string_view unnamable_reason(std::string_view name, PathStyle style) {
+  if (needs_escaping(name)) return "it holds a control character";
+  if (name.starts_with(';')) return "it begins with ';'";
+  if (name.starts_with('#')) return "it begins with '#'";
+  if (name.starts_with('*')) return "it begins with '*'";
+  if (name.starts_with(' ')) return "it begins with a blank";
+  if (name.ends_with(' ')) return "it ends with a blank";
+  if (style == PathStyle::posix && name.find('\\') != std::string_view::npos) return "it holds a backslash";
+  return {};
+}
 
 }  // namespace
 
@@ -18,8 +31,8 @@ std::string sfv_header(std::string_view version) {
 }
 
 SfvWriter::SfvWriter(OutputStream& out, OrderedChecksums& checksums, ChecksumMode mode, bool sorted,
-                     std::string_view top)
-    : out_(out), checksums_(checksums), mode_(mode), sorted_(sorted), top_(top) {}
+                     std::string_view top, PathStyle style)
+    : out_(out), checksums_(checksums), mode_(mode), sorted_(sorted), top_(top), style_(style) {}
 
 bool SfvWriter::take_file(const FileRecord& record) {
   path_.assign(record.directory_path);
@@ -52,19 +65,16 @@ bool SfvWriter::finish() {
 }
 
 bool SfvWriter::tell(std::string text) {
-  return checksums_.submit_action([text = std::move(text)] {
-    write_error_text(text);
+  return checksums_.submit_action([this, text = std::move(text)] {
+    out_.write_error(text);
     return true;
   });
 }
 
 bool SfvWriter::write_file(FileJob job, std::string_view name) {
-  // A first ';' would make the line a comment, and a line end would split it.
-  if (name.starts_with(';') || needs_escaping(name)) {
+  if (std::string_view reason = unnamable_reason(name, style_); !reason.empty()) {
     incomplete_ = true;
-    return tell(name_line("verlix: ", name,
-                          name.starts_with(';') ? " can't be named in SFV: it begins with ';'"
-                                                : " can't be named in SFV: it holds a control character"));
+    return tell(name_line("verlix: ", name, std::string(" can't be named in SFV: ").append(reason)));
   }
   // SFV can't say that a FIFO, socket or device is one: a comment names it.
   if (job.kind == EntryKind::special) {
@@ -76,7 +86,7 @@ bool SfvWriter::write_file(FileJob job, std::string_view name) {
   return checksums_.submit(
       std::move(job), [this, name = std::string(name)](const ChecksumResult& result) {
         if (result.outcome == CHECKSUM_OPEN_FAILED) {
-          write_error_text(unreadable_file_message(name));
+          out_.write_error(unreadable_file_message(name));
           incomplete_ = true;
           return true;
         }

@@ -1,7 +1,8 @@
 // The SFV format of --format sfv: a Simple File Verification file of the
 // files a walk selects, "NAME CRC" per file with the CRC in upper-case hex and
 // the name relative to the walk's top directory, under ';' comment lines.
-// What can't be listed goes to standard error and makes the file incomplete.
+// What can't be listed goes to standard error and makes the file incomplete,
+// a name that SFV readers would not read back as written included.
 #pragma once
 
 #include <memory>
@@ -23,8 +24,10 @@ std::string sfv_header(std::string_view version);
 /// through `checksums` in that order.
 class SfvWriter final : public WalkConsumer {
  public:
-  /// `sorted`: in the sorted listing's order; `top` the directory names are relative to.
-  SfvWriter(OutputStream& out, OrderedChecksums& checksums, ChecksumMode mode, bool sorted, std::string_view top);
+  /// `sorted`: in the sorted listing's order; `top` the directory names are
+  /// relative to; `style`: how the names' separators are written.
+  SfvWriter(OutputStream& out, OrderedChecksums& checksums, ChecksumMode mode, bool sorted, std::string_view top,
+            PathStyle style);
 
   bool take_file(const FileRecord& record) override;
   bool directory_missing(std::string_view directory) override;
@@ -48,6 +51,7 @@ class SfvWriter final : public WalkConsumer {
   ChecksumMode mode_;
   bool sorted_;
   std::string top_;
+  PathStyle style_;
   SortedFileCollection files_;
   std::string path_;
   bool incomplete_ = false;

@@ -209,6 +209,10 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   return opened(open(path.c_str(), OPEN_FLAGS), file);
 }
 
+SystemError open_stream_at_path(const std::string& path, FileHandle& file) {
+  return opened(open(path.c_str(), OPEN_FLAGS & ~O_NONBLOCK), file);
+}
+
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {

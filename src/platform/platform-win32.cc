@@ -386,6 +386,9 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   return open_system_path(system, file);
 }
 
+// Reads of a pipe wait for its writer here whatever the open.
+SystemError open_stream_at_path(const std::string& path, FileHandle& file) { return open_file_at_path(path, file); }
+
 bool is_not_found(SystemError error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }

@@ -145,6 +145,11 @@ SystemError open_file(const Directory& directory, std::string_view name, FileHan
 /// Opens the file at the absolute `path`, as open_file does.
 SystemError open_file_at_path(const std::string& path, FileHandle& file);
 
+/// Opens the file at the absolute `path` read-only, to be read through once
+/// from its start as a list the user names. Unlike open_file_at_path, a pipe
+/// or FIFO is waited on, at the open and at each read, as any reader waits.
+SystemError open_stream_at_path(const std::string& path, FileHandle& file);
+
 /// Whether an open failed because the file, or a directory on its path, is not there.
 bool is_not_found(SystemError error);
 

@@ -22,7 +22,8 @@ SystemError read_until_end(Read read, std::string& text) {
 
 SystemError read_whole_file(const std::string& path, std::string& text) {
   FileHandle file;
-  if (SystemError error = open_file_at_path(path, file)) return error;
+  // A pipe or FIFO is read as its writer writes, not refused for having nothing yet.
+  if (SystemError error = open_stream_at_path(path, file)) return error;
   SystemError error = read_until_end(
       [file](char* buffer, size_t size, size_t& got) { return read_file(file, buffer, size, got); }, text);
   close_file(file);

@@ -6,7 +6,7 @@
 bool has_control_byte(const std::string& name) {
   for (char byte : name) {
     const auto c = static_cast<unsigned char>(byte);
-    if ((c >= 1 && c < 0x20) || c == 0x7F) return true;
+    if (c < 0x20 || c == 0x7F) return true;
   }
   return false;
 }
@@ -23,7 +23,7 @@ std::string escaped(const std::string& name) {
       text += "\\r";
     } else if (c == '\t') {
       text += "\\t";
-    } else if ((c >= 1 && c < 0x20) || c == 0x7F) {
+    } else if (c < 0x20 || c == 0x7F) {
       char hex[5];
       snprintf(hex, sizeof hex, "\\x%02x", c);
       text += hex;

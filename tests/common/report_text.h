@@ -4,7 +4,7 @@
 
 #include <string>
 
-/// Whether `name` holds a byte 0x01 to 0x1F or 0x7F.
+/// Whether `name` holds a byte 0x00 to 0x1F or 0x7F.
 bool has_control_byte(const std::string& name);
 
 /// `name` with backslashes doubled and control bytes as \n, \r, \t or \xHH.

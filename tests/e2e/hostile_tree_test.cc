@@ -120,6 +120,31 @@ TEST(Hostile, PrintsNamesByteForByte) {
   EXPECT_EQ(run_verlix({"-s", "n/"}, tree.root()).output, HEADER + in_key_order(sorted));
 }
 
+// A pattern byte that is only part of a character matches no part of a name's.
+TEST(Hostile, MatchesWildcardsByWholeCharacters) {
+  ScratchTree tree;
+  const std::string accented = "\xc3\x89.txt", lone = "\xc3x.txt";  // É.txt; a lead byte alone
+  tree.file("u/" + accented, "e");
+  tree.file("u/" + lone, "lone");
+  const std::string u = tree.path("u/");
+  const std::string accented_line = line(crc_hex("e"), 1, u + accented), lone_line = line(crc_hex("lone"), 4, u + lone);
+  const struct {
+    std::string pattern;
+    std::map<std::string, std::string> text_by_name;
+  } cases[] = {
+      {"\xc3*.Txt", {{accented, ""}, {lone, lone_line}}},
+      {"\xc3?.txt", {{accented, ""}, {lone, lone_line}}},
+      {"\xc3\x89*", {{accented, accented_line}, {lone, ""}}},
+      {"?.TXT", {{accented, accented_line}, {lone, ""}}},
+      {"??.txt", {{accented, ""}, {lone, lone_line}}},
+  };
+  for (const auto& c : cases) {
+    RunResult run = run_verlix({"u/" + c.pattern}, tree.root());
+    EXPECT_EQ(run.output, HEADER + in_readdir_order(u, c.text_by_name)) << c.pattern;
+    EXPECT_EQ(run.status, 0) << c.pattern;
+  }
+}
+
 TEST(Hostile, GoesOnPastPathsLongerThanTheSystemTakes) {
   ScratchTree tree;
   tree.file("after/abc", "abc");

@@ -1,17 +1,21 @@
 // The long options end to end: --compare on tree pairs, --check of listings
 // the built verlix wrote, SFV files that other tools read and wrote,
 // --progress on a terminal, --help and --version. Whole outputs and statuses.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "fixture.h"
 
@@ -70,6 +74,32 @@ TEST(Modes, HelpVersionAndUnknownLongOptions) {
     EXPECT_EQ(run.output, "") << c.arguments[0];
     EXPECT_EQ(run.errors, c.errors) << c.arguments[0];
     EXPECT_EQ(run.status, 7) << c.arguments[0];
+  }
+}
+
+// A name from the command line or a list's name never sends a control byte to
+// the terminal: messages escape it as the listing does.
+TEST(Modes, EscapeTheNamesInTheirMessages) {
+  ScratchTree tree;
+  const std::string hostile = "x\n\x1b[31m", shown = "x\\n\\x1b[31m";
+  write_file(tree.path(hostile), "; nothing to check\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string errors;
+    int status;
+  } cases[] = {
+      {{"--check", "missing" + hostile}, "\\verlix: can't read missing" + shown + ": No such file or directory\n", 2},
+      {{"--check", hostile}, "\\verlix: " + shown + " holds no line to check\n", 2},
+      {{"--exclude-from", "missing" + hostile, "x"},
+       "\\verlix: can't read the exclusion file missing" + shown + ": No such file or directory\n", 7},
+      {{"--bogus" + hostile, "x"}, "\\verlix: unknown option '--bogus" + shown + "'\n", 7},
+      {{"--bogus" + hostile + "=1", "x"}, "\\verlix: '--bogus" + shown + "' takes no value\n", 7},
+  };
+  for (const auto& c : cases) {
+    RunResult run = run_verlix(c.arguments, tree.root());
+    EXPECT_EQ(run.output, "") << c.arguments[0];
+    EXPECT_EQ(run.errors, c.errors) << c.arguments[0];
+    EXPECT_EQ(run.status, c.status) << c.arguments[0];
   }
 }
 
@@ -441,6 +471,78 @@ TEST(Compare, APathThatIsNotThereIsTrouble) {
             "verlix: can't find the directory " + tree.path("missing/") + ": No such file or directory\n");
 }
 
+// A NUL would cut the name where the system reads it: "Real.txt<NUL>-gone"
+// must not check Real.txt, and no NUL reaches the output.
+TEST(Check, TakesALineHoldingANulForMalformed) {
+  using namespace std::string_literals;
+  ScratchTree tree;
+  tree.file("Real.txt", "abc");
+  const std::string real = tree.path("Real.txt");
+  const std::string summary = "verlix: 1 of 1 files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 "
+                              "AMBIGUOUS), 2 malformed, 0 excluded\n";
+  const struct {
+    std::string list;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {"Real.txt 352441C2\nReal.txt\0-does-not-exist 352441C2\n; note\0\n"s, "Real.txt: OK\n",
+       "verlix: list:2: malformed line skipped\nverlix: list:3: malformed line skipped\n" + summary},
+      {HEADER + line("352441c2", 3, real) + "352441c2            3   " + real + "\0-does-not-exist\n"s +
+           "\\352441c2            3   " + real + "\\x00-does-not-exist\n",
+       real + ": OK\n", "verlix: list:4: malformed line skipped\nverlix: list:5: malformed line skipped\n" + summary},
+  };
+  for (const auto& c : cases) {
+    write_file(tree.path("list"), c.list);
+    RunResult run = run_verlix({"--check", "list"}, tree.root());
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+// Makes a FIFO at `path` and writes `text` into it from another thread once a
+// reader has opened it, after a pause, as `<(sleep 0.3; cat list)` does. The
+// writer gives up when no reader comes within ten seconds.
+std::thread slow_writer(const std::string& path, std::string text) {
+  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  return std::thread([path, text = std::move(text)] {
+    int fd = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Without a reader, a non-blocking open for writing fails with ENXIO.
+    while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (fd < 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fcntl(fd, F_SETFL, 0);
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  });
+}
+
+TEST(Check, ReadsListsAndPatternFilesFromPipesAsTheirWritersWrite) {
+  ScratchTree tree;
+  tree.file("set/a", "abc");
+  tree.file("set/b", "hello");
+  const struct {
+    std::string fifo;
+    std::string text;
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {"list", "set/a 352441C2\nset/b 3610A686\n", {"--check", "list"}, "set/a: OK\nset/b: OK\n"},
+      {"patterns", "a\n", {"--exclude-from", "patterns", "set/"}, HEADER + line("3610a686", 5, tree.path("set/b"))},
+  };
+  for (const auto& c : cases) {
+    std::thread writer = slow_writer(tree.path(c.fifo), c.text);
+    RunResult run = run_verlix(c.arguments, tree.root());
+    writer.join();
+    EXPECT_EQ(run.output, c.output) << c.fifo;
+    EXPECT_EQ(run.errors, "") << c.fifo;
+    EXPECT_EQ(run.status, 0) << c.fifo;
+  }
+}
+
 // Names SFV can hold: spaces, UTF-8, a ';' that is not the first character.
 void make_sfv_tree(const ScratchTree& tree) {
   tree.file("set/plain.bin", "abc");
@@ -497,6 +599,39 @@ TEST(Sfv, RefusesNamesItCanNotHoldAndSaysTheFileIsIncomplete) {
   EXPECT_EQ(run.status, 8);
 }
 
+// Readers drop blanks at either end of a line ("trail " was read back as
+// "trail", MISSING) and take a first '#' for a comment; rhash drops a first
+// '*' and reads a backslash as a separator. Such names are refused; the
+// same characters elsewhere in a name are written, and every reader checks
+// the whole file.
+TEST(Sfv, RefusesNamesThatReadersWouldReadBackAsOthers) {
+  ScratchTree tree;
+  for (const char* name : {" lead", "trail ", "#hash", "*star", "back\\slash", "fine", "mid  dle", "sub/ ok",
+                           "sub/#ok", "sub/*ok", "sub/ok "})
+    tree.file(std::string("set/") + name, name);
+  RunResult run = run_verlix({"--format", "sfv", "-s", tree.path("set")}, tree.root());
+  EXPECT_EQ(run.output, "; Generated by verlix " VERLIX_VERSION "\n"
+                        "fine BEA95492\n"
+                        "mid  dle 793A7CC3\n"
+                        "sub/ ok 00E89BA7\n"
+                        "sub/#ok 02AE25FE\n"
+                        "sub/*ok 0D7F1E71\n");
+  EXPECT_EQ(run.errors, "verlix:  lead can't be named in SFV: it begins with a blank\n"
+                        "verlix: #hash can't be named in SFV: it begins with '#'\n"
+                        "verlix: *star can't be named in SFV: it begins with '*'\n"
+                        "verlix: back\\slash can't be named in SFV: it holds a backslash\n"
+                        "verlix: sub/ok  can't be named in SFV: it ends with a blank\n"
+                        "verlix: trail  can't be named in SFV: it ends with a blank\n");
+  EXPECT_EQ(run.status, 8);
+  write_file(tree.path("set/set.sfv"), run.output);
+  RunResult check = run_verlix({"--check", tree.path("set/set.sfv")}, tree.root());
+  EXPECT_EQ(check.output, "fine: OK\nmid  dle: OK\nsub/ ok: OK\nsub/#ok: OK\nsub/*ok: OK\n");
+  EXPECT_EQ(check.status, 0);
+  if (!have_tool("rhash") || !have_tool("cksfv")) GTEST_SKIP() << "rhash or cksfv is not installed";
+  EXPECT_EQ(shell(tree.path("set"), "rhash -c set.sfv >/dev/null 2>&1"), 0);
+  EXPECT_EQ(shell(tree.path("set"), "cksfv -q -f set.sfv >/dev/null 2>&1"), 0);
+}
+
 // Every status line drawn between the carriage returns, with the erasing that ends it.
 std::vector<std::string> status_lines(const std::string& terminal) {
   std::vector<std::string> lines;
@@ -542,6 +677,26 @@ TEST(Progress, DrawsOnATerminalOnlyAndLeavesTheOutputAlone) {
     // Cleared at the end.
     EXPECT_TRUE(shown.errors.ends_with("\r\x1b[K")) << arguments[0];
     EXPECT_EQ(lines.back(), "");
+  }
+}
+
+// A message on standard error, where the status line is drawn, first clears
+// it: every message begins after "\r\x1b[K" or on a line of its own.
+TEST(Progress, ClearsTheLineBeforeEachMessage) {
+  ScratchTree tree;
+  tree.file("set/f0", "x");
+  tree.file("set/f1", "x");
+  tree.directory("set/adir");
+  write_file(tree.path("set/list.sfv"), "f0 8CDC1683\nadir 00000000\nf1 8CDC1683\n");
+  RunResult shown = run_verlix({"--check", tree.path("set/list.sfv"), "--progress"}, tree.root(),
+                               {.standard_output = tree.path("out"), .terminal_columns = 60});
+  EXPECT_EQ(read_file(tree.path("out")), "f0: OK\nadir: UNREADABLE\nf1: OK\n");
+  EXPECT_EQ(shown.status, 1);
+  const std::string& terminal = shown.errors;
+  ASSERT_NE(terminal.find("verlix: adir: not a regular file"), std::string::npos) << terminal;
+  for (size_t at = 0; (at = terminal.find("verlix: ", at)) != std::string::npos; ++at) {
+    const std::string before = terminal.substr(0, at);
+    EXPECT_TRUE(before.empty() || before.ends_with("\r\x1b[K") || before.ends_with("\n")) << terminal;
   }
 }
 

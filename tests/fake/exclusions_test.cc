@@ -10,6 +10,7 @@
 
 #include "cli/exclusion_file.h"
 
+#include "allocation_count.h"
 #include "fake_walk.h"
 #include "report_text.h"
 
@@ -39,10 +40,41 @@ TEST(Exclusions, MatchNamesAtEveryLevelAndPathsPartByPart) {
       {{"/"}, "", "x", false},  // no part: matches nothing
       {{"*.tmp", "src"}, "", "src", true},
       {{"*.tmp", "src"}, "", "main.c", false},
+      // Names and paths without wildcards, found by hashing, fold as matching does.
+      {{"BUILD"}, "a/", "build", true},
+      {{"build"}, "", "build2", false},
+      {{"\xc3\x89"}, "", "\xc3\xa9", false},  // no folding beyond ASCII
+      {{"Src/Build"}, "src/", "BUILD", true},
+      {{"src/build"}, "a/src/", "build", false},  // anchored at the start
+      {{"src/build"}, "", "build", false},
+      {{"src/build/"}, "src/build/", "x", false},
+      {{"//a///b/c"}, "A/b/", "C", true},
+      {{"a/bc"}, "ab/", "c", false},  // the parts, not the joined text
+      {{"ab/c"}, "a/", "bc", false},
   };
   for (const auto& c : cases) {
     Exclusions exclusions(c.patterns, PathStyle::posix);
     EXPECT_EQ(exclusions.excludes(c.directory, c.name), c.excluded) << c.patterns[0] << " " << c.directory << c.name;
+  }
+}
+
+TEST(Exclusions, MatchAmongAHundredThousandPlainNamesWithoutAllocating) {
+  std::vector<std::string> patterns;
+  for (int i = 0; i < 100000; ++i) patterns.push_back("name-" + std::to_string(i) + ".dat");
+  patterns.insert(patterns.end(), {"*.tmp", "b?ild"});
+  const Exclusions exclusions(patterns, PathStyle::posix);
+  const struct {
+    const char* directory;
+    const char* name;
+    bool excluded;
+  } cases[] = {
+      {"", "NAME-99999.DAT", true}, {"a/b/", "name-0.dat", true}, {"", "name-100000.dat", false},
+      {"x/", "notes.TMP", true},    {"", "build", true},          {"", "main.c", false},
+  };
+  for (const auto& c : cases) {
+    const size_t before = allocations_on_this_thread();
+    EXPECT_EQ(exclusions.excludes(c.directory, c.name), c.excluded) << c.directory << c.name;
+    EXPECT_EQ(allocations_on_this_thread(), before) << c.directory << c.name;
   }
 }
 

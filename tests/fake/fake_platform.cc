@@ -237,6 +237,8 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   return 0;
 }
 
+SystemError open_stream_at_path(const std::string& path, FileHandle& file) { return open_file_at_path(path, file); }
+
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {

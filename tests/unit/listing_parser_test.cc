@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 TEST(ListingParser, ReadsEachLineOfAListing) {
   const struct {
     std::string line;
@@ -44,6 +46,11 @@ TEST(ListingParser, ReadsEachLineOfAListing) {
       {"\\352441c2            3   /w/bad\\q", ListedKind::malformed, "", 0, 0},
       {"\\352441c2            3   /w/bad\\x4", ListedKind::malformed, "", 0, 0},
       {"abc 352441C2", ListedKind::malformed, "", 0, 0},
+      // A NUL, raw or escaped, would cut the name where the system reads it.
+      {"352441c2            3   /w/Real.txt\0-does-not-exist"s, ListedKind::malformed, "", 0, 0},
+      {"\\352441c2            3   /w/Real.txt\\x00-does-not-exist", ListedKind::malformed, "", 0, 0},
+      {"Skipping file /w/e\0f - size is zero bytes in length"s, ListedKind::malformed, "", 0, 0},
+      {"Error encountered reading the file /w/\0"s, ListedKind::malformed, "", 0, 0},
   };
   for (const auto& c : cases) {
     ListedLine listed = parse_listing_line(c.line, PathStyle::posix);
@@ -72,6 +79,9 @@ TEST(ListingParser, ReadsSfvLines) {
       {" 352441C2", ListedKind::malformed, "", 0},
       {"a.bin 352441C", ListedKind::malformed, "", 0},
       {"a.bin 352441CG", ListedKind::malformed, "", 0},
+      {"Real.txt\0-does-not-exist 352441C2"s, ListedKind::malformed, "", 0},
+      {"Real.txt 352441C2\0"s, ListedKind::malformed, "", 0},
+      {"; a comment\0"s, ListedKind::malformed, "", 0},
   };
   for (const auto& c : cases) {
     ListedLine listed = parse_sfv_line(c.line);

@@ -36,9 +36,23 @@ TEST(WildcardMatch, MatchesNames) {
       {"a?c", "a\xed\xa0\x80" "c", false},     // a surrogate is three bytes
       {"[ab]", "[ab]", true},
       {"[ab]", "a", false},
-      // Only the second € lets the second '*' start inside a character.
-      {"*\xe2*\xac", "\xe2\x82\xac\xe2\x82\xac", true},
-      {"*\xe2*\xac", "\xe2\x82\xac", true},
+      // A pattern byte that is only part of a character matches no part of one:
+      // a lone lead or continuation byte is a character that É and € are not.
+      {"\xc3*.Txt", "\xc3\x89.txt", false},
+      {"\xc3?.txt", "\xc3\x89.txt", false},
+      {"\xc3\x89*.Txt", "\xc3\x89.txt", true},
+      {"\xc3", "\xc3\x89", false},
+      {"*\x89*", "\xc3\x89", false},
+      {"*\xe2*\xac", "\xe2\x82\xac\xe2\x82\xac", false},
+      {"*\xe2*\xac", "\xe2\x82\xac", false},
+      {"*\xac", "x\xac", true},
+      {"\xe2\x82", "\xe2\x82\xac", false},      // a cut sequence is two bytes of their own
+      {"\xe2\x82*", "\xe2\x82\xac", false},
+      {"\xe2\x82?", "\xe2\x82" "c", true},
+      {"\xc3*", "\xc3" "x", true},                // a lone byte matches the same lone byte
+      {"?\x89", "\xc3\x89", false},
+      {"??", "\xc3\x89", false},
+      {"?", "\xc3\x89", true},
       {"*a*b*c*", "xxaxxbxxcxx", true},
       {"*a*b*c*", "xxaxxcxxbxx", false},
       {"*.", "name.", true},
