@@ -29,7 +29,7 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
   for (size_t side = 0; side < 2; ++side) {
     const std::string& argument = arguments[first_path + side];
     if (PathArgumentProblem problem = check_path_argument(&argument); problem.status != EXIT_COMPLETE) {
-      write_mode_error(problem.message.substr(0, problem.message.size() - 1));
+      write_mode_error(problem.message);
       return EXIT_NOT_COMPARED;
     }
     ResolvedPath resolved = enter_named_directory(

@@ -14,6 +14,7 @@
 #include "cli/resolve_path.h"
 #include "cli/version.h"
 #include "format/line_format.h"
+#include "format/line_texts.h"
 #include "format/output.h"
 #include "match/exclusions.h"
 #include "modes/listing_mode.h"
@@ -46,7 +47,7 @@ OptionFlags read_option_argument(std::string_view argument, OutputStream& out, c
       case 'l': options |= OPT_LOWERCASE; break;
       case 'r': options |= OPT_NO_RECURSE; break;
       case 's': options |= OPT_SORT; break;
-      default: out.write(format.message_line(std::string("Invalid option '") + letter + "' ignored")); break;
+      default: out.write(format.message_line(std::string(INVALID_OPTION_PREFIX) + letter + std::string(INVALID_OPTION_SUFFIX))); break;
     }
   }
   return options;
@@ -55,7 +56,7 @@ OptionFlags read_option_argument(std::string_view argument, OutputStream& out, c
 void capture_current_directory(std::string& captured, OutputStream& out, const LineFormat& format) {
   SystemError error = get_current_directory(captured);
   if (error == 0) return;
-  out.write(format.message_line("Unable to get the current working directory"));
+  out.write(format.message_line(NO_CURRENT_DIRECTORY_MESSAGE));
   std::string report = "Error encounterd with _getcwd: : " + describe_error(error) + "\n";
   write_standard_error(report.data(), report.size());
   // With no earlier directory to fall back on, paths are taken from here.
@@ -107,7 +108,7 @@ class Run {
       }
       const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
       if (PathArgumentProblem problem = check_path_argument(path); problem.status != EXIT_COMPLETE) {
-        out_.write(format_.message_line(problem.message.substr(0, problem.message.size() - 1)));
+        out_.write(format_.message_line(problem.message));
         return problem.status;
       }
       capture_current_directory(captured_directory, out_, format_);

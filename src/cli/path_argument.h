@@ -11,7 +11,7 @@
 
 struct PathArgumentProblem {
   ExitStatus status = EXIT_COMPLETE;  ///< EXIT_COMPLETE: the argument is acceptable
-  std::string_view message;           ///< a whole line
+  std::string_view message;           ///< the message, without a line end
 };
 
 /// What, if anything, makes the path argument (null: missing) unacceptable.

@@ -1,6 +1,7 @@
 #include "format/line_format.h"
 
 #include "format/json_line.h"
+#include "format/line_texts.h"
 #include "format/report_line.h"
 
 namespace {
@@ -8,8 +9,7 @@ namespace {
 class PlainListing final : public LineFormat {
  public:
   std::string header() const override {
-    return " CRC 32     File Size   Filename\n"
-           "-------------------------------------------------\n";
+    return std::string(PLAIN_HEADER_TITLE).append("\n").append(PLAIN_HEADER_RULE).append("\n");
   }
   std::string file_line(const ChecksumResult& result, std::string_view path,
                         std::string_view message_name) const override {

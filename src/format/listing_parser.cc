@@ -1,27 +1,9 @@
 #include "format/listing_parser.h"
+
+#include "format/line_texts.h"
 #include "support/path.h"
 
-#include <cctype>
-#include <initializer_list>
-
 namespace {
-
-constexpr std::string_view HEADER_TITLE = " CRC 32     File Size   Filename";
-constexpr std::string_view HEADER_RULE = "-------------------------------------------------";
-constexpr std::string_view UNREADABLE_PREFIX = "Error encountered reading the file ";
-constexpr std::string_view EMPTY_PREFIX = "Skipping file ";
-constexpr std::string_view EMPTY_SUFFIX = " - size is zero bytes in length";
-
-// The messages a listing holds that name no file by its full path.
-constexpr std::string_view MESSAGE_PREFIXES[] = {
-    "Unable to locate the directory: ",
-    "No files matching filespec '",
-    "Invalid option '",
-    "Filepath argument missing.",
-    "Relative paths are not supported.",
-    "An invalid backslash character was detected in the filepath.",
-    "Unable to get the current working directory",
-};
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -108,13 +90,13 @@ ListedLine with_kind(ListedKind kind) {
 }  // namespace
 
 ListedLine parse_listing_line(std::string_view line, PathStyle style) {
-  if (line == HEADER_TITLE || line == HEADER_RULE) return with_kind(ListedKind::ignored);
+  if (line == PLAIN_HEADER_TITLE || line == PLAIN_HEADER_RULE) return with_kind(ListedKind::ignored);
   const bool escaped = line.starts_with('\\');
   if (escaped) line.remove_prefix(1);
   ListedLine listed;
-  if (line.starts_with(UNREADABLE_PREFIX)) return with_kind(ListedKind::not_checkable);
-  if (line.starts_with(EMPTY_PREFIX) && line.ends_with(EMPTY_SUFFIX)) {
-    std::string_view name = line.substr(EMPTY_PREFIX.size(), line.size() - EMPTY_PREFIX.size() - EMPTY_SUFFIX.size());
+  if (line.starts_with(UNREADABLE_FILE_PREFIX)) return with_kind(ListedKind::not_checkable);
+  if (line.starts_with(EMPTY_FILE_PREFIX) && line.ends_with(EMPTY_FILE_SUFFIX)) {
+    std::string_view name = line.substr(EMPTY_FILE_PREFIX.size(), line.size() - EMPTY_FILE_PREFIX.size() - EMPTY_FILE_SUFFIX.size());
     if (!take_name(name, escaped, listed.path)) return with_kind(ListedKind::malformed);
     // Unsorted listings name the file alone, which says too little to find it.
     if (!is_absolute_path(listed.path, style)) return with_kind(ListedKind::not_checkable);
@@ -122,7 +104,7 @@ ListedLine parse_listing_line(std::string_view line, PathStyle style) {
     listed.has_size = true;
     return listed;
   }
-  for (std::string_view prefix : MESSAGE_PREFIXES)
+  for (std::string_view prefix : PLAIN_MESSAGE_PREFIXES)
     if (line.starts_with(prefix)) return with_kind(ListedKind::not_checkable);
   if (parse_report_line(line, escaped, listed) && is_absolute_path(listed.path, style)) {
     listed.kind = ListedKind::file;
@@ -132,7 +114,7 @@ ListedLine parse_listing_line(std::string_view line, PathStyle style) {
 }
 
 ListedLine parse_sfv_line(std::string_view line) {
-  if (line.starts_with(';') || line.find_first_not_of(" \t") == std::string_view::npos)
+  if (line.starts_with(SFV_COMMENT) || line.find_first_not_of(" \t") == std::string_view::npos)
     return with_kind(ListedKind::ignored);
   size_t end = line.find_last_not_of(" \t") + 1;
   size_t field = line.find_last_of(" \t", end - 1);
@@ -153,7 +135,7 @@ ListFormat detect_list_format(std::string_view text, PathStyle style) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.find_first_not_of(" \t") != std::string_view::npos) {
       ListedKind kind = parse_listing_line(line, style).kind;
-      return kind == ListedKind::malformed || (kind == ListedKind::ignored && line != HEADER_TITLE)
+      return kind == ListedKind::malformed || (kind == ListedKind::ignored && line != PLAIN_HEADER_TITLE)
                  ? ListFormat::sfv
                  : ListFormat::verlix_listing;
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "format/line_texts.h"
+
 namespace {
 
 bool is_control(unsigned char c) { return (c >= 0x01 && c <= 0x1F) || c == 0x7F; }
@@ -67,19 +69,19 @@ std::string report_line(uint32_t crc, uint64_t size, std::string_view path) {
 }
 
 std::string unreadable_file_message(std::string_view file) {
-  return compose({{"Error encountered reading the file "}, name(file)});
+  return compose({{UNREADABLE_FILE_PREFIX}, name(file)});
 }
 
 std::string empty_file_message(std::string_view file) {
-  return compose({{"Skipping file "}, name(file), {" - size is zero bytes in length"}});
+  return compose({{EMPTY_FILE_PREFIX}, name(file), {EMPTY_FILE_SUFFIX}});
 }
 
 std::string missing_directory_message(std::string_view directory) {
-  return compose({{"Unable to locate the directory: "}, name(directory)});
+  return compose({{MISSING_DIRECTORY_PREFIX}, name(directory)});
 }
 
 std::string no_match_message(std::string_view pattern, std::string_view directory) {
-  return compose({{"No files matching filespec '"}, name(pattern), {"' in directory "}, name(directory)});
+  return compose({{NO_MATCH_PREFIX}, name(pattern), {NO_MATCH_MIDDLE}, name(directory)});
 }
 
 std::string outcome_line(const ChecksumResult& result, std::string_view path, std::string_view message_name) {
