@@ -10,7 +10,7 @@
 #include "format/listing_parser.h"
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
-#include "format/report_line.h"
+#include "format/escaped_line.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
 

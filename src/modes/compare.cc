@@ -13,7 +13,7 @@
 #include "walk/kept_directory.h"
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
-#include "format/report_line.h"
+#include "format/escaped_line.h"
 #include "parallel/thread_count.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "modes/file_job.h"
 #include "platform/platform.h"
 #include "format/line_texts.h"
+#include "format/escaped_line.h"
 #include "format/report_line.h"
 
 namespace {
