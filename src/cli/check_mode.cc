@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 #include "modes/check.h"
 #include "format/listing_parser.h"
-#include "format/progress_line.h"
 #include "support/path.h"
 
 namespace {
@@ -82,10 +81,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   request.style = style;
   request.threads = settings.threads;
   request.exclusions = Exclusions(settings.exclusions, style);
-  ProgressLine progress(settings.progress && standard_error_is_terminal());
-  out.share_terminal_with(&progress);
-  CheckTally tally = check_listing(request, out, progress);
-  out.share_terminal_with(nullptr);
+  CheckTally tally = check_listing(request, out);
   if (tally.checked() == 0) {
     write_mode_error(request.list_name + " holds no line to check");
     return EXIT_NOT_COMPARED;

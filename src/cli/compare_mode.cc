@@ -5,7 +5,6 @@
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "platform/platform.h"
-#include "format/progress_line.h"
 #include "modes/compare.h"
 
 ExitStatus run_compare(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
@@ -38,11 +37,7 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
     requests[side].stamps_when_listed = true;
   }
-  ProgressLine progress(settings.progress && standard_error_is_terminal());
-  out.share_terminal_with(&progress);
-  CompareTally tally =
-      compare_trees(requests[0], requests[1], checksum_mode_of(options), out, progress, settings.threads);
-  out.share_terminal_with(nullptr);
+  CompareTally tally = compare_trees(requests[0], requests[1], checksum_mode_of(options), out, settings.threads);
   if (tally.errors > 0) return EXIT_NOT_COMPARED;
   return tally.differ + tally.only_in_a + tally.only_in_b > 0 ? EXIT_DIFFERENT : EXIT_SAME;
 }

@@ -57,8 +57,7 @@ void capture_current_directory(std::string& captured, OutputStream& out, const L
   SystemError error = get_current_directory(captured);
   if (error == 0) return;
   out.write(format.message_line(NO_CURRENT_DIRECTORY_MESSAGE));
-  std::string report = "Error encounterd with _getcwd: : " + describe_error(error) + "\n";
-  write_standard_error(report.data(), report.size());
+  out.write_error("Error encounterd with _getcwd: : " + describe_error(error) + "\n");
   // With no earlier directory to fall back on, paths are taken from here.
   if (captured.empty()) captured.assign(1, '.');
 }
@@ -92,11 +91,7 @@ class Run {
         format_(line_format(settings.format)),
         exclusions_(settings.exclusions, native_path_style()),
         out_(out),
-        activity_(activity),
-        progress_(settings.progress && standard_error_is_terminal()) {
-    out_.share_terminal_with(&progress_);
-  }
-  ~Run() { out_.share_terminal_with(nullptr); }
+        activity_(activity) {}
 
   ExitStatus list_all() {
     OptionFlags options = 0;
@@ -118,7 +113,7 @@ class Run {
       if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
     }
     if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
-    progress_.clear();
+    out_.clear_progress();
     return incomplete_ ? EXIT_INCOMPLETE : EXIT_COMPLETE;
   }
 
@@ -132,7 +127,7 @@ class Run {
                                                               : resolved,
                         options, settings_, exclusions_, threads);
     OrderedChecksums checksums(threads);
-    const ListingTally tally = list_files(request, checksums, out_, &progress_, activity_.collecting);
+    const ListingTally tally = list_files(request, checksums, out_, activity_.collecting);
     if (tally.out_of_memory) return EXIT_OUT_OF_MEMORY;
     incomplete_ = incomplete_ || tally.incomplete;
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
@@ -144,7 +139,6 @@ class Run {
   const Exclusions exclusions_;
   OutputStream& out_;
   Activity& activity_;
-  ProgressLine progress_;
   bool incomplete_ = false;  ///< an SFV file lacks a file
 };
 
@@ -155,6 +149,7 @@ ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out,
     return EXIT_BAD_LONG_OPTION;
   }
   const Settings& settings = command_line.settings;
+  if (settings.progress && standard_error_is_terminal()) out.show_progress();
   const std::vector<std::string>& arguments = command_line.group_arguments;
   switch (settings.mode) {
     case Mode::help:
@@ -192,6 +187,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     status = EXIT_OUT_OF_MEMORY;
   }
+  out.clear_progress();
   out.flush();
   if (status == EXIT_OUT_OF_MEMORY) {
     activity.report_out_of_memory();

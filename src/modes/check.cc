@@ -22,10 +22,8 @@ struct Entry {
   size_t line_number;
 };
 
-void write_error_text(const std::string& text) { write_standard_error(text.data(), text.size()); }
-
 // Reads every line; reports and drops the malformed ones.
-std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, CheckTally& tally) {
+std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, OutputStream& out, CheckTally& tally) {
   std::vector<Entry> entries;
   std::string_view text = request.text;
   for (size_t number = 1; !text.empty(); ++number) {
@@ -40,7 +38,7 @@ std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, Ch
       case ListedKind::not_checkable: ++tally.not_checkable; break;
       case ListedKind::malformed:
         ++tally.malformed;
-        write_error_text(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
+        out.write_error(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
         break;
       case ListedKind::file:
       case ListedKind::empty_file: entries.push_back({std::move(listed), number}); break;
@@ -73,13 +71,13 @@ enum class Verdict { ok, failed, missing, ambiguous, unreadable };
 
 class ListingCheck {
  public:
-  ListingCheck(const CheckRequest& request, OutputStream& out, ProgressLine& progress)
-      : request_(request), out_(out), progress_(progress),
+  ListingCheck(const CheckRequest& request, OutputStream& out)
+      : request_(request), out_(out),
         folders_(request.style == PathStyle::windows ? '\\' : '/') {}
 
   CheckTally run() {
     format_ = detect_list_format(request_.text, request_.style);
-    std::vector<Entry> entries = read_lines(request_, format_, tally_);
+    std::vector<Entry> entries = read_lines(request_, format_, out_, tally_);
     const char separator = request_.style == PathStyle::windows ? '\\' : '/';
     if (format_ == ListFormat::verlix_listing) {
       if (!request_.root.empty() || !request_.exclusions.empty())
@@ -102,7 +100,7 @@ class ListingCheck {
       check(entry.listed, checksums);
     }
     checksums.finish();
-    progress_.clear();
+    out_.clear_progress();
     if (!tally_.all_ok() || tally_.ambiguous + tally_.not_checkable + tally_.malformed > 0) write_summary();
     return tally_;
   }
@@ -162,7 +160,7 @@ class ListingCheck {
     if (result.outcome == CHECKSUM_OPEN_FAILED) {
       if (result.failure == ReadFailure::open_failed && is_not_found(result.error))
         return report(shown, Verdict::missing, 0);
-      write_error_text(name_line("verlix: ", shown, std::string(": ").append(read_failure_reason(result))));
+      out_.write_error(name_line("verlix: ", shown, std::string(": ").append(read_failure_reason(result))));
       return report(shown, Verdict::unreadable, 0);
     }
     // An empty file has the CRC 0.
@@ -178,12 +176,12 @@ class ListingCheck {
     static constexpr std::string_view WORDS[] = {": OK", ": FAILED", ": MISSING", ": AMBIGUOUS", ": UNREADABLE"};
     uint64_t* counts[] = {&tally_.ok, &tally_.failed, &tally_.missing, &tally_.ambiguous, &tally_.unreadable};
     ++*counts[static_cast<int>(verdict)];
-    progress_.file_done(shown, bytes);
+    out_.file_done(shown, bytes);
     if (!(request_.quiet && verdict == Verdict::ok)) out_.write(name_line("", shown, WORDS[static_cast<int>(verdict)]));
     return !out_.failed();
   }
 
-  void write_summary() const {
+  void write_summary() {
     char text[320];
     std::snprintf(text, sizeof text,
                   "verlix: %" PRIu64 " of %" PRIu64 " files OK, %" PRIu64 " FAILED, %" PRIu64 " MISSING, %" PRIu64
@@ -191,12 +189,11 @@ class ListingCheck {
                   " excluded\n",
                   tally_.ok, tally_.checked(), tally_.failed, tally_.missing, tally_.unreadable,
                   tally_.not_checkable + tally_.ambiguous, tally_.ambiguous, tally_.malformed, tally_.excluded);
-    write_error_text(text);
+    out_.write_error(text);
   }
 
   const CheckRequest& request_;
   OutputStream& out_;
-  ProgressLine& progress_;
   ListFormat format_ = ListFormat::sfv;
   size_t top_length_ = 0;  ///< of the directory all of a listing's paths share, where needed
   std::optional<CaseBlindLookup> lookup_;
@@ -206,6 +203,6 @@ class ListingCheck {
 
 }  // namespace
 
-CheckTally check_listing(const CheckRequest& request, OutputStream& out, ProgressLine& progress) {
-  return ListingCheck(request, out, progress).run();
+CheckTally check_listing(const CheckRequest& request, OutputStream& out) {
+  return ListingCheck(request, out).run();
 }

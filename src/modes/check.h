@@ -11,7 +11,6 @@
 #include "platform/platform.h"
 #include "match/exclusions.h"
 #include "format/output.h"
-#include "format/progress_line.h"
 
 struct CheckRequest {
   std::string_view text;    ///< the whole list
@@ -46,4 +45,4 @@ struct CheckTally {
 /// Checks every line of the list in order; prints the verdicts on `out`, a
 /// malformed line's number and the reason a file can't be read on standard
 /// error, and a summary there when any line was not OK.
-CheckTally check_listing(const CheckRequest& request, OutputStream& out, ProgressLine& progress);
+CheckTally check_listing(const CheckRequest& request, OutputStream& out);

@@ -132,9 +132,8 @@ std::string hex(uint32_t crc) {
 
 class TreeCompare {
  public:
-  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-              ProgressLine& progress, unsigned threads)
-      : a_(a), b_(b), mode_(mode), out_(out), progress_(progress), checksums_(threads), walk_at_once_(threads > 1),
+  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out, unsigned threads)
+      : a_(a), b_(b), mode_(mode), out_(out), checksums_(threads), walk_at_once_(threads > 1),
         order_{a.style == PathStyle::windows}, separator_(a.style == PathStyle::windows ? '\\' : '/') {}
 
   CompareTally run() {
@@ -162,7 +161,7 @@ class TreeCompare {
       report(event);
     }
     checksums_.finish();
-    progress_.clear();
+    out_.clear_progress();
     char summary[200];
     std::snprintf(summary, sizeof summary,
                   "compared %" PRIu64 " files: %" PRIu64 " differ, %" PRIu64 " only in A, %" PRIu64
@@ -252,12 +251,12 @@ class TreeCompare {
     }
     if (both_files && a.stamp.size == 0) return;
     checksums_.submit(job(a_, a), [this, &a](const ChecksumResult& result) {
-      progress_.file_done(a.path, result.size);
+      out_.file_done(a.path, result.size);
       outcome_in_a_ = result;
       return true;
     });
     checksums_.submit(job(b_, b), [this, &a](const ChecksumResult& result) {
-      progress_.file_done(a.path, result.size);
+      out_.file_done(a.path, result.size);
       report_pair(a.path, outcome_in_a_, result);
       return !out_.failed();
     });
@@ -300,7 +299,6 @@ class TreeCompare {
   Tree b_;
   ChecksumMode mode_;
   OutputStream& out_;
-  ProgressLine& progress_;
   OrderedChecksums checksums_;
   bool walk_at_once_;  ///< with threads to spare, the two trees are walked at once as well
   PathOrder order_;
@@ -312,8 +310,8 @@ class TreeCompare {
 }  // namespace
 
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           ProgressLine& progress, unsigned threads) {
+                           unsigned threads) {
   // A tree on a rotational disk has the files read one at a time on both sides.
   const unsigned count = std::min(thread_count(threads, a.directory), thread_count(threads, b.directory));
-  return TreeCompare(a, b, mode, out, progress, count).run();
+  return TreeCompare(a, b, mode, out, count).run();
 }

@@ -8,7 +8,6 @@
 
 #include "checksum/checksum_file.h"
 #include "format/output.h"
-#include "format/progress_line.h"
 #include "walk/walk_directory.h"
 
 struct CompareTally {
@@ -24,4 +23,4 @@ struct CompareTally {
 /// directories the requests name are the tops the relative paths start from.
 /// `threads`, as --threads asks (0: the machine decides), checksum the files.
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           ProgressLine& progress, unsigned threads);
+                           unsigned threads);

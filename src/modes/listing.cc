@@ -22,7 +22,7 @@ bool ListingConsumer::list_file(FileJob job, std::string shown_path, std::string
   return checksums_.submit(
       std::move(job),
       [this, shown = std::move(shown_path), message = std::move(message_name)](const ChecksumResult& result) {
-        if (progress_ != nullptr) progress_->file_done(shown, result.size);
+        out_.file_done(shown, result.size);
         out_.write(format_.file_line(result, shown, message));
         return !out_.failed();
       });

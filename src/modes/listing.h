@@ -13,7 +13,6 @@
 #include "format/line_format.h"
 #include "parallel/ordered_checksums.h"
 #include "format/output.h"
-#include "format/progress_line.h"
 #include "walk/walk_directory.h"
 
 class ListingConsumer : public WalkConsumer {
@@ -23,8 +22,6 @@ class ListingConsumer : public WalkConsumer {
 
   /// Prints what is still waiting for its turn; false once output has failed.
   bool finish() { return checksums_.finish(); }
-  /// Counts each file listed on `progress` (null: none).
-  void show_progress(ProgressLine* progress) { progress_ = progress; }
 
  protected:
   /// Every line is written in `format`.
@@ -46,7 +43,6 @@ class ListingConsumer : public WalkConsumer {
   OrderedChecksums& checksums_;
   ChecksumMode mode_;
   const LineFormat& format_;
-  ProgressLine* progress_ = nullptr;
 };
 
 /// Checksums each file as the walk hands it over and prints its line.

@@ -21,13 +21,12 @@ ListingTally write_sfv(const ListingRequest& request, OrderedChecksums& checksum
 }  // namespace
 
 ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out,
-                        ProgressLine* progress, bool& collecting) {
+                        bool& collecting) {
   if (request.format == OutputFormat::sfv) return write_sfv(request, checksums, out, collecting);
   const LineFormat& format = line_format(request.format);
   if (request.sorted) {
     // Each path argument gets its own sorted listing, whatever the walk found.
     SortedReport sorted(out, checksums, request.mode, format);
-    sorted.show_progress(progress);
     collecting = true;
     bool walked = walk_directory(request.walk, sorted);
     collecting = false;
@@ -35,6 +34,5 @@ ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksu
     return {.stopped = !(walked && sorted.report_sorted())};
   }
   UnsortedReport report(out, checksums, request.mode, request.lowercase, format);
-  report.show_progress(progress);
   return {.stopped = !(walk_directory(request.walk, report) && report.finish())};
 }

@@ -5,7 +5,6 @@
 #include "checksum/checksum_file.h"
 #include "format/line_format.h"
 #include "format/output.h"
-#include "format/progress_line.h"
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
@@ -23,8 +22,8 @@ struct ListingTally {
   bool stopped = false;        ///< output failed, and the listing stopped part-way
 };
 
-/// Lists the files `request` selects through `checksums` onto `out`, counting
-/// each on `progress` (null: none). `collecting` is set while a sorted
-/// listing's files are being collected, for a report when memory runs out.
+/// Lists the files `request` selects through `checksums` onto `out`.
+/// `collecting` is set while a sorted listing's files are being collected,
+/// for a report when memory runs out.
 ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out,
-                        ProgressLine* progress, bool& collecting);
+                        bool& collecting);

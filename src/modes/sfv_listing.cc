@@ -9,12 +9,6 @@
 #include "format/escaped_line.h"
 #include "format/report_line.h"
 
-namespace {
-
-void write_error_text(const std::string& text) { write_standard_error(text.data(), text.size()); }
-
-}  // namespace
-
 std::string sfv_header(std::string_view version) {
   return std::string(SFV_HEADER_PREFIX).append(version).append("\n");
 }
@@ -54,8 +48,8 @@ bool SfvWriter::finish() {
 }
 
 bool SfvWriter::tell(std::string text) {
-  return checksums_.submit_action([text = std::move(text)] {
-    write_error_text(text);
+  return checksums_.submit_action([this, text = std::move(text)] {
+    out_.write_error(text);
     return true;
   });
 }
@@ -71,7 +65,7 @@ bool SfvWriter::write_file(FileJob job, std::string_view name) {
   return checksums_.submit(
       std::move(job), [this, name = std::string(name)](const ChecksumResult& result) {
         if (result.outcome == CHECKSUM_OPEN_FAILED) {
-          write_error_text(unreadable_file_message(name));
+          out_.write_error(unreadable_file_message(name));
           incomplete_ = true;
           return true;
         }

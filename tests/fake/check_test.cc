@@ -7,7 +7,6 @@
 #include "report_text.h"
 #include "modes/check.h"
 #include "format/output.h"
-#include "format/progress_line.h"
 
 namespace {
 
@@ -36,11 +35,10 @@ class Check : public FakeWalkTest {
     fs.output.clear();
     fs.errors.clear();
     OutputStream out(false);
-    ProgressLine progress(false);
     CheckRequest request{text, "list", folder, root, mode, quiet, PathStyle::posix, threads_,
                          Exclusions(excluded, PathStyle::posix)};
     Checked checked;
-    checked.tally = check_listing(request, out, progress);
+    checked.tally = check_listing(request, out);
     out.flush();
     checked.output = fs.output;
     checked.errors = fs.errors;

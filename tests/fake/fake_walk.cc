@@ -21,7 +21,7 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   WalkOutcome outcome;
   std::optional<OrderedChecksums> checksums(std::in_place, threads_);
   bool collecting = false;
-  outcome.walked = !list_files(request, *checksums, out, nullptr, collecting).stopped;
+  outcome.walked = !list_files(request, *checksums, out, collecting).stopped;
   checksums.reset();
   out.flush();
   outcome.output = fs.output;
