@@ -21,7 +21,7 @@ bool read_count(std::string_view text, unsigned most, unsigned& count) {
 std::string misplaced_setting(const Settings& settings) {
   if (settings.mode != Mode::check && !settings.root.empty()) return "--root goes with --check";
   if (settings.mode != Mode::check && settings.quiet) return "--quiet goes with --check";
-  if (settings.mode != Mode::listing && settings.format != OutputFormat::listing)
+  if (settings.mode != Mode::listing && settings.format != OutputFormat::plain)
     return "--format goes with a listing";
   // A check reads its paths from a list and walks nothing: no file system to stay on.
   if (settings.mode == Mode::check && settings.one_file_system)
@@ -67,7 +67,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--format") {
       if (!take_value()) value = "";
       if (value == "listing") {
-        line.settings.format = OutputFormat::listing;
+        line.settings.format = OutputFormat::plain;
       } else if (value == "sfv") {
         line.settings.format = OutputFormat::sfv;
       } else if (value == "jsonl") {

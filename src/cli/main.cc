@@ -13,12 +13,11 @@
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "cli/version.h"
-#include "format/line_format.h"
+#include "format/listing_format.h"
 #include "format/line_texts.h"
 #include "format/output.h"
 #include "match/exclusions.h"
 #include "modes/listing_mode.h"
-#include "modes/sfv_listing.h"
 #include "parallel/ordered_checksums.h"
 #include "parallel/thread_count.h"
 #include "platform/platform.h"
@@ -38,7 +37,7 @@ void print_usage(OutputStream& out) {
   out.write("\n      The option '-a' is designed for converting Unix LF characters\n");
 }
 
-OptionFlags read_option_argument(std::string_view argument, OutputStream& out, const LineFormat& format) {
+OptionFlags read_option_argument(std::string_view argument, OutputStream& out, const ListingFormat& format) {
   OptionFlags options = 0;
   for (char letter : argument.substr(1)) {
     switch (letter) {
@@ -53,7 +52,7 @@ OptionFlags read_option_argument(std::string_view argument, OutputStream& out, c
   return options;
 }
 
-void capture_current_directory(std::string& captured, OutputStream& out, const LineFormat& format) {
+void capture_current_directory(std::string& captured, OutputStream& out, const ListingFormat& format) {
   SystemError error = get_current_directory(captured);
   if (error == 0) return;
   out.write(format.message_line(NO_CURRENT_DIRECTORY_MESSAGE));
@@ -88,7 +87,7 @@ class Run {
   Run(const std::vector<std::string>& arguments, const Settings& settings, OutputStream& out, Activity& activity)
       : arguments_(arguments),
         settings_(settings),
-        format_(line_format(settings.format)),
+        format_(listing_format(settings.format)),
         exclusions_(settings.exclusions, native_path_style()),
         out_(out),
         activity_(activity) {}
@@ -121,10 +120,9 @@ class Run {
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.directory = resolved.directory;
     const unsigned threads = thread_count(settings_.threads, resolved.directory);
-    // The names of an SFV file are relative to the directory its path argument names.
+    // The names of a checksum file are relative to the directory its path argument names.
     const ListingRequest request =
-        listing_request(settings_.format == OutputFormat::sfv ? enter_named_directory(resolved, native_path_style())
-                                                              : resolved,
+        listing_request(format_.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
                         options, settings_, exclusions_, threads);
     OrderedChecksums checksums(threads);
     const ListingTally tally = list_files(request, checksums, out_, activity_.collecting);
@@ -135,11 +133,11 @@ class Run {
 
   const std::vector<std::string>& arguments_;
   const Settings& settings_;
-  const LineFormat& format_;
+  const ListingFormat& format_;
   const Exclusions exclusions_;
   OutputStream& out_;
   Activity& activity_;
-  bool incomplete_ = false;  ///< an SFV file lacks a file
+  bool incomplete_ = false;  ///< a checksum file lacks a file
 };
 
 ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out, Activity& activity) {
@@ -165,11 +163,7 @@ ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out,
     print_usage(out);
     return EXIT_USAGE;
   }
-  if (settings.format == OutputFormat::sfv) {
-    out.write(sfv_header(VERLIX_VERSION));
-  } else {
-    out.write(line_format(settings.format).header());
-  }
+  out.write(listing_format(settings.format).header(VERLIX_VERSION));
   return Run(arguments, settings, out, activity).list_all();
 }
 

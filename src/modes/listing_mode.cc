@@ -1,38 +1,15 @@
 #include "modes/listing_mode.h"
 
-#include "modes/listing.h"
-#include "modes/sfv_listing.h"
-#include "modes/sorted_listing.h"
+#include "modes/report_writer.h"
 
-namespace {
-
-// The names of an SFV file are relative to the directory its walk starts in.
-ListingTally write_sfv(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out,
-                       bool& collecting) {
-  SfvWriter writer(out, checksums, request.mode, request.sorted, request.walk.directory);
+ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out,
+                        bool& collecting) {
+  // Each path argument gets its own sorted listing, whatever the walk found.
+  ReportWriter writer(request, listing_format(request.format), checksums, out);
   collecting = request.sorted;
-  bool walked = walk_directory(request.walk, writer);
+  const bool walked = walk_directory(request.walk, writer);
   collecting = false;
   if (writer.out_of_memory()) return {.out_of_memory = true};
   const bool finished = walked && writer.finish();
   return {.incomplete = writer.incomplete(), .stopped = !finished};
-}
-
-}  // namespace
-
-ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out,
-                        bool& collecting) {
-  if (request.format == OutputFormat::sfv) return write_sfv(request, checksums, out, collecting);
-  const LineFormat& format = line_format(request.format);
-  if (request.sorted) {
-    // Each path argument gets its own sorted listing, whatever the walk found.
-    SortedReport sorted(out, checksums, request.mode, format);
-    collecting = true;
-    bool walked = walk_directory(request.walk, sorted);
-    collecting = false;
-    if (sorted.out_of_memory()) return {.out_of_memory = true};
-    return {.stopped = !(walked && sorted.report_sorted())};
-  }
-  UnsortedReport report(out, checksums, request.mode, request.lowercase, format);
-  return {.stopped = !(walk_directory(request.walk, report) && report.finish())};
 }

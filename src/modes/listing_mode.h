@@ -3,7 +3,7 @@
 #pragma once
 
 #include "checksum/checksum_file.h"
-#include "format/line_format.h"
+#include "format/listing_format.h"
 #include "format/output.h"
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
@@ -13,7 +13,7 @@ struct ListingRequest {
   ChecksumMode mode = ChecksumMode::binary;
   bool lowercase = false;  ///< print the paths lowercased
   bool sorted = false;     ///< collect the files and print them in the order of their lowercased paths
-  OutputFormat format = OutputFormat::listing;
+  OutputFormat format = OutputFormat::plain;
 };
 
 struct ListingTally {

@@ -14,7 +14,7 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   fs.most_open_directories = fs.open_directories;
   OutputStream out(false);
   Settings settings;
-  settings.format = format == &json_lines_format() ? OutputFormat::jsonl : OutputFormat::listing;
+  settings.format = format;
   settings.one_file_system = one_file_system;
   const ListingRequest request = listing_request({directory, pattern}, options, settings,
                                                  Exclusions(exclusions, PathStyle::posix), threads_);

@@ -10,7 +10,7 @@ class JsonWalk : public FakeWalkTest {
  protected:
   void SetUp() override {
     FakeWalkTest::SetUp();
-    format = &json_lines_format();
+    format = OutputFormat::jsonl;
     fs.add_file("/j/B", "abc");
     fs.add_file("/j/empty", "");
     fs.add_special("/j/fifo", EntryKind::special, 5);
