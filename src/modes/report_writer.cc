@@ -49,7 +49,7 @@ bool ReportWriter::list_file(FileJob job, std::string shown, std::string message
   return checksums_.submit(
       std::move(job),
       [this, shown = std::move(shown), message = std::move(message_name)](const ChecksumResult& result) {
-        if (!format_.names_below_top()) out_.file_done(shown, result.size);
+        out_.file_done(shown, result.size);
         return write(format_.file_line(result, shown, message));
       });
 }
