@@ -1,5 +1,6 @@
-// The main routine: the usage text, or the header and one walk for each group
-// of an optional option argument and a path argument.
+// The main routine: reads the long options and hands the rest of the command
+// line to the mode they select, or prints the usage text; the one place that
+// catches exhausted memory and reports a failed output.
 #include <new>
 #include <string>
 #include <string_view>
@@ -7,19 +8,9 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
-#include "cli/listing_request.h"
-#include "cli/modes.h"
-#include "cli/options.h"
-#include "cli/path_argument.h"
-#include "cli/resolve_path.h"
+#include "cli/mode_arguments.h"
 #include "cli/version.h"
-#include "format/listing_format.h"
-#include "format/line_texts.h"
 #include "format/output.h"
-#include "match/exclusions.h"
-#include "modes/listing_mode.h"
-#include "parallel/ordered_checksums.h"
-#include "parallel/thread_count.h"
 #include "platform/platform.h"
 
 namespace {
@@ -37,108 +28,7 @@ void print_usage(OutputStream& out) {
   out.write("\n      The option '-a' is designed for converting Unix LF characters\n");
 }
 
-OptionFlags read_option_argument(std::string_view argument, OutputStream& out, const ListingFormat& format) {
-  OptionFlags options = 0;
-  for (char letter : argument.substr(1)) {
-    switch (letter) {
-      case 'a': options |= OPT_ASCII; break;
-      case 'd': options |= OPT_DIR_PATTERN; break;
-      case 'l': options |= OPT_LOWERCASE; break;
-      case 'r': options |= OPT_NO_RECURSE; break;
-      case 's': options |= OPT_SORT; break;
-      default: out.write(format.message_line(std::string(INVALID_OPTION_PREFIX) + letter + std::string(INVALID_OPTION_SUFFIX))); break;
-    }
-  }
-  return options;
-}
-
-void capture_current_directory(std::string& captured, OutputStream& out, const ListingFormat& format) {
-  SystemError error = get_current_directory(captured);
-  if (error == 0) return;
-  out.write(format.message_line(NO_CURRENT_DIRECTORY_MESSAGE));
-  out.write_error("Error encounterd with _getcwd: : " + describe_error(error) + "\n");
-  // With no earlier directory to fall back on, paths are taken from here.
-  if (captured.empty()) captured.assign(1, '.');
-}
-
 void write_error_text(std::string_view text) { write_standard_error(text.data(), text.size()); }
-
-/// What the run is doing, for the report when memory runs out.
-struct Activity {
-  std::string directory;   ///< the group being listed; empty before the first
-  bool collecting = false;  ///< collecting its files for the sorted listing
-
-  /// Tells on standard error what ran out of memory; allocates nothing.
-  void report_out_of_memory() const {
-    write_error_text("verlix: out of memory while ");
-    if (directory.empty()) {
-      write_error_text("starting\n");
-      return;
-    }
-    write_error_text(collecting ? "collecting the files of " : "listing ");
-    write_error_text(directory);
-    write_error_text(collecting ? " for the sorted listing\n" : "\n");
-  }
-};
-
-/// The groups of the command line, walked one after another.
-class Run {
- public:
-  Run(const std::vector<std::string>& arguments, const Settings& settings, OutputStream& out, Activity& activity)
-      : arguments_(arguments),
-        settings_(settings),
-        format_(listing_format(settings.format)),
-        exclusions_(settings.exclusions, native_path_style()),
-        out_(out),
-        activity_(activity) {}
-
-  ExitStatus list_all() {
-    OptionFlags options = 0;
-    std::string captured_directory;
-    for (size_t position = 0; position < arguments_.size(); ++position) {
-      if (arguments_[position].starts_with('-')) {
-        options = read_option_argument(arguments_[position], out_, format_);
-        ++position;
-      }
-      const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
-      if (PathArgumentProblem problem = check_path_argument(path); problem.status != EXIT_COMPLETE) {
-        out_.write(format_.message_line(problem.message));
-        return problem.status;
-      }
-      capture_current_directory(captured_directory, out_, format_);
-      ResolvedPath resolved = resolve_path_argument(*path, captured_directory, native_path_style());
-      // Placed once, before the walk, so every path printed is complete.
-      if (resolved.drive_relative) absolute_path(resolved.directory, resolved.directory);
-      if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
-    }
-    if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
-    out_.clear_progress();
-    return incomplete_ ? EXIT_INCOMPLETE : EXIT_COMPLETE;
-  }
-
- private:
-  ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
-    activity_.directory = resolved.directory;
-    const unsigned threads = thread_count(settings_.threads, resolved.directory);
-    // The names of a checksum file are relative to the directory its path argument names.
-    const ListingRequest request =
-        listing_request(format_.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
-                        options, settings_, exclusions_, threads);
-    OrderedChecksums checksums(threads);
-    const ListingTally tally = list_files(request, checksums, out_, activity_.collecting);
-    if (tally.out_of_memory) return EXIT_OUT_OF_MEMORY;
-    incomplete_ = incomplete_ || tally.incomplete;
-    return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
-  }
-
-  const std::vector<std::string>& arguments_;
-  const Settings& settings_;
-  const ListingFormat& format_;
-  const Exclusions exclusions_;
-  OutputStream& out_;
-  Activity& activity_;
-  bool incomplete_ = false;  ///< a checksum file lacks a file
-};
 
 ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out, Activity& activity) {
   const CommandLine command_line = read_command_line(all_arguments);
@@ -163,8 +53,7 @@ ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out,
     print_usage(out);
     return EXIT_USAGE;
   }
-  out.write(listing_format(settings.format).header(VERLIX_VERSION));
-  return Run(arguments, settings, out, activity).list_all();
+  return run_listing(settings, arguments, out, activity);
 }
 
 }  // namespace

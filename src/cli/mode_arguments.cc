@@ -1,6 +1,6 @@
 // What the modes share on the command line: their option letters, their
 // messages and the help text of the long options.
-#include "cli/modes.h"
+#include "cli/mode_arguments.h"
 
 #include "platform/platform.h"
 

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "format/read_failure.h"
 #include "support/utf8.h"
 
 namespace {
@@ -99,23 +100,11 @@ class JsonLine {
 
 }  // namespace
 
-std::string read_failure_text(const ChecksumResult& result) {
-  switch (result.failure) {
-    case ReadFailure::unreadable_entry: return "the entry could not be looked at";
-    case ReadFailure::not_regular: return "not a regular file";
-    case ReadFailure::open_failed: return "could not be opened: " + describe_error(result.error);
-    case ReadFailure::read_failed: return "read failed: " + describe_error(result.error);
-    case ReadFailure::kept_changing: return "kept changing while read";
-    case ReadFailure::none: break;
-  }
-  return "could not be read";
-}
-
 std::string json_file_line(const ChecksumResult& result, std::string_view path) {
   JsonLine line;
   line.text("path", path);
   switch (result.outcome) {
-    case CHECKSUM_OPEN_FAILED: return line.text("error", read_failure_text(result)).end();
+    case CHECKSUM_OPEN_FAILED: return line.text("error", read_failure_text(result, FailureWording::what_failed)).end();
     case CHECKSUM_SKIPPED: return line.text("skipped", "empty").end();
     case CHECKSUM_OK: break;
   }

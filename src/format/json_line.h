@@ -22,6 +22,3 @@ std::string json_no_match_line(std::string_view pattern, std::string_view direct
 
 /// {"message": TEXT}, for the messages about the command line.
 std::string json_message_line(std::string_view text);
-
-/// Why the file of `result` could not be checksummed, in a few words.
-std::string read_failure_text(const ChecksumResult& result);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "walk/case_blind_lookup.h"
-#include "walk/kept_directory.h"
-#include "format/listing_parser.h"
+#include "walk/folder_of_paths.h"
+#include "format/list_reader.h"
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
 #include "format/escaped_line.h"
@@ -23,7 +23,7 @@ struct Entry {
 };
 
 // Reads every line; reports and drops the malformed ones.
-std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, OutputStream& out, CheckTally& tally) {
+std::vector<Entry> read_lines(const CheckRequest& request, ListForm form, OutputStream& out, CheckTally& tally) {
   std::vector<Entry> entries;
   std::string_view text = request.text;
   for (size_t number = 1; !text.empty(); ++number) {
@@ -32,7 +32,7 @@ std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, Ou
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     // A list written on Windows ends its lines in CR LF; a CR of a name is escaped.
     if (line.ends_with('\r')) line.remove_suffix(1);
-    ListedLine listed = format == ListFormat::sfv ? parse_sfv_line(line) : parse_listing_line(line, request.style);
+    ListedLine listed = form == ListForm::sfv ? parse_sfv_line(line) : parse_plain_line(line, request.style);
     switch (listed.kind) {
       case ListedKind::ignored: break;
       case ListedKind::not_checkable: ++tally.not_checkable; break;
@@ -69,17 +69,17 @@ bool has_upper_case(std::string_view text) {
 
 enum class Verdict { ok, failed, missing, ambiguous, unreadable };
 
-class ListingCheck {
+class ListCheck {
  public:
-  ListingCheck(const CheckRequest& request, OutputStream& out)
+  ListCheck(const CheckRequest& request, OutputStream& out)
       : request_(request), out_(out),
         folders_(request.style == PathStyle::windows ? '\\' : '/') {}
 
   CheckTally run() {
-    format_ = detect_list_format(request_.text, request_.style);
-    std::vector<Entry> entries = read_lines(request_, format_, out_, tally_);
+    form_ = detect_list_form(request_.text, request_.style);
+    std::vector<Entry> entries = read_lines(request_, form_, out_, tally_);
     const char separator = request_.style == PathStyle::windows ? '\\' : '/';
-    if (format_ == ListFormat::verlix_listing) {
+    if (form_ == ListForm::plain) {
       if (!request_.root.empty() || !request_.exclusions.empty())
         top_length_ = common_directory_length(entries, separator);
       // Paths that `l` or `s` lowercased are found by their letters alone
@@ -108,7 +108,7 @@ class ListingCheck {
  private:
   // The path the list means, with --root in place.
   std::string target_of(const ListedLine& listed) const {
-    if (format_ == ListFormat::sfv) {
+    if (form_ == ListForm::sfv) {
       if (is_absolute_path(listed.path, request_.style)) return listed.path;
       return (request_.root.empty() ? request_.list_folder : request_.root) + listed.path;
     }
@@ -125,7 +125,7 @@ class ListingCheck {
     }
     std::string target = target_of(listed);
     // What the list shows: SFV names as written, listed paths under the root.
-    std::string shown = format_ == ListFormat::sfv ? listed.path : target;
+    std::string shown = form_ == ListForm::sfv ? listed.path : target;
     FileJob job;
     job.name = std::move(target);
     job.mode = request_.mode;
@@ -152,7 +152,7 @@ class ListingCheck {
   bool is_excluded(const ListedLine& listed) const {
     if (request_.exclusions.empty()) return false;
     const std::string_view path = listed.path;
-    return request_.exclusions.excludes_on_the_way(format_ == ListFormat::sfv ? path : path.substr(top_length_));
+    return request_.exclusions.excludes_on_the_way(form_ == ListForm::sfv ? path : path.substr(top_length_));
   }
 
   // False once output has failed, as for report().
@@ -160,7 +160,7 @@ class ListingCheck {
     if (result.outcome == CHECKSUM_OPEN_FAILED) {
       if (result.failure == ReadFailure::open_failed && is_not_found(result.error))
         return report(shown, Verdict::missing, 0);
-      out_.write_error(name_line("verlix: ", shown, std::string(": ").append(read_failure_reason(result))));
+      out_.write_error(name_line("verlix: ", shown, std::string(": ").append(read_failure_text(result, FailureWording::reason))));
       return report(shown, Verdict::unreadable, 0);
     }
     // An empty file has the CRC 0.
@@ -194,7 +194,7 @@ class ListingCheck {
 
   const CheckRequest& request_;
   OutputStream& out_;
-  ListFormat format_ = ListFormat::sfv;
+  ListForm form_ = ListForm::sfv;
   size_t top_length_ = 0;  ///< of the directory all of a listing's paths share, where needed
   std::optional<CaseBlindLookup> lookup_;
   FolderOfPaths folders_;  ///< lines in a row mostly name files of one folder
@@ -203,6 +203,6 @@ class ListingCheck {
 
 }  // namespace
 
-CheckTally check_listing(const CheckRequest& request, OutputStream& out) {
-  return ListingCheck(request, out).run();
+CheckTally check_list(const CheckRequest& request, OutputStream& out) {
+  return ListCheck(request, out).run();
 }

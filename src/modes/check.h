@@ -45,4 +45,4 @@ struct CheckTally {
 /// Checks every line of the list in order; prints the verdicts on `out`, a
 /// malformed line's number and the reason a file can't be read on standard
 /// error, and a summary there when any line was not OK.
-CheckTally check_listing(const CheckRequest& request, OutputStream& out);
+CheckTally check_list(const CheckRequest& request, OutputStream& out);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/ascii_case.h"
-#include "walk/kept_directory.h"
+#include "walk/folder_of_paths.h"
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
 #include "format/escaped_line.h"
@@ -268,7 +268,7 @@ class TreeCompare {
       if (result->outcome != CHECKSUM_OPEN_FAILED) continue;
       readable = false;
       ++tally_.errors;
-      print_line(label + read_failure_reason(*result) + ")   ", path);
+      print_line(label + read_failure_text(*result, FailureWording::reason) + ")   ", path);
     }
     if (!readable) return;
     // An empty file has the CRC 0.

@@ -10,8 +10,8 @@
 
 #include "format/listing_format.h"
 #include "format/output.h"
-#include "modes/listing_mode.h"
-#include "modes/sorted_listing.h"
+#include "modes/listing.h"
+#include "modes/sorted_files.h"
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 

@@ -38,7 +38,7 @@ class Check : public FakeWalkTest {
     CheckRequest request{text, "list", folder, root, mode, quiet, PathStyle::posix, threads_,
                          Exclusions(excluded, PathStyle::posix)};
     Checked checked;
-    checked.tally = check_listing(request, out);
+    checked.tally = check_list(request, out);
     out.flush();
     checked.output = fs.output;
     checked.errors = fs.errors;

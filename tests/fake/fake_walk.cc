@@ -4,7 +4,7 @@
 
 #include "cli/listing_request.h"
 #include "format/output.h"
-#include "modes/listing_mode.h"
+#include "modes/listing.h"
 
 WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const std::string& pattern,
                                             OptionFlags options) {

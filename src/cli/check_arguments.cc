@@ -1,12 +1,13 @@
-// --check: reads the list (a file, or standard input for "-") and checks the
-// files it names.
+// The arguments of --check: the letters and the list (a file, or standard
+// input for "-"), read into a request for the check mode (modes/check.h),
+// whose tally becomes the exit status.
 #include <memory>
 
 #include "cli/listing_request.h"
-#include "cli/modes.h"
+#include "cli/mode_arguments.h"
 #include "platform/platform.h"
 #include "modes/check.h"
-#include "format/listing_parser.h"
+#include "format/list_reader.h"
 #include "support/path.h"
 
 namespace {
@@ -81,7 +82,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   request.style = style;
   request.threads = settings.threads;
   request.exclusions = Exclusions(settings.exclusions, style);
-  CheckTally tally = check_listing(request, out);
+  CheckTally tally = check_list(request, out);
   if (tally.checked() == 0) {
     write_mode_error(request.list_name + " holds no line to check");
     return EXIT_NOT_COMPARED;

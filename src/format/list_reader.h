@@ -1,7 +1,7 @@
-// Reads back, one line at a time, the two kinds of checksum list the check
-// mode takes: a listing verlix printed (any options, escaped names included)
-// and a Simple File Verification (SFV) file. A line that fits neither form is
-// malformed and never taken for a file.
+// Reads back, one line at a time, the forms of checksum list the check mode
+// takes: the plain listing verlix prints (any options, escaped names
+// included) and a Simple File Verification (SFV) file. A line that fits
+// neither form is malformed and never taken for a file.
 #pragma once
 
 #include <cstdint>
@@ -26,15 +26,16 @@ struct ListedLine {
   bool has_size = false;  ///< false for SFV lines, which give no size
 };
 
-/// One line of a verlix listing, without its line end.
-ListedLine parse_listing_line(std::string_view line, PathStyle style);
+/// One line of a plain listing, without its line end.
+ListedLine parse_plain_line(std::string_view line, PathStyle style);
 
 /// One line of an SFV file, without its line end: the last blank-separated
 /// field is the CRC, the rest the name.
 ListedLine parse_sfv_line(std::string_view line);
 
-enum class ListFormat { verlix_listing, sfv };
+/// The form of a checksum list.
+enum class ListForm { plain, sfv };
 
 /// Tells the two apart by the first line that is not blank: the listing's
 /// header or a line of the listing's own forms says verlix; anything else SFV.
-ListFormat detect_list_format(std::string_view text, PathStyle style);
+ListForm detect_list_form(std::string_view text, PathStyle style);

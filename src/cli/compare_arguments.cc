@@ -1,7 +1,8 @@
-// --compare: resolves the two path arguments as a listing does and compares
-// the trees they select.
+// The arguments of --compare: the letters and the two path arguments,
+// resolved as a listing resolves them, into the walks the compare mode
+// (modes/compare.h) pairs; its tally becomes the exit status.
 #include "cli/listing_request.h"
-#include "cli/modes.h"
+#include "cli/mode_arguments.h"
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-#include "format/listing_parser.h"
+#include "format/list_reader.h"
 
 #include "format/line_texts.h"
 #include "support/path.h"
@@ -89,7 +89,7 @@ ListedLine with_kind(ListedKind kind) {
 
 }  // namespace
 
-ListedLine parse_listing_line(std::string_view line, PathStyle style) {
+ListedLine parse_plain_line(std::string_view line, PathStyle style) {
   if (line == PLAIN_HEADER_TITLE || line == PLAIN_HEADER_RULE) return with_kind(ListedKind::ignored);
   const bool escaped = line.starts_with('\\');
   if (escaped) line.remove_prefix(1);
@@ -128,19 +128,19 @@ ListedLine parse_sfv_line(std::string_view line) {
   return listed;
 }
 
-ListFormat detect_list_format(std::string_view text, PathStyle style) {
+ListForm detect_list_form(std::string_view text, PathStyle style) {
   while (!text.empty()) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.find_first_not_of(" \t") != std::string_view::npos) {
-      ListedKind kind = parse_listing_line(line, style).kind;
+      ListedKind kind = parse_plain_line(line, style).kind;
       return kind == ListedKind::malformed || (kind == ListedKind::ignored && line != PLAIN_HEADER_TITLE)
-                 ? ListFormat::sfv
-                 : ListFormat::verlix_listing;
+                 ? ListForm::sfv
+                 : ListForm::plain;
     }
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
-  return ListFormat::sfv;
+  return ListForm::sfv;
 }

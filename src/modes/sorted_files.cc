@@ -1,6 +1,6 @@
 // The collection behind the sorted listing: arena storage and the word-by-word
 // stable ordering of its keys.
-#include "modes/sorted_listing.h"
+#include "modes/sorted_files.h"
 
 #include <algorithm>
 #include <cstdlib>

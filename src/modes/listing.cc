@@ -1,4 +1,4 @@
-#include "modes/listing_mode.h"
+#include "modes/listing.h"
 
 #include "modes/report_writer.h"
 

@@ -3,7 +3,7 @@
 // taken for a file.
 #include <gtest/gtest.h>
 
-#include "format/listing_parser.h"
+#include "format/list_reader.h"
 #include "support/path.h"
 
 namespace {
@@ -46,7 +46,7 @@ TEST(ListingParser, ReadsEachLineOfAListing) {
       {"abc 352441C2", ListedKind::malformed, "", 0, 0},
   };
   for (const auto& c : cases) {
-    ListedLine listed = parse_listing_line(c.line, PathStyle::posix);
+    ListedLine listed = parse_plain_line(c.line, PathStyle::posix);
     EXPECT_EQ(listed.kind, c.kind) << c.line;
     if (listed.kind != ListedKind::file && listed.kind != ListedKind::empty_file) continue;
     EXPECT_EQ(listed.path, c.path) << c.line;
@@ -86,16 +86,16 @@ TEST(ListingParser, ReadsSfvLines) {
 TEST(ListingParser, TellsTheFormatByTheContent) {
   const struct {
     std::string text;
-    ListFormat format;
+    ListForm format;
   } cases[] = {
-      {" CRC 32     File Size   Filename\n----\n", ListFormat::verlix_listing},
-      {"\n352441c2            3   /w/abc\n", ListFormat::verlix_listing},
-      {"\r\nSkipping file /w/e - size is zero bytes in length\r\n", ListFormat::verlix_listing},
-      {"; made by a tool\nabc 352441C2\n", ListFormat::sfv},
-      {"abc 352441C2\n", ListFormat::sfv},
-      {"", ListFormat::sfv},
+      {" CRC 32     File Size   Filename\n----\n", ListForm::plain},
+      {"\n352441c2            3   /w/abc\n", ListForm::plain},
+      {"\r\nSkipping file /w/e - size is zero bytes in length\r\n", ListForm::plain},
+      {"; made by a tool\nabc 352441C2\n", ListForm::sfv},
+      {"abc 352441C2\n", ListForm::sfv},
+      {"", ListForm::sfv},
   };
-  for (const auto& c : cases) EXPECT_EQ(detect_list_format(c.text, PathStyle::posix), c.format) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(detect_list_form(c.text, PathStyle::posix), c.format) << c.text;
 }
 
 TEST(ListingParser, KnowsAbsolutePathsOfEachStyle) {
