@@ -13,8 +13,8 @@ class JsonLinesFormat final : public ListingFormat {
   FormattedLine file_line(const ChecksumResult& result, std::string_view path, std::string_view) const override {
     return FormattedLine::in_report(json_file_line(result, path));
   }
-  FormattedLine missing_directory_line(std::string_view directory) const override {
-    return FormattedLine::in_report(json_missing_directory_line(directory));
+  FormattedLine missing_directory_line(std::string_view directory, SystemError error) const override {
+    return FormattedLine::in_report(json_missing_directory_line(directory, error));
   }
   FormattedLine no_match_line(std::string_view pattern, std::string_view directory) const override {
     return FormattedLine::in_report(json_no_match_line(pattern, directory));

@@ -113,8 +113,8 @@ std::string json_file_line(const ChecksumResult& result, std::string_view path) 
   return line.number("size", result.size).text("crc32", crc).end();
 }
 
-std::string json_missing_directory_line(std::string_view directory) {
-  return JsonLine().text("directory", directory).text("error", "unable to locate the directory").end();
+std::string json_missing_directory_line(std::string_view directory, SystemError error) {
+  return JsonLine().text("directory", directory).text("error", "unable to locate the directory: " + describe_error(error)).end();
 }
 
 std::string json_no_match_line(std::string_view pattern, std::string_view directory) {

@@ -14,8 +14,9 @@
 /// {"path": PATH, "error": WHY} for one that could not be read.
 std::string json_file_line(const ChecksumResult& result, std::string_view path);
 
-/// {"directory": DIRECTORY, "error": "unable to locate the directory"}
-std::string json_missing_directory_line(std::string_view directory);
+/// {"directory": DIRECTORY, "error": "unable to locate the directory: REASON"},
+/// REASON the system's text for `error`.
+std::string json_missing_directory_line(std::string_view directory, SystemError error);
 
 /// {"directory": DIRECTORY, "error": "no files matching", "pattern": PATTERN}
 std::string json_no_match_line(std::string_view pattern, std::string_view directory);

@@ -40,8 +40,8 @@ class ListingFormat {
   /// `message_name` the name that the plain listing's messages use.
   virtual FormattedLine file_line(const ChecksumResult& result, std::string_view path,
                                   std::string_view message_name) const = 0;
-  /// A directory that could not be opened.
-  virtual FormattedLine missing_directory_line(std::string_view directory) const = 0;
+  /// A directory that could not be opened, for the system's `error`.
+  virtual FormattedLine missing_directory_line(std::string_view directory, SystemError error) const = 0;
   /// A directory where no entry matches the pattern.
   virtual FormattedLine no_match_line(std::string_view pattern, std::string_view directory) const = 0;
   /// A message about the command line; `text` has no line end.

@@ -17,7 +17,7 @@ class PlainFormat final : public ListingFormat {
                           std::string_view message_name) const override {
     return FormattedLine::in_report(outcome_line(result, path, message_name));
   }
-  FormattedLine missing_directory_line(std::string_view directory) const override {
+  FormattedLine missing_directory_line(std::string_view directory, SystemError) const override {
     return FormattedLine::in_report(missing_directory_message(directory));
   }
   FormattedLine no_match_line(std::string_view pattern, std::string_view directory) const override {

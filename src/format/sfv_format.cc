@@ -31,7 +31,7 @@ class SfvFormat final : public ListingFormat {
     std::snprintf(crc, sizeof crc, " %08" PRIX32 "\n", result.outcome == CHECKSUM_OK ? result.crc : 0u);
     return FormattedLine::in_report(std::string(name) + crc);
   }
-  FormattedLine missing_directory_line(std::string_view directory) const override {
+  FormattedLine missing_directory_line(std::string_view directory, SystemError) const override {
     return FormattedLine::on_standard_error(missing_directory_message(directory), true);
   }
   FormattedLine no_match_line(std::string_view pattern, std::string_view directory) const override {

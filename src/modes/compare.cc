@@ -55,7 +55,7 @@ class TreeCollector final : public WalkConsumer {
     files.push_back({std::move(path), record.kind, record.stamp, record.stamp_known});
     return true;
   }
-  bool directory_missing(std::string_view directory) override {
+  bool directory_missing(std::string_view directory, SystemError) override {
     unreadable_directories.emplace_back(directory.substr(std::min(top_.size(), directory.size())));
     return true;
   }

@@ -19,8 +19,8 @@ bool ReportWriter::take_file(const FileRecord& record) {
   return list_file(std::move(job), request_.lowercase ? ascii_lowercased(path_) : path_, std::string(record.name));
 }
 
-bool ReportWriter::directory_missing(std::string_view directory) {
-  return write_in_turn(format_.missing_directory_line(directory));
+bool ReportWriter::directory_missing(std::string_view directory, SystemError error) {
+  return write_in_turn(format_.missing_directory_line(directory, error));
 }
 
 bool ReportWriter::nothing_matches(std::string_view pattern, std::string_view directory) {

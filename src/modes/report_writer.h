@@ -25,7 +25,7 @@ class ReportWriter final : public WalkConsumer {
   /// Queues the file's checksum and line; for a sorted listing, collects the
   /// file instead. False once output has failed or memory for it ran out.
   bool take_file(const FileRecord& record) override;
-  bool directory_missing(std::string_view directory) override;
+  bool directory_missing(std::string_view directory, SystemError error) override;
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
 
   /// After the walk: queues the collected files of a sorted listing in key

@@ -3,8 +3,10 @@
 // same tree, figure by figure and name by name.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -157,6 +159,10 @@ TEST(JsonListing, ParsesBackToThePlainListingsFiguresAndNames) {
             std::string::npos);
   EXPECT_NE(json.output.find("\"path_bytes\": \""), std::string::npos);
   EXPECT_EQ(json.output.find(" CRC 32"), std::string::npos);
+  // A directory that can't be entered says why.
+  RunResult missing = run_verlix({"--format", "jsonl", "missing/"}, tree.root());
+  EXPECT_EQ(missing.output, "{\"directory\": \"" + tree.path("missing/") +
+                                "\", \"error\": \"unable to locate the directory: " + std::strerror(ENOENT) + "\"}\n");
 }
 
 TEST(JsonListing, WritesTheCommandLineMessagesAsObjects) {

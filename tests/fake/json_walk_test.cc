@@ -2,6 +2,8 @@
 // every kind of line, in walk order and in sorted order, and faults as JSON.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "fake_walk.h"
 
 namespace {
@@ -30,7 +32,11 @@ TEST_P(JsonWalk, WritesEveryLineAsOneObject) {
                              "{\"path\": \"/j/x\\\"\\\\\\n\xef\xbf\xbd\", \"path_bytes\": \"L2oveCJcCv8=\", " +
                              abc + "{\"path\": \"/j/log\", \"error\": \"kept changing while read\"}\n");
   EXPECT_EQ(walk("/j/", "*.c"), "{\"directory\": \"/j/sub.c/\", \"error\": \"no files matching\", \"pattern\": \"*.c\"}\n");
-  EXPECT_EQ(walk("/none/"), "{\"directory\": \"/none/\", \"error\": \"unable to locate the directory\"}\n");
+  // A directory that can't be entered says why, as a file that can't be read does.
+  EXPECT_EQ(walk("/none/"), "{\"directory\": \"/none/\", \"error\": \"unable to locate the directory: " +
+                                describe_error(ENOENT) + "\"}\n");
+  EXPECT_EQ(walk("/j/B/"), "{\"directory\": \"/j/B/\", \"error\": \"unable to locate the directory: " +
+                               describe_error(ENOTDIR) + "\"}\n");
   // Sorted and lowercased paths, as in the listing.
   EXPECT_EQ(walk("/j/", "b", OPT_SORT), "{\"path\": \"/j/b\", " + abc);
   EXPECT_EQ(walk("/j/", "b", OPT_LOWERCASE), "{\"path\": \"/j/b\", " + abc);

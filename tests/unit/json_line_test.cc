@@ -30,7 +30,8 @@ TEST(JsonLine, WritesEveryKindOfLine) {
        R"({"path": "/w/log", "error": "kept changing while read"})"},
       {json_file_line(failed(ReadFailure::unreadable_entry), "/w/u"),
        R"({"path": "/w/u", "error": "the entry could not be looked at"})"},
-      {json_missing_directory_line("/nope/"), R"({"directory": "/nope/", "error": "unable to locate the directory"})"},
+      {json_missing_directory_line("/nope/", ENOENT),
+       R"({"directory": "/nope/", "error": "unable to locate the directory: )" + describe_error(ENOENT) + "\"}"},
       {json_no_match_line("*.c", "/w/"), R"({"directory": "/w/", "error": "no files matching", "pattern": "*.c"})"},
       {json_message_line("Invalid option 'x' ignored"), R"({"message": "Invalid option 'x' ignored"})"},
   };

@@ -28,7 +28,7 @@ TEST(ListingFormat, WritesEachFindingWhereItsFormatSays) {
               "plain empty");
   expect_line(plain.file_line(UNREADABLE, "/w/x", "x"), "Error encountered reading the file x\n", "", false,
               "plain unreadable");
-  expect_line(plain.missing_directory_line("/gone/"), "Unable to locate the directory: /gone/\n", "", false,
+  expect_line(plain.missing_directory_line("/gone/", ENOENT), "Unable to locate the directory: /gone/\n", "", false,
               "plain missing");
   expect_line(plain.no_match_line("*.c", "/w/"), "No files matching filespec '*.c' in directory /w/\n", "", false,
               "plain no match");
@@ -46,7 +46,7 @@ TEST(ListingFormat, WritesEachFindingWhereItsFormatSays) {
   expect_line(sfv.file_line(EMPTY, "e", "e"), "e 00000000\n", "", false, "sfv empty");
   expect_line(sfv.file_line(UNREADABLE, "sub/x", "sub/x"), "", "Error encountered reading the file sub/x\n", true,
               "sfv unreadable");
-  expect_line(sfv.missing_directory_line("/gone/"), "", "Unable to locate the directory: /gone/\n", true,
+  expect_line(sfv.missing_directory_line("/gone/", ENOENT), "", "Unable to locate the directory: /gone/\n", true,
               "sfv missing");
   expect_line(sfv.no_match_line("*.c", "/w/"), "", "No files matching filespec '*.c' in directory /w/\n", false,
               "sfv no match");
