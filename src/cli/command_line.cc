@@ -72,8 +72,10 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
         line.settings.format = OutputFormat::sfv;
       } else if (value == "jsonl") {
         line.settings.format = OutputFormat::jsonl;
+      } else if (value == "bsd") {
+        line.settings.format = OutputFormat::bsd;
       } else {
-        line.error = "--format takes 'listing', 'sfv' or 'jsonl'";
+        line.error = "--format takes 'listing', 'sfv', 'jsonl' or 'bsd'";
       }
     } else if (name == "--root") {
       if (!take_value() || value.empty()) line.error = "--root takes a directory";

@@ -12,6 +12,7 @@ const char* const LONG_OPTIONS_HELP =
     "  --quiet                          with --check, print only the problems\n"
     "  --format sfv                     write an SFV file instead of a listing\n"
     "  --format jsonl                   write one JSON object per line\n"
+    "  --format bsd                     write BSD tags, CRC32 (NAME) = CRC, instead of a listing\n"
     "  --exclude PATTERN                leave out the files and directories it matches\n"
     "  --exclude-from FILE              the same for each pattern in FILE, one a line\n"
     "  --one-file-system                enter no directory on another file system\n"

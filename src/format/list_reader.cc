@@ -128,16 +128,71 @@ ListedLine parse_sfv_line(std::string_view line) {
   return listed;
 }
 
+namespace {
+
+// A comment or a blank line of coreutils' forms.
+bool says_nothing(std::string_view line) {
+  return line.starts_with(COREUTILS_COMMENT) || line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Takes off the backslash that begins a line whose name is escaped.
+bool take_escape_mark(std::string_view& line) {
+  if (!line.starts_with('\\')) return false;
+  line.remove_prefix(1);
+  return true;
+}
+
+}  // namespace
+
+ListedLine parse_checksum_first_line(std::string_view line) {
+  if (says_nothing(line)) return with_kind(ListedKind::ignored);
+  const bool escaped = take_escape_mark(line);
+  ListedLine listed;
+  if (line.size() < 8 + 2 || line[8] != ' ' || (line[9] != ' ' && line[9] != CHECKSUM_FIRST_BINARY_MARK) ||
+      !read_crc(line.substr(0, 8), false, listed.crc) || !take_name(line.substr(10), escaped, listed.path))
+    return with_kind(ListedKind::malformed);
+  listed.kind = ListedKind::file;
+  return listed;
+}
+
+ListedLine parse_bsd_line(std::string_view line) {
+  if (says_nothing(line)) return with_kind(ListedKind::ignored);
+  const bool escaped = take_escape_mark(line);
+  // The name may hold ") = " itself; the CRC's hex digits never do.
+  const size_t middle = line.rfind(BSD_TAG_MIDDLE);
+  ListedLine listed;
+  if (!line.starts_with(BSD_TAG_PREFIX) || middle == std::string_view::npos || middle < BSD_TAG_PREFIX.size() ||
+      !read_crc(line.substr(middle + BSD_TAG_MIDDLE.size()), false, listed.crc) ||
+      !take_name(line.substr(BSD_TAG_PREFIX.size(), middle - BSD_TAG_PREFIX.size()), escaped, listed.path))
+    return with_kind(ListedKind::malformed);
+  listed.kind = ListedKind::file;
+  return listed;
+}
+
+ListedLine parse_list_line(std::string_view line, ListForm form, PathStyle style) {
+  switch (form) {
+    case ListForm::plain: return parse_plain_line(line, style);
+    case ListForm::sfv: return parse_sfv_line(line);
+    case ListForm::checksum_first: return parse_checksum_first_line(line);
+    case ListForm::bsd_tags: return parse_bsd_line(line);
+  }
+  return with_kind(ListedKind::malformed);
+}
+
 ListForm detect_list_form(std::string_view text, PathStyle style) {
   while (!text.empty()) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") != std::string_view::npos) {
+    if (!says_nothing(line)) {
       ListedKind kind = parse_plain_line(line, style).kind;
-      return kind == ListedKind::malformed || (kind == ListedKind::ignored && line != PLAIN_HEADER_TITLE)
-                 ? ListForm::sfv
-                 : ListForm::plain;
+      if (kind != ListedKind::malformed && (kind != ListedKind::ignored || line == PLAIN_HEADER_TITLE))
+        return ListForm::plain;
+      if (parse_bsd_line(line).kind == ListedKind::file) return ListForm::bsd_tags;
+      if (parse_checksum_first_line(line).kind != ListedKind::file) return ListForm::sfv;
+      // "CRC  NAME" reads as an SFV line too when NAME ends in eight hex
+      // digits after a blank: a later line may tell.
+      if (parse_sfv_line(line).kind != ListedKind::file) return ListForm::checksum_first;
     }
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);

@@ -1,6 +1,6 @@
 // The formats a listing is written in, one type each behind one interface:
 // the plain listing (a header, report lines and messages), JSON lines, and the
-// SFV checksum file. The listing's one consumer writes every line of a run
+// checksum files SFV and BSD tags. The listing's one consumer writes every line of a run
 // through the format chosen for it, and the command line its messages.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include "checksum/checksum_result.h"
 
 /// How a listing is written (--format).
-enum class OutputFormat { plain, sfv, jsonl };
+enum class OutputFormat { plain, sfv, jsonl, bsd };
 
 /// What a format makes of one finding of the walk.
 struct FormattedLine {
@@ -61,6 +61,10 @@ const ListingFormat& json_lines_format();
 /// version, then "NAME CRC" per file, the CRC in upper-case hex. What can't be
 /// listed in it goes to standard error and leaves the file incomplete.
 const ListingFormat& sfv_format();
+
+/// BSD tags: "CRC32 (NAME) = CRC" per file, the CRC in lower-case hex, and
+/// no header; what can't be listed goes to standard error, as for SFV.
+const ListingFormat& bsd_tags_format();
 
 /// The format of `format`.
 const ListingFormat& listing_format(OutputFormat format);

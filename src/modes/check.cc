@@ -32,7 +32,7 @@ std::vector<Entry> read_lines(const CheckRequest& request, ListForm form, Output
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     // A list written on Windows ends its lines in CR LF; a CR of a name is escaped.
     if (line.ends_with('\r')) line.remove_suffix(1);
-    ListedLine listed = form == ListForm::sfv ? parse_sfv_line(line) : parse_plain_line(line, request.style);
+    ListedLine listed = parse_list_line(line, form, request.style);
     switch (listed.kind) {
       case ListedKind::ignored: break;
       case ListedKind::not_checkable: ++tally.not_checkable; break;
@@ -106,9 +106,13 @@ class ListCheck {
   }
 
  private:
+  // Whether the list names its files relative to its folder, as every form
+  // but the plain listing may.
+  bool names_relative() const { return form_ != ListForm::plain; }
+
   // The path the list means, with --root in place.
   std::string target_of(const ListedLine& listed) const {
-    if (form_ == ListForm::sfv) {
+    if (names_relative()) {
       if (is_absolute_path(listed.path, request_.style)) return listed.path;
       return (request_.root.empty() ? request_.list_folder : request_.root) + listed.path;
     }
@@ -124,8 +128,8 @@ class ListCheck {
       return;
     }
     std::string target = target_of(listed);
-    // What the list shows: SFV names as written, listed paths under the root.
-    std::string shown = form_ == ListForm::sfv ? listed.path : target;
+    // What the list shows: relative names as written, listed paths under the root.
+    std::string shown = names_relative() ? listed.path : target;
     FileJob job;
     job.name = std::move(target);
     job.mode = request_.mode;
@@ -148,11 +152,11 @@ class ListCheck {
     });
   }
 
-  // A listed path below the listing's top directory, an SFV name as written.
+  // A listed path below the listing's top directory, a relative name as written.
   bool is_excluded(const ListedLine& listed) const {
     if (request_.exclusions.empty()) return false;
     const std::string_view path = listed.path;
-    return request_.exclusions.excludes_on_the_way(form_ == ListForm::sfv ? path : path.substr(top_length_));
+    return request_.exclusions.excludes_on_the_way(names_relative() ? path : path.substr(top_length_));
   }
 
   // False once output has failed, as for report().

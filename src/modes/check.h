@@ -1,4 +1,5 @@
-// The check mode: every file that a verlix listing or an SFV file names is
+// The check mode: every file that a checksum list names (a verlix listing, an
+// SFV file, or coreutils' checksum-first or BSD-tag lines) is
 // checksummed again and its verdict printed, "PATH: OK", "PATH: FAILED",
 // "PATH: MISSING", "PATH: AMBIGUOUS" or "PATH: UNREADABLE", in the list's order.
 #pragma once
@@ -15,16 +16,16 @@
 struct CheckRequest {
   std::string_view text;    ///< the whole list
   std::string list_name;    ///< for messages about its lines
-  std::string list_folder;  ///< absolute, ending in a separator: what SFV names are relative to
+  std::string list_folder;  ///< absolute, ending in a separator: what relative names are relative to
   /// Absolute, ending in a separator: replaces the top directory that all of a
-  /// listing's paths share, or the folder of an SFV file's names. Empty: as listed.
+  /// listing's paths share, or the folder of the other forms' relative names. Empty: as listed.
   std::string root;
   ChecksumMode mode = ChecksumMode::binary;
   bool quiet = false;  ///< print only the lines that are not OK
   PathStyle style = PathStyle::posix;
   unsigned threads = 0;  ///< that checksum the files, as --threads asks; 0: the machine decides
   /// Files left out, matched against their paths below the listing's top
-  /// directory (an SFV file's names as written).
+  /// directory (the other forms' names as written).
   Exclusions exclusions;
 };
 

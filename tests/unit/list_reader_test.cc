@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(ListingParser, ReadsEachLineOfAListing) {
+TEST(ListReader, ReadsEachLineOfAListing) {
   const struct {
     std::string line;
     ListedKind kind;
@@ -55,7 +55,7 @@ TEST(ListingParser, ReadsEachLineOfAListing) {
   }
 }
 
-TEST(ListingParser, ReadsSfvLines) {
+TEST(ListReader, ReadsSfvLines) {
   const struct {
     std::string line;
     ListedKind kind;
@@ -83,7 +83,49 @@ TEST(ListingParser, ReadsSfvLines) {
   }
 }
 
-TEST(ListingParser, TellsTheFormatByTheContent) {
+TEST(ListReader, ReadsTheFormsOfCoreutilsTools) {
+  const struct {
+    std::string line;
+    ListedKind checksum_first;  ///< as a checksum-first line
+    ListedKind bsd;             ///< as a BSD tag
+    std::string name;
+    uint32_t crc;
+  } cases[] = {
+      {"b70b4c26  test1K.data", ListedKind::file, ListedKind::malformed, "test1K.data", 0xb70b4c26},
+      {"B70B4C26 *test1K.data", ListedKind::file, ListedKind::malformed, "test1K.data", 0xb70b4c26},
+      {"b70b4c26   lead and trail ", ListedKind::file, ListedKind::malformed, " lead and trail ", 0xb70b4c26},
+      {"\\b70b4c26  a\\nb\\\\c", ListedKind::file, ListedKind::malformed, "a\nb\\c", 0xb70b4c26},
+      {"CRC32 (test1K.data) = b70b4c26", ListedKind::malformed, ListedKind::file, "test1K.data", 0xb70b4c26},
+      {"CRC32 (sub/a (1).txt) = B70B4C26", ListedKind::malformed, ListedKind::file, "sub/a (1).txt", 0xb70b4c26},
+      // The name runs to the last ") = ".
+      {"CRC32 (x) = y) = b70b4c26", ListedKind::malformed, ListedKind::file, "x) = y", 0xb70b4c26},
+      {"\\CRC32 (a\\nb) = b70b4c26", ListedKind::malformed, ListedKind::file, "a\nb", 0xb70b4c26},
+      {"# a comment", ListedKind::ignored, ListedKind::ignored, "", 0},
+      {"  ", ListedKind::ignored, ListedKind::ignored, "", 0},
+      // Malformed in both: one blank, no name, no CRC, another tag, a short CRC.
+      {"b70b4c26 test1K.data", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"b70b4c26  ", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"b70b4c2  test1K.data", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"CRC32 () = b70b4c26", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"MD5 (test1K.data) = b70b4c26", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"CRC32 (test1K.data) = b70b4c2", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"CRC32 (test1K.data) = b70b4c26 ", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"\\b70b4c26  bad\\q", ListedKind::malformed, ListedKind::malformed, "", 0},
+  };
+  for (const auto& c : cases) {
+    for (ListForm form : {ListForm::checksum_first, ListForm::bsd_tags}) {
+      ListedLine listed = parse_list_line(c.line, form, PathStyle::posix);
+      const ListedKind kind = form == ListForm::checksum_first ? c.checksum_first : c.bsd;
+      EXPECT_EQ(listed.kind, kind) << c.line;
+      EXPECT_FALSE(listed.has_size) << c.line;
+      if (listed.kind != ListedKind::file) continue;
+      EXPECT_EQ(listed.path, c.name) << c.line;
+      EXPECT_EQ(listed.crc, c.crc) << c.line;
+    }
+  }
+}
+
+TEST(ListReader, TellsTheFormatByTheContent) {
   const struct {
     std::string text;
     ListForm format;
@@ -94,11 +136,19 @@ TEST(ListingParser, TellsTheFormatByTheContent) {
       {"; made by a tool\nabc 352441C2\n", ListForm::sfv},
       {"abc 352441C2\n", ListForm::sfv},
       {"", ListForm::sfv},
+      {"b70b4c26  test1K.data\n", ListForm::checksum_first},
+      {"# made by hand\n\nb70b4c26 *test1K.data\n", ListForm::checksum_first},
+      {"CRC32 (test1K.data) = b70b4c26\n", ListForm::bsd_tags},
+      // A name of eight hex digits fits SFV too, so the next line decides.
+      {"b70b4c26  00000000\nb70b4c26  x.txt\n", ListForm::checksum_first},
+      {"b70b4c26  00000000\nx.txt b70b4c26\n", ListForm::sfv},
+      {"b70b4c26  00000000\n", ListForm::sfv},
+      {"garbage\nb70b4c26  x.txt\n", ListForm::sfv},
   };
   for (const auto& c : cases) EXPECT_EQ(detect_list_form(c.text, PathStyle::posix), c.format) << c.text;
 }
 
-TEST(ListingParser, KnowsAbsolutePathsOfEachStyle) {
+TEST(ListReader, KnowsAbsolutePathsOfEachStyle) {
   EXPECT_TRUE(is_absolute_path("/x", PathStyle::posix));
   EXPECT_FALSE(is_absolute_path("C:\\x", PathStyle::posix));
   EXPECT_TRUE(is_absolute_path("C:\\x", PathStyle::windows));
