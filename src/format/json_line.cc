@@ -3,7 +3,10 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "format/base64.h"
+#include "format/line_texts.h"
 #include "format/read_failure.h"
+#include "format/utc_time.h"
 #include "support/utf8.h"
 
 namespace {
@@ -15,21 +18,6 @@ bool is_valid_utf8(std::string_view text) {
     i += length;
   }
   return true;
-}
-
-std::string base64(std::string_view bytes) {
-  static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-    text += DIGITS[group >> 18];
-    text += DIGITS[(group >> 12) & 63];
-    text += i + 1 < bytes.size() ? DIGITS[(group >> 6) & 63] : '=';
-    text += i + 2 < bytes.size() ? DIGITS[group & 63] : '=';
-  }
-  return text;
 }
 
 // `text` as the inside of a JSON string: quotes, backslashes and control
@@ -69,7 +57,7 @@ class JsonLine {
     begin_member(key);
     add_string(text);
     if (!is_valid_utf8(text)) {
-      begin_member(std::string(key) + "_bytes");
+      begin_member(std::string(key).append(JSON_BYTES_SUFFIX));
       add_string(base64(text));
     }
     return *this;
@@ -102,7 +90,7 @@ class JsonLine {
 
 std::string json_file_line(const ChecksumResult& result, std::string_view path) {
   JsonLine line;
-  line.text("path", path);
+  line.text(JSON_PATH_KEY, path);
   switch (result.outcome) {
     case CHECKSUM_OPEN_FAILED: return line.text("error", read_failure_text(result, FailureWording::what_failed)).end();
     case CHECKSUM_SKIPPED: return line.text("skipped", "empty").end();
@@ -110,7 +98,11 @@ std::string json_file_line(const ChecksumResult& result, std::string_view path) 
   }
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08" PRIx32, result.crc);
-  return line.number("size", result.size).text("crc32", crc).end();
+  return line.number(JSON_SIZE_KEY, result.size)
+      .text(JSON_CRC_KEY, crc)
+      .text(JSON_MODIFIED_KEY, utc_time_text(result.stamp.modified))
+      .text(JSON_CHANGED_KEY, utc_time_text(result.stamp.changed))
+      .end();
 }
 
 std::string json_missing_directory_line(std::string_view directory, SystemError error) {

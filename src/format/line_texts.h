@@ -53,3 +53,13 @@ inline constexpr std::string_view BSD_TAG_PREFIX = "CRC32 (";
 inline constexpr std::string_view BSD_TAG_MIDDLE = ") = ";
 /// In either form, a line that begins with it is a comment.
 inline constexpr char COREUTILS_COMMENT = '#';
+
+// --- JSON lines: the keys of a file's object that are read back -------------------
+
+inline constexpr std::string_view JSON_PATH_KEY = "path";
+inline constexpr std::string_view JSON_SIZE_KEY = "size";
+inline constexpr std::string_view JSON_CRC_KEY = "crc32";
+inline constexpr std::string_view JSON_MODIFIED_KEY = "mtime";
+inline constexpr std::string_view JSON_CHANGED_KEY = "ctime";
+/// Beside a name that is not valid UTF-8, its key with this added holds the base64 of its bytes.
+inline constexpr std::string_view JSON_BYTES_SUFFIX = "_bytes";

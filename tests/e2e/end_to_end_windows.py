@@ -14,6 +14,7 @@ Z: is the Linux root under Wine. Wine delivers a directory's entries in
 case-insensitive upper-case order, "." and ".." first, so unsorted
 expectations follow that order; no two names differ only in case.
 """
+import json
 import os
 import subprocess
 import sys
@@ -304,6 +305,21 @@ Skipping file fifo - size is zero bytes in length
 """)
 
 
+def json_times_case(run, base, root, tree):
+    """JSON lines give the last-write and change times of the open file, in
+    UTC, to the system's 100 ns."""
+    status = os.stat(os.path.join(root, "a.txt"))
+
+    def utc(nanoseconds):
+        nanoseconds -= nanoseconds % 100
+        return time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(nanoseconds // 10**9)) + ".%09dZ" % (
+            nanoseconds % 10**9)
+
+    run.case("JSON lines give a file's times from its handle", ["--format", "jsonl", tree + "a.txt"], base,
+             f'{{"path": {json.dumps(tree + "a.txt")}, "size": 3, "crc32": "352441c2", '
+             f'"mtime": "{utc(status.st_mtime_ns)}", "ctime": "{utc(status.st_ctime_ns)}"}}\n')
+
+
 def same_as_linux_case(run, base, root, tree, linux_verlix):
     """The Linux build's listing of the tree holds the same lines, apart from
     the path style and the line ends; each system lists in its own order."""
@@ -321,6 +337,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="verlix-windows-") as base:
         root, tree = listing_cases(run, base)
         status_cases(run, base, tree)
+        json_times_case(run, base, root, tree)
         long_path_case(run, base)
         special_files_case(run, base)
         if linux_verlix:
