@@ -69,7 +69,9 @@ bool take(std::string_view& text, char c) {
 
 std::string utc_time_text(int64_t nanoseconds) {
   const int64_t seconds = floor_divide(nanoseconds, NANOSECONDS_PER_SECOND);
-  const int64_t fraction = nanoseconds - seconds * NANOSECONDS_PER_SECOND;
+  // Taken apart from `seconds`, whose nanoseconds may lie below what 64 bits hold.
+  const int64_t remainder = nanoseconds % NANOSECONDS_PER_SECOND;
+  const int64_t fraction = remainder < 0 ? remainder + NANOSECONDS_PER_SECOND : remainder;
   const int64_t days = floor_divide(seconds, SECONDS_PER_DAY);
   const int64_t second_of_day = seconds - days * SECONDS_PER_DAY;
   const Date date = date_of(days);
