@@ -52,7 +52,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
     first = 1;
   }
   if (arguments.size() - first != 1) {
-    write_mode_error("--check takes one list (a listing or an SFV file, '-' for standard input)");
+    write_mode_error("--check takes one list (a listing, an SFV file or a list of coreutils' forms, '-' for standard input)");
     return EXIT_NOT_COMPARED;
   }
   std::string current_directory;
@@ -64,7 +64,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   CheckRequest request;
   request.list_name = list == "-" ? "standard input" : list;
   std::string path = list == "-" ? list : absolute(list, current_directory, style);
-  // SFV names are relative to the list's folder; from standard input, to the current directory.
+  // Relative names are relative to the list's folder; from standard input, to the current directory.
   request.list_folder = list == "-" ? current_directory : path.substr(0, path.rfind(separator));
   if (!request.list_folder.ends_with(separator)) request.list_folder += separator;
   if (!settings.root.empty()) {

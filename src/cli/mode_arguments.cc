@@ -7,7 +7,7 @@
 const char* const LONG_OPTIONS_HELP =
     "\nLong options (anywhere on the line):\n"
     "  --compare [-adr] PATH_A PATH_B   list the files that differ between two trees\n"
-    "  --check [-a] LIST [--root DIR]   check the files a listing or an SFV file names\n"
+    "  --check [-a] LIST [--root DIR]   check the files a listing, SFV file or coreutils list names\n"
     "                                   (LIST '-' is standard input)\n"
     "  --quiet                          with --check, print only the problems\n"
     "  --format sfv                     write an SFV file instead of a listing\n"

@@ -1,5 +1,5 @@
 // The checks every path argument passes before it is resolved, shared by the
-// listing and the compare mode, and the top directory of a compare or an SFV file.
+// listing and the compare mode, and the top directory of a compare or a checksum file.
 #pragma once
 
 #include <string>

@@ -18,7 +18,7 @@ struct ListingRequest {
 
 struct ListingTally {
   bool out_of_memory = false;  ///< the files to sort outgrew memory; what was printed went out
-  bool incomplete = false;     ///< an SFV file lacks a file that could not be read or named
+  bool incomplete = false;     ///< a checksum file lacks a file that could not be read or named
   bool stopped = false;        ///< output failed, and the listing stopped part-way
 };
 
