@@ -13,7 +13,7 @@ _verlix() {
   fi
   case $prev in
     --format)
-      mapfile -t COMPREPLY < <(compgen -W "listing sfv jsonl" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "listing sfv jsonl bsd" -- "$cur")
       return
       ;;
     --check | --exclude-from)

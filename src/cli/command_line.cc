@@ -5,7 +5,7 @@
 
 #include "cli/exclusion_file.h"
 #include "platform/platform.h"
-#include "format/report_line.h"
+#include "format/escaped_line.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string misplaced_setting(const Settings& settings) {
   if (settings.mode != Mode::check && settings.new_files) return "--new goes with --check";
   if (settings.mode != Mode::check && settings.ignore_missing) return "--ignore-missing goes with --check";
   if (!settings.new_files && !settings.new_pattern.empty()) return "--new-pattern goes with --check --new";
-  if (settings.mode != Mode::listing && settings.format != OutputFormat::listing)
+  if (settings.mode != Mode::listing && settings.format != OutputFormat::plain)
     return "--format goes with a listing";
   // A check reads its paths from a list and walks only for --new.
   if (settings.mode == Mode::check && settings.one_file_system && !settings.new_files)
@@ -77,13 +77,15 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--format") {
       if (!take_value()) value = "";
       if (value == "listing") {
-        line.settings.format = OutputFormat::listing;
+        line.settings.format = OutputFormat::plain;
       } else if (value == "sfv") {
         line.settings.format = OutputFormat::sfv;
       } else if (value == "jsonl") {
         line.settings.format = OutputFormat::jsonl;
+      } else if (value == "bsd") {
+        line.settings.format = OutputFormat::bsd;
       } else {
-        line.error = error_line("--format takes 'listing', 'sfv' or 'jsonl'");
+        line.error = error_line("--format takes 'listing', 'sfv', 'jsonl' or 'bsd'");
       }
     } else if (name == "--root") {
       if (!take_value() || value.empty()) line.error = error_line("--root takes a directory");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "format/line_format.h"
+#include "format/listing_format.h"
 
 /// What the run does: a listing, one of the other modes, or a text about verlix.
 enum class Mode { listing, compare, check, help, version };
@@ -16,7 +16,7 @@ enum class Mode { listing, compare, check, help, version };
 struct Settings {
   unsigned threads = 0;  ///< checksumming threads; 0 lets the machine decide
   Mode mode = Mode::listing;
-  OutputFormat format = OutputFormat::listing;
+  OutputFormat format = OutputFormat::plain;
   std::string root;       ///< --root: where the checked list's files are; empty: where it says
   bool quiet = false;     ///< --quiet: a check prints only its problems
   bool progress = false;  ///< --progress: a status line on standard error when it is a terminal

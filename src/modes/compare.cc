@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "support/ascii_case.h"
-#include "support/path.h"
-#include "walk/kept_directory.h"
-#include "parallel/ordered_checksums.h"
+#include "format/escaped_line.h"
 #include "format/read_failure.h"
-#include "format/report_line.h"
 #include "modes/moves.h"
+#include "parallel/ordered_checksums.h"
+#include "support/path.h"
+#include "walk/folder_of_paths.h"
 #include "parallel/thread_count.h"
 
 namespace {
@@ -58,7 +58,7 @@ class TreeCollector final : public WalkConsumer {
     files.push_back({std::move(path), record.kind, record.stamp, record.stamp_known});
     return true;
   }
-  bool directory_missing(std::string_view directory) override {
+  bool directory_missing(std::string_view directory, SystemError) override {
     unreadable_directories.emplace_back(directory.substr(std::min(top_.size(), directory.size())));
     return true;
   }
@@ -141,9 +141,8 @@ std::string hex(uint32_t crc) {
 
 class TreeCompare {
  public:
-  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-              ProgressLine& progress, unsigned threads)
-      : a_(a), b_(b), mode_(mode), out_(out), progress_(progress), checksums_(threads), walk_at_once_(threads > 1),
+  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out, unsigned threads)
+      : a_(a), b_(b), mode_(mode), out_(out), checksums_(threads), walk_at_once_(threads > 1),
         order_{a.style == PathStyle::windows}, separator_(separator_of(a.style)) {}
 
   CompareTally run() {
@@ -179,7 +178,7 @@ class TreeCompare {
       report(event);
     }
     checksums_.finish();
-    progress_.clear();
+    out_.clear_progress();
     char summary[200];
     std::snprintf(summary, sizeof summary,
                   "compared %" PRIu64 " files: %" PRIu64 " differ, %" PRIu64 " only in A, %" PRIu64
@@ -262,7 +261,7 @@ class TreeCompare {
       const int own = event.side == Side::a ? 0 : 1;
       if (!is_candidate(event) || !sizes[1 - own].contains(event.a->stamp.size)) continue;
       checksums_.submit(job(side(event.side), *event.a), [&, index, own](const ChecksumResult& result) {
-        progress_.file_done(events[index].path, result.size);
+        out_.file_done(events[index].path, result.size);
         if (result.outcome == CHECKSUM_OPEN_FAILED) return true;
         const bool read = result.outcome == CHECKSUM_OK;
         ends[own].push_back({events[index].path, read ? result.crc : 0, read ? result.size : 0, true});
@@ -330,12 +329,12 @@ class TreeCompare {
     }
     if (both_files && a.stamp.size == 0) return;
     checksums_.submit(job(a_, a), [this, &a](const ChecksumResult& result) {
-      progress_.file_done(a.path, result.size);
+      out_.file_done(a.path, result.size);
       outcome_in_a_ = result;
       return true;
     });
     checksums_.submit(job(b_, b), [this, &a](const ChecksumResult& result) {
-      progress_.file_done(a.path, result.size);
+      out_.file_done(a.path, result.size);
       report_pair(a.path, outcome_in_a_, result);
       return !out_.failed();
     });
@@ -347,7 +346,7 @@ class TreeCompare {
       if (result->outcome != CHECKSUM_OPEN_FAILED) continue;
       readable = false;
       ++tally_.errors;
-      print_line(label + read_failure_reason(*result) + ")   ", path);
+      print_line(label + read_failure_text(*result, FailureWording::reason) + ")   ", path);
     }
     if (!readable) return;
     // An empty file has the CRC 0.
@@ -379,7 +378,6 @@ class TreeCompare {
   Tree b_;
   ChecksumMode mode_;
   OutputStream& out_;
-  ProgressLine& progress_;
   OrderedChecksums checksums_;
   bool walk_at_once_;  ///< with threads to spare, the two trees are walked at once as well
   PathOrder order_;
@@ -391,8 +389,8 @@ class TreeCompare {
 }  // namespace
 
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           ProgressLine& progress, unsigned threads) {
+                           unsigned threads) {
   // A tree on a rotational disk has the files read one at a time on both sides.
   const unsigned count = std::min(thread_count(threads, a.directory), thread_count(threads, b.directory));
-  return TreeCompare(a, b, mode, out, progress, count).run();
+  return TreeCompare(a, b, mode, out, count).run();
 }

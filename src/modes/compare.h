@@ -9,7 +9,6 @@
 
 #include "checksum/checksum_file.h"
 #include "format/output.h"
-#include "format/progress_line.h"
 #include "walk/walk_directory.h"
 
 struct CompareTally {
@@ -29,4 +28,4 @@ struct CompareTally {
 /// directories the requests name are the tops the relative paths start from.
 /// `threads`, as --threads asks (0: the machine decides), checksum the files.
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           ProgressLine& progress, unsigned threads);
+                           unsigned threads);

@@ -245,6 +245,18 @@ void end_search(Directory& directory) {
   directory.has_entry = false;
 }
 
+// A time of the system (100 ns units since 1601) in nanoseconds since 1970,
+// held at the ends of what 64 bits hold (the years 1678 and 2262).
+int64_t unix_nanoseconds(int64_t system_time) {
+  constexpr int64_t UNITS_BEFORE_1970 = 116444736000000000;
+  constexpr int64_t NANOSECONDS_PER_UNIT = 100;
+  constexpr int64_t MOST = INT64_MAX / NANOSECONDS_PER_UNIT;
+  constexpr int64_t LEAST = INT64_MIN / NANOSECONDS_PER_UNIT;
+  if (system_time > MOST + UNITS_BEFORE_1970) return INT64_MAX;
+  if (system_time < LEAST + UNITS_BEFORE_1970) return INT64_MIN;
+  return (system_time - UNITS_BEFORE_1970) * NANOSECONDS_PER_UNIT;
+}
+
 // A reparse point whose tag marks it as standing for another name (a
 // symbolic link, a junction, a mount point) leads elsewhere; other tags (a
 // cloud placeholder, say) keep their contents in place. A tag of 0, which
@@ -267,9 +279,9 @@ void describe_entry(const WIN32_FIND_DATAW& found, DirectoryEntry& entry) {
   entry.kind = (attributes & FILE_ATTRIBUTE_DEVICE) ? EntryKind::special : EntryKind::file;
   // The listing has no change time; the checksum takes a fresh look at open.
   entry.stamp.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-  entry.stamp.modified =
+  entry.stamp.modified = unix_nanoseconds(
       static_cast<int64_t>((static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                           found.ftLastWriteTime.dwLowDateTime);
+                           found.ftLastWriteTime.dwLowDateTime));
 }
 
 }  // namespace
@@ -405,8 +417,8 @@ SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
     return last_error();
   regular = !standard.Directory;
   stamp.size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
-  stamp.modified = basic.LastWriteTime.QuadPart;
-  stamp.changed = basic.ChangeTime.QuadPart;
+  stamp.modified = unix_nanoseconds(basic.LastWriteTime.QuadPart);
+  stamp.changed = unix_nanoseconds(basic.ChangeTime.QuadPart);
   return 0;
 }
 

@@ -72,7 +72,9 @@ enum class EntryKind : uint8_t {
 /// changed when any field differs between two looks.
 struct FileStamp {
   uint64_t size = 0;     ///< in bytes, as the system reports it
-  int64_t modified = 0;  ///< last write, in the system's own units
+  /// The times in nanoseconds since 1970-01-01 00:00 UTC, to the system's own
+  /// precision (100 ns on Windows), on every system.
+  int64_t modified = 0;  ///< last write
   int64_t changed = 0;   ///< last change of contents or metadata, where the system has it
   bool operator==(const FileStamp&) const = default;
 };

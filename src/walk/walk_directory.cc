@@ -120,7 +120,7 @@ class Walk {
   // keeps the directory open for the files among them. The argument's
   // directory finds out its own file system.
   bool enter(const std::string& path, const std::string& pattern, bool is_argument, Start start) {
-    if (!open_current(path, frames_.size())) return consumer_.directory_missing(path);
+    if (SystemError error = open_current(path, frames_.size())) return consumer_.directory_missing(path, error);
     if (is_argument && request_.one_file_system) {
       uint64_t own;
       if (entry_file_system(*current_.get(), ".", own) == 0) start.file_system = own;
@@ -167,11 +167,11 @@ class Walk {
         {frame.path, frame.name_of(entry), std::move(directory), entry.kind, entry.stamp, entry.stamp_known});
   }
 
-  bool open_current(const std::string& path, size_t frame) {
+  SystemError open_current(const std::string& path, size_t frame) {
     current_frame_ = SIZE_MAX;
-    if (current_.open(path) != 0) return false;
+    if (SystemError error = current_.open(path)) return error;
     current_frame_ = frame;
-    return true;
+    return 0;
   }
   void close_current() {
     current_.close();

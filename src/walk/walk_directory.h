@@ -28,8 +28,8 @@ struct FileRecord {
 class WalkConsumer {
  public:
   virtual bool take_file(const FileRecord& record) = 0;
-  /// A directory that could not be opened.
-  virtual bool directory_missing(std::string_view directory) = 0;
+  /// A directory that could not be opened, and the system's error.
+  virtual bool directory_missing(std::string_view directory, SystemError error) = 0;
   /// A directory with no entry at all that matches the pattern.
   virtual bool nothing_matches(std::string_view pattern, std::string_view directory) = 0;
   /// An entry that matched but an exclusion left out (a directory's own

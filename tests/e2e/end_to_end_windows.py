@@ -15,6 +15,7 @@ case-insensitive upper-case order, "." and ".." first, so unsorted
 expectations follow that order; no two names of one directory differ only
 in case.
 """
+import json
 import os
 import re
 import subprocess
@@ -626,6 +627,19 @@ def pieces_case(run, base):
     for threads in ("1", "4"):
         run.case(f"a file of 20 MiB with --threads {threads}", ["--threads", threads, directory], base,
                  HEADER + f"0c268cef     20971525   {directory}big.bin\n")
+def json_times_case(run, base, root, tree):
+    """JSON lines give the last-write and change times of the open file, in
+    UTC, to the system's 100 ns."""
+    status = os.stat(os.path.join(root, "a.txt"))
+
+    def utc(nanoseconds):
+        nanoseconds -= nanoseconds % 100
+        return time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(nanoseconds // 10**9)) + ".%09dZ" % (
+            nanoseconds % 10**9)
+
+    run.case("JSON lines give a file's times from its handle", ["--format", "jsonl", tree + "a.txt"], base,
+             f'{{"path": {json.dumps(tree + "a.txt")}, "size": 3, "crc32": "352441c2", '
+             f'"mtime": "{utc(status.st_mtime_ns)}", "ctime": "{utc(status.st_ctime_ns)}"}}\n')
 
 
 def same_as_linux_case(run, base, root, tree, linux_verlix):
@@ -645,6 +659,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="verlix-windows-") as base:
         root, tree = listing_cases(run, base)
         status_cases(run, base, tree)
+        json_times_case(run, base, root, tree)
         long_path_case(run, base)
         special_files_case(run, base)
         format_cases(run, base, tree)
