@@ -4,10 +4,12 @@
 // --exclude-from names are read here, so their patterns are settings too.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "format/line_format.h"
+#include "modes/shard.h"
 
 /// What the run does: a listing, one of the other modes, or a text about verlix.
 enum class Mode { listing, compare, check, help, version };
@@ -22,6 +24,9 @@ struct Settings {
   bool progress = false;  ///< --progress: a status line on standard error when it is a terminal
   std::vector<std::string> exclusions;  ///< from --exclude and --exclude-from, in order
   bool one_file_system = false;           ///< --one-file-system
+  /// --shard: this process's share of the files, and each group of a listing
+  /// opens with the shard's line; none: every file, no such lines.
+  std::optional<Shard> shard;
 };
 
 struct CommandLine {

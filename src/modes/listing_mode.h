@@ -6,6 +6,7 @@
 #include "format/line_format.h"
 #include "format/output.h"
 #include "format/progress_line.h"
+#include "modes/shard.h"
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
@@ -15,6 +16,7 @@ struct ListingRequest {
   bool lowercase = false;  ///< print the paths lowercased
   bool sorted = false;     ///< collect the files and print them in the order of their lowercased paths
   OutputFormat format = OutputFormat::listing;
+  Shard shard;  ///< the files listed; every name is walked
 };
 
 struct ListingTally {
