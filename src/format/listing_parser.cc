@@ -1,4 +1,5 @@
 #include "format/listing_parser.h"
+#include "format/part_lines.h"
 #include "support/path.h"
 
 #include <cctype>
@@ -107,8 +108,12 @@ ListedLine with_kind(ListedKind kind) {
 
 }  // namespace
 
+bool unescape_listed_name(std::string_view text, std::string& name) { return unescape(text, name); }
+
 ListedLine parse_listing_line(std::string_view line, PathStyle style) {
   if (line == HEADER_TITLE || line == HEADER_RULE) return with_kind(ListedKind::ignored);
+  // A sharded listing opens each group with its shard's line.
+  if (ShardMark mark; read_shard_line(line, OutputFormat::listing, mark)) return with_kind(ListedKind::ignored);
   const bool escaped = line.starts_with('\\');
   if (escaped) line.remove_prefix(1);
   ListedLine listed;

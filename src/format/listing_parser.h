@@ -33,6 +33,10 @@ ListedLine parse_listing_line(std::string_view line, PathStyle style);
 /// field is the CRC, the rest the name.
 ListedLine parse_sfv_line(std::string_view line);
 
+/// Undoes the escaping of a name on a line that began with a backslash:
+/// false where the escapes are not the listing's.
+bool unescape_listed_name(std::string_view text, std::string& name);
+
 enum class ListFormat { verlix_listing, sfv };
 
 /// Tells the two apart by the first line that is not blank: the listing's

@@ -1,0 +1,175 @@
+#include "format/part_lines.h"
+
+#include <charconv>
+
+#include "format/listing_parser.h"
+#include "support/path.h"
+
+namespace {
+
+constexpr std::string_view UNREADABLE_PREFIX = "Error encountered reading the file ";
+
+// Reads a whole number at the front of `text` and moves past it.
+bool take_number(std::string_view& text, unsigned& number) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end == text.data()) return false;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return true;
+}
+
+bool take(std::string_view& text, std::string_view expected) {
+  if (!text.starts_with(expected)) return false;
+  text.remove_prefix(expected.size());
+  return true;
+}
+
+// "I/N" with I below N.
+bool take_shard(std::string_view& text, ShardMark& mark) {
+  return take_number(text, mark.index) && take(text, "/") && take_number(text, mark.count) &&
+         mark.index < mark.count;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The body of a JSON string as json_line writes it, up to its closing quote;
+// moves past the quote.
+bool take_json_string(std::string_view& text, std::string& value) {
+  value.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      text.remove_prefix(i + 1);
+      return true;
+    }
+    if (c != '\\') {
+      value += c;
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+      case '"': value += '"'; break;
+      case '\\': value += '\\'; break;
+      case '/': value += '/'; break;
+      case 'n': value += '\n'; break;
+      case 'r': value += '\r'; break;
+      case 't': value += '\t'; break;
+      case 'u': {
+        // Only control bytes and DEL are written as \u00XX.
+        if (i + 4 >= text.size() || text.substr(i + 1, 2) != "00") return false;
+        const int high = hex_value(text[i + 3]);
+        const int low = hex_value(text[i + 4]);
+        if (high < 0 || low < 0) return false;
+        value += static_cast<char>(high * 16 + low);
+        i += 4;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return false;
+}
+
+int base64_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+bool decode_base64(std::string_view text, std::string& bytes) {
+  if (text.size() % 4 != 0) return false;
+  bytes.clear();
+  for (size_t i = 0; i < text.size(); i += 4) {
+    uint32_t group = 0;
+    int padding = 0;
+    for (size_t j = 0; j < 4; ++j) {
+      const char c = text[i + j];
+      const int value = c == '=' && j >= 2 ? 0 : base64_value(c);
+      if (value < 0) return false;
+      padding += c == '=';
+      group = (group << 6) | static_cast<uint32_t>(value);
+    }
+    bytes += static_cast<char>(group >> 16);
+    if (padding < 2) bytes += static_cast<char>((group >> 8) & 0xFF);
+    if (padding < 1) bytes += static_cast<char>(group & 0xFF);
+  }
+  return true;
+}
+
+// {"path": "...", ...}, with the exact bytes under "path_bytes" where they are not UTF-8.
+bool json_path(std::string_view line, std::string& path) {
+  if (!take(line, "{\"path\": \"") || !take_json_string(line, path)) return false;
+  std::string encoded;
+  if (take(line, ", \"path_bytes\": \"")) return take_json_string(line, encoded) && decode_base64(encoded, path);
+  return true;
+}
+
+bool listing_path(std::string_view line, PathStyle style, std::string& path) {
+  ListedLine listed = parse_listing_line(line, style);
+  if (listed.kind == ListedKind::file || listed.kind == ListedKind::empty_file) {
+    path = std::move(listed.path);
+    return true;
+  }
+  // Sorted listings name an unreadable file by its full path, unsorted ones by its name alone.
+  const bool escaped = line.starts_with('\\');
+  if (escaped) line.remove_prefix(1);
+  if (!take(line, UNREADABLE_PREFIX)) return false;
+  if (escaped) {
+    if (!unescape_listed_name(line, path)) return false;
+  } else {
+    path.assign(line);
+  }
+  return is_absolute_path(path, style);
+}
+
+}  // namespace
+
+std::string shard_line(OutputFormat format, const ShardMark& mark) {
+  const std::string shard = std::to_string(mark.index) + "/" + std::to_string(mark.count);
+  const std::string group = std::to_string(mark.group);
+  switch (format) {
+    case OutputFormat::jsonl:
+      return "{\"shard\": \"" + shard + "\", \"group\": " + group + ", \"sorted\": " +
+             (mark.sorted ? "true" : "false") + "}\n";
+    case OutputFormat::sfv:
+      return "; Shard " + shard + ", group " + group + (mark.sorted ? ", sorted\n" : ", unsorted\n");
+    case OutputFormat::listing: break;
+  }
+  return "Shard " + shard + ", group " + group + (mark.sorted ? ", sorted\n" : ", unsorted\n");
+}
+
+bool read_shard_line(std::string_view line, OutputFormat format, ShardMark& mark) {
+  if (format == OutputFormat::jsonl) {
+    if (!take(line, "{\"shard\": \"") || !take_shard(line, mark) || !take(line, "\", \"group\": ") ||
+        !take_number(line, mark.group) || !take(line, ", \"sorted\": "))
+      return false;
+    mark.sorted = line == "true}";
+    return mark.sorted || line == "false}";
+  }
+  if (format == OutputFormat::sfv && !take(line, "; ")) return false;
+  if (!take(line, "Shard ") || !take_shard(line, mark) || !take(line, ", group ") || !take_number(line, mark.group))
+    return false;
+  mark.sorted = line == ", sorted";
+  return mark.sorted || line == ", unsorted";
+}
+
+bool named_path(std::string_view line, OutputFormat format, PathStyle style, std::string& path) {
+  switch (format) {
+    case OutputFormat::jsonl: return json_path(line, path);
+    case OutputFormat::sfv: {
+      ListedLine listed = parse_sfv_line(line);
+      if (listed.kind != ListedKind::file) return false;
+      path = std::move(listed.path);
+      return true;
+    }
+    case OutputFormat::listing: break;
+  }
+  return listing_path(line, style, path);
+}
