@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/exclusion_file.h"
+#include "cli/shard_option.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,6 +27,13 @@ std::string misplaced_setting(const Settings& settings) {
   // A check reads its paths from a list and walks nothing: no file system to stay on.
   if (settings.mode == Mode::check && settings.one_file_system)
     return "--one-file-system goes with a listing or --compare";
+  if (settings.shard && settings.mode != Mode::listing && settings.mode != Mode::check &&
+      settings.mode != Mode::compare)
+    return "--shard goes with a listing, --check or --compare";
+  // Shards that write one file would write over each other.
+  if (settings.shard && settings.shard->count > 1 && !settings.output.empty() &&
+      settings.output.find("{shard}") == std::string::npos)
+    return "--output needs '{shard}' in its name when there are several shards";
   return "";
 }
 
@@ -91,12 +99,26 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
                      read_exclusion_file(std::string(value), native_path_style(), line.settings.exclusions)) {
         line.error = "can't read the exclusion file " + std::string(value) + ": " + describe_error(error);
       }
+    } else if (name == "--shard") {
+      Shard shard;
+      if (!take_value()) {
+        line.error = "--shard takes I/N or 'auto'";
+      } else if (std::string problem = read_shard(value, shard); !problem.empty()) {
+        line.error = problem;
+      } else {
+        line.settings.shard = shard;
+      }
+    } else if (name == "--output") {
+      if (!take_value() || value.empty()) line.error = "--output takes a file name";
+      line.settings.output = value;
     } else if (has_value) {
       line.error = std::string("'").append(name) + "' takes no value";
     } else if (name == "--compare") {
       choose(Mode::compare);
     } else if (name == "--check") {
       choose(Mode::check);
+    } else if (name == "--merge") {
+      choose(Mode::merge);
     } else if (name == "--help") {
       choose(Mode::help);
     } else if (name == "--version") {

@@ -12,7 +12,7 @@
 #include "modes/shard.h"
 
 /// What the run does: a listing, one of the other modes, or a text about verlix.
-enum class Mode { listing, compare, check, help, version };
+enum class Mode { listing, compare, check, merge, help, version };
 
 
 struct Settings {
@@ -27,6 +27,7 @@ struct Settings {
   /// --shard: this process's share of the files, and each group of a listing
   /// opens with the shard's line; none: every file, no such lines.
   std::optional<Shard> shard;
+  std::string output;  ///< --output: the file written in place of standard output, "{shard}" as given
 };
 
 struct CommandLine {

@@ -1,6 +1,7 @@
 // The main routine: the usage text, or the header and one walk for each group
 // of an optional option argument and a path argument.
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +11,13 @@
 #include "cli/listing_request.h"
 #include "cli/modes.h"
 #include "cli/options.h"
+#include "cli/output_file.h"
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "cli/version.h"
 #include "format/line_format.h"
 #include "format/output.h"
+#include "format/part_lines.h"
 #include "match/exclusions.h"
 #include "modes/listing_mode.h"
 #include "modes/sfv_listing.h"
@@ -37,7 +40,8 @@ void print_usage(OutputStream& out) {
   out.write("\n      The option '-a' is designed for converting Unix LF characters\n");
 }
 
-OptionFlags read_option_argument(std::string_view argument, OutputStream& out, const LineFormat& format) {
+/// The letters of `argument`; the lines about letters it ignores go to `messages`.
+OptionFlags read_option_argument(std::string_view argument, std::string& messages, const LineFormat& format) {
   OptionFlags options = 0;
   for (char letter : argument.substr(1)) {
     switch (letter) {
@@ -46,16 +50,18 @@ OptionFlags read_option_argument(std::string_view argument, OutputStream& out, c
       case 'l': options |= OPT_LOWERCASE; break;
       case 'r': options |= OPT_NO_RECURSE; break;
       case 's': options |= OPT_SORT; break;
-      default: out.write(format.message_line(std::string("Invalid option '") + letter + "' ignored")); break;
+      default: messages += format.message_line(std::string("Invalid option '") + letter + "' ignored"); break;
     }
   }
   return options;
 }
 
-void capture_current_directory(std::string& captured, OutputStream& out, const LineFormat& format) {
+/// `print_message`: the line about a failure goes to `out` too, not only to standard error.
+void capture_current_directory(std::string& captured, OutputStream& out, const LineFormat& format,
+                               bool print_message) {
   SystemError error = get_current_directory(captured);
   if (error == 0) return;
-  out.write(format.message_line("Unable to get the current working directory"));
+  if (print_message) out.write(format.message_line("Unable to get the current working directory"));
   std::string report = "Error encounterd with _getcwd: : " + describe_error(error) + "\n";
   write_standard_error(report.data(), report.size());
   // With no earlier directory to fall back on, paths are taken from here.
@@ -100,17 +106,26 @@ class Run {
   ExitStatus list_all() {
     OptionFlags options = 0;
     std::string captured_directory;
+    unsigned group = 0;
     for (size_t position = 0; position < arguments_.size(); ++position) {
+      std::string messages;
       if (arguments_[position].starts_with('-')) {
-        options = read_option_argument(arguments_[position], out_, format_);
+        options = read_option_argument(arguments_[position], messages, format_);
         ++position;
       }
       const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
       if (PathArgumentProblem problem = check_path_argument(path); problem.status != EXIT_COMPLETE) {
+        out_.write(messages);
         out_.write(format_.message_line(problem.message.substr(0, problem.message.size() - 1)));
         return problem.status;
       }
-      capture_current_directory(captured_directory, out_, format_);
+      // A part opens each group with its shard's line; the lines that name no
+      // file come from the first shard alone, so a merge holds each once.
+      if (settings_.shard)
+        out_.write(shard_line(settings_.format, {.index = settings_.shard->index, .count = settings_.shard->count,
+                                                 .group = ++group, .sorted = (options & OPT_SORT) != 0}));
+      if (prints_messages()) out_.write(messages);
+      capture_current_directory(captured_directory, out_, format_, prints_messages());
       ResolvedPath resolved = resolve_path_argument(*path, captured_directory, native_path_style());
       // Placed once, before the walk, so every path printed is complete.
       if (resolved.drive_relative) absolute_path(resolved.directory, resolved.directory);
@@ -137,6 +152,8 @@ class Run {
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
   }
 
+  bool prints_messages() const { return !settings_.shard || settings_.shard->prints_messages(); }
+
   const std::vector<std::string>& arguments_;
   const Settings& settings_;
   const LineFormat& format_;
@@ -147,12 +164,7 @@ class Run {
   bool incomplete_ = false;  ///< an SFV file lacks a file
 };
 
-ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out, Activity& activity) {
-  const CommandLine command_line = read_command_line(all_arguments);
-  if (!command_line.error.empty()) {
-    write_error_text("verlix: " + command_line.error + "\n");
-    return EXIT_BAD_LONG_OPTION;
-  }
+ExitStatus run(const CommandLine& command_line, OutputStream& out, Activity& activity) {
   const Settings& settings = command_line.settings;
   const std::vector<std::string>& arguments = command_line.group_arguments;
   switch (settings.mode) {
@@ -163,6 +175,7 @@ ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out,
     case Mode::version: out.write("verlix " + std::string(VERLIX_VERSION) + "\n"); return EXIT_COMPLETE;
     case Mode::compare: return run_compare(settings, arguments, out);
     case Mode::check: return run_check(settings, arguments, out);
+    case Mode::merge: return run_merge(arguments, out);
     case Mode::listing: break;
   }
   if (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-'))) {
@@ -181,13 +194,33 @@ ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out,
 
 int main(int argc, char** argv) {
   prepare_process();
-  OutputStream out(standard_output_is_terminal());
   Activity activity;
-  int status;
-  // The standard containers report exhausted memory by throwing; this is the
-  // one place that catches it, so what was printed still goes out.
+  CommandLine command_line;
+  // The standard containers report exhausted memory by throwing; these are
+  // the places that catch it, so what was printed still goes out.
   try {
-    status = run(command_line_arguments(argc, argv), out, activity);
+    command_line = read_command_line(command_line_arguments(argc, argv));
+  } catch (const std::bad_alloc&) {
+    activity.report_out_of_memory();
+    exit_process(EXIT_OUT_OF_MEMORY);
+  }
+  if (!command_line.error.empty()) {
+    write_error_text("verlix: " + command_line.error + "\n");
+    exit_process(EXIT_BAD_LONG_OPTION);
+  }
+  const Settings& settings = command_line.settings;
+  std::optional<OutputFile> file;
+  if (!settings.output.empty()) {
+    file = output_file_for(settings.output, settings.shard.value_or(Shard{}), native_path_style());
+    if (SystemError error = redirect_standard_output(file->partial)) {
+      write_error_text("verlix: can't write " + file->partial + ": " + describe_error(error) + "\n");
+      exit_process(EXIT_WRITE_ERROR);
+    }
+  }
+  OutputStream out(standard_output_is_terminal());
+  int status;
+  try {
+    status = run(command_line, out, activity);
   } catch (const std::bad_alloc&) {
     status = EXIT_OUT_OF_MEMORY;
   }
@@ -197,10 +230,12 @@ int main(int argc, char** argv) {
   } else if (out.failed()) {
     // A reader that closed the pipe wants no more output and no complaint about it.
     if (!is_reader_gone(out.error())) {
-      std::string message = "verlix: error writing to standard output: " + describe_error(out.error()) + "\n";
+      std::string message = "verlix: error writing to " + (file ? file->partial : std::string("standard output")) +
+                            ": " + describe_error(out.error()) + "\n";
       write_error_text(message);
     }
     status = EXIT_WRITE_ERROR;
   }
+  if (file) status = finish_output_file(*file, settings.mode, status);
   exit_process(status);
 }
