@@ -82,11 +82,13 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   request.style = style;
   request.threads = settings.threads;
   request.exclusions = Exclusions(settings.exclusions, style);
+  request.shard = settings.shard.value_or(Shard{});
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);
   CheckTally tally = check_listing(request, out, progress);
   out.share_terminal_with(nullptr);
-  if (tally.checked() == 0) {
+  // A shard whose share is empty has nothing wrong to report.
+  if (tally.checked() == 0 && tally.other_shards == 0) {
     write_mode_error(request.list_name + " holds no line to check");
     return EXIT_NOT_COMPARED;
   }

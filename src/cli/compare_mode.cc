@@ -41,7 +41,8 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);
   CompareTally tally =
-      compare_trees(requests[0], requests[1], checksum_mode_of(options), out, progress, settings.threads);
+      compare_trees(requests[0], requests[1], checksum_mode_of(options), out, progress, settings.threads,
+                    settings.shard.value_or(Shard{}));
   out.share_terminal_with(nullptr);
   if (tally.errors > 0) return EXIT_NOT_COMPARED;
   return tally.differ + tally.only_in_a + tally.only_in_b > 0 ? EXIT_DIFFERENT : EXIT_SAME;

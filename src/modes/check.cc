@@ -27,6 +27,9 @@ void write_error_text(const std::string& text) { write_standard_error(text.data(
 // Reads every line; reports and drops the malformed ones.
 std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, CheckTally& tally) {
   std::vector<Entry> entries;
+  // The lines that name no file to check belong to the first shard.
+  CheckTally ignored;
+  CheckTally& counts = request.shard.prints_messages() ? tally : ignored;
   std::string_view text = request.text;
   for (size_t number = 1; !text.empty(); ++number) {
     size_t end = text.find('\n');
@@ -37,10 +40,11 @@ std::vector<Entry> read_lines(const CheckRequest& request, ListFormat format, Ch
     ListedLine listed = format == ListFormat::sfv ? parse_sfv_line(line) : parse_listing_line(line, request.style);
     switch (listed.kind) {
       case ListedKind::ignored: break;
-      case ListedKind::not_checkable: ++tally.not_checkable; break;
+      case ListedKind::not_checkable: ++counts.not_checkable; break;
       case ListedKind::malformed:
-        ++tally.malformed;
-        write_error_text(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
+        ++counts.malformed;
+        if (&counts == &tally)
+          write_error_text(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
         break;
       case ListedKind::file:
       case ListedKind::empty_file: entries.push_back({std::move(listed), number}); break;
@@ -82,7 +86,7 @@ class ListingCheck {
     std::vector<Entry> entries = read_lines(request_, format_, tally_);
     const char separator = request_.style == PathStyle::windows ? '\\' : '/';
     if (format_ == ListFormat::verlix_listing) {
-      if (!request_.root.empty() || !request_.exclusions.empty())
+      if (!request_.root.empty() || !request_.exclusions.empty() || request_.shard.count > 1)
         top_length_ = common_directory_length(entries, separator);
       // Paths that `l` or `s` lowercased are found by their letters alone
       // where the system tells case apart.
@@ -121,7 +125,12 @@ class ListingCheck {
   // Finds the file the line names and queues its checksum; the verdict is
   // given in the line's turn.
   void check(const ListedLine& listed, OrderedChecksums& checksums) {
-    if (is_excluded(listed)) {
+    const bool excluded = is_excluded(listed);
+    if (!request_.shard.holds(relative_path(listed), request_.style)) {
+      if (!excluded) ++tally_.other_shards;
+      return;
+    }
+    if (excluded) {
       ++tally_.excluded;
       return;
     }
@@ -151,10 +160,13 @@ class ListingCheck {
   }
 
   // A listed path below the listing's top directory, an SFV name as written.
-  bool is_excluded(const ListedLine& listed) const {
-    if (request_.exclusions.empty()) return false;
+  std::string_view relative_path(const ListedLine& listed) const {
     const std::string_view path = listed.path;
-    return request_.exclusions.excludes_on_the_way(format_ == ListFormat::sfv ? path : path.substr(top_length_));
+    return format_ == ListFormat::sfv ? path : path.substr(top_length_);
+  }
+
+  bool is_excluded(const ListedLine& listed) const {
+    return !request_.exclusions.empty() && request_.exclusions.excludes_on_the_way(relative_path(listed));
   }
 
   // False once output has failed, as for report().

@@ -12,6 +12,7 @@
 #include "match/exclusions.h"
 #include "format/output.h"
 #include "format/progress_line.h"
+#include "modes/shard.h"
 
 struct CheckRequest {
   std::string_view text;    ///< the whole list
@@ -27,6 +28,10 @@ struct CheckRequest {
   /// Files left out, matched against their paths below the listing's top
   /// directory (an SFV file's names as written).
   Exclusions exclusions;
+  /// The lines checked: those whose files' paths, taken as for exclusions,
+  /// fall to the shard. The first shard alone counts and reports the lines
+  /// that name no file to check.
+  Shard shard;
 };
 
 struct CheckTally {
@@ -38,6 +43,7 @@ struct CheckTally {
   uint64_t not_checkable = 0;  ///< lines that name no file to check, ambiguous ones aside
   uint64_t malformed = 0;
   uint64_t excluded = 0;  ///< lines of files that an exclusion leaves out, not checked
+  uint64_t other_shards = 0;  ///< lines of files that other shards check
 
   uint64_t checked() const { return ok + failed + missing + unreadable; }
   bool all_ok() const { return failed + missing + unreadable == 0; }
