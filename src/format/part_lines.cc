@@ -29,13 +29,6 @@ bool take_shard(std::string_view& text, ShardMark& mark) {
          mark.index < mark.count;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The body of a JSON string as json_line writes it, up to its closing quote;
 // moves past the quote.
 bool take_json_string(std::string_view& text, std::string& value) {
@@ -60,11 +53,11 @@ bool take_json_string(std::string_view& text, std::string& value) {
       case 't': value += '\t'; break;
       case 'u': {
         // Only control bytes and DEL are written as \u00XX.
+        unsigned byte = 0;
         if (i + 4 >= text.size() || text.substr(i + 1, 2) != "00") return false;
-        const int high = hex_value(text[i + 3]);
-        const int low = hex_value(text[i + 4]);
-        if (high < 0 || low < 0) return false;
-        value += static_cast<char>(high * 16 + low);
+        auto [end, error] = std::from_chars(text.data() + i + 3, text.data() + i + 5, byte, 16);
+        if (error != std::errc() || end != text.data() + i + 5) return false;
+        value += static_cast<char>(byte);
         i += 4;
         break;
       }

@@ -263,10 +263,30 @@ TEST_P(Shards, MergeRefusesWhatIsNotOneRunsParts) {
   }
 }
 
+// Runs `run` as the single run and as every shard of each count, and expects
+// the shards' lines together to be the single run's and each of the tally's
+// `fields` to add up to the single run's.
+template <typename Tally>
+void expect_shards_add_up(const std::function<std::pair<Tally, std::string>(Shard)>& run,
+                          std::initializer_list<uint64_t Tally::*> fields) {
+  const auto [single, single_output] = run(Shard{});
+  for (unsigned count : SHARD_COUNTS) {
+    Tally sum;
+    std::multiset<std::string> lines;
+    for (unsigned index = 0; index < count; ++index) {
+      const auto [tally, output] = run(Shard{index, count});
+      for (uint64_t Tally::*field : fields) sum.*field += tally.*field;
+      for (const std::string& line : lines_of(output)) lines.insert(line);
+    }
+    EXPECT_EQ(lines, lines_of(single_output)) << count;
+    for (uint64_t Tally::*field : fields) EXPECT_EQ(sum.*field, single.*field) << count;
+  }
+}
+
 TEST_P(Shards, ChecksSplitTheListsLinesAndAddUpToTheSingleCheck) {
   for (OptionFlags options : {OptionFlags(0), OPT_SORT, OptionFlags(OPT_SORT | OPT_LOWERCASE)}) {
     const std::string listing = list("*.*", options, OutputFormat::listing, std::nullopt).output + "garbage\n";
-    const auto check = [&](Shard shard) {
+    const std::function<std::pair<CheckTally, std::string>(Shard)> check = [&](Shard shard) {
       make_tree();
       fs.rewrite("/t/a.txt", "changed");
       fs.remove("/t/sub/c.txt");
@@ -278,33 +298,17 @@ TEST_P(Shards, ChecksSplitTheListsLinesAndAddUpToTheSingleCheck) {
       out.flush();
       return std::pair{tally, fs.output};
     };
-    const auto [single, single_output] = check(Shard{});
+    const CheckTally single = check(Shard{}).first;
     ASSERT_GT(single.failed, 0u);
     ASSERT_GT(single.missing, 0u);
-    for (unsigned count : SHARD_COUNTS) {
-      CheckTally sum;
-      std::multiset<std::string> lines;
-      for (unsigned index = 0; index < count; ++index) {
-        const auto [tally, output] = check(Shard{index, count});
-        for (uint64_t CheckTally::*field : {&CheckTally::ok, &CheckTally::failed, &CheckTally::missing,
-                                            &CheckTally::unreadable, &CheckTally::ambiguous,
-                                            &CheckTally::not_checkable, &CheckTally::malformed})
-          sum.*field += tally.*field;
-        EXPECT_EQ(tally.checked() + tally.ambiguous + tally.other_shards, single.checked() + single.ambiguous) << count;
-        for (const std::string& line : lines_of(output)) lines.insert(line);
-      }
-      EXPECT_EQ(lines, lines_of(single_output)) << count;
-      EXPECT_EQ(sum.ok, single.ok) << count;
-      EXPECT_EQ(sum.failed, single.failed) << count;
-      EXPECT_EQ(sum.missing, single.missing) << count;
-      EXPECT_EQ(sum.not_checkable, single.not_checkable) << count;
-      EXPECT_EQ(sum.malformed, single.malformed) << count;
-    }
+    ASSERT_GT(single.malformed, 0u);
+    expect_shards_add_up(check, {&CheckTally::ok, &CheckTally::failed, &CheckTally::missing, &CheckTally::unreadable,
+                                 &CheckTally::ambiguous, &CheckTally::not_checkable, &CheckTally::malformed});
   }
 }
 
 TEST_P(Shards, ComparesSplitThePairsAndAddUpToTheSingleCompare) {
-  const auto compare = [&](Shard shard) {
+  const std::function<std::pair<CompareTally, std::string>(Shard)> compare = [&](Shard shard) {
     reset();
     for (const char* side : {"/a/", "/b/"}) {
       for (const char* name : {"same", "sub/same", "sub/deeper/same", "x", "y", "z", "EMPTY"})
@@ -330,25 +334,11 @@ TEST_P(Shards, ComparesSplitThePairsAndAddUpToTheSingleCompare) {
     output.resize(output.rfind("compared "));  // the summary is the shard's own
     return std::pair{tally, output};
   };
-  const auto [single, single_output] = compare(Shard{});
-  ASSERT_GT(single.differ + single.only_in_a + single.only_in_b + single.errors, 3u) << single_output;
-  for (unsigned count : SHARD_COUNTS) {
-    CompareTally sum;
-    std::multiset<std::string> lines;
-    for (unsigned index = 0; index < count; ++index) {
-      const auto [tally, output] = compare(Shard{index, count});
-      for (uint64_t CompareTally::*field : {&CompareTally::compared, &CompareTally::differ, &CompareTally::only_in_a,
-                                            &CompareTally::only_in_b, &CompareTally::errors})
-        sum.*field += tally.*field;
-      for (const std::string& line : lines_of(output)) lines.insert(line);
-    }
-    EXPECT_EQ(lines, lines_of(single_output)) << count;
-    EXPECT_EQ(sum.compared, single.compared) << count;
-    EXPECT_EQ(sum.differ, single.differ) << count;
-    EXPECT_EQ(sum.only_in_a, single.only_in_a) << count;
-    EXPECT_EQ(sum.only_in_b, single.only_in_b) << count;
-    EXPECT_EQ(sum.errors, single.errors) << count;
-  }
+  const CompareTally single = compare(Shard{}).first;
+  ASSERT_GT(single.differ, 2u);
+  ASSERT_GT(single.only_in_a + single.only_in_b + single.errors, 2u);
+  expect_shards_add_up(compare, {&CompareTally::compared, &CompareTally::differ, &CompareTally::only_in_a,
+                                 &CompareTally::only_in_b, &CompareTally::errors});
 }
 
 INSTANTIATE_FOR_THREAD_COUNTS(Shards);
