@@ -50,6 +50,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   request.style = style;
   request.threads = settings.threads;
   request.exclusions = Exclusions(settings.exclusions, style);
+  request.shard = settings.shard.value_or(Shard{});
   request.ignore_missing = settings.ignore_missing;
   if (settings.new_files) {
     request.new_files = NewFileSearch{.pattern = settings.new_pattern.empty() ? "*.*" : settings.new_pattern,
@@ -60,7 +61,8 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   }
   CheckTally tally = check_list(request, out);
   if (tally.directory_not_found) return EXIT_NOT_COMPARED;
-  if (tally.checked() + tally.ambiguous == 0) {
+  // A shard whose share is empty has nothing wrong to report.
+  if (tally.checked() + tally.ambiguous == 0 && tally.other_shards == 0) {
     write_mode_error(out, "", request.list_name, " holds no line to check");
     return EXIT_NOT_COMPARED;
   }

@@ -39,7 +39,8 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
     requests[side].stamps_when_listed = true;
   }
-  CompareTally tally = compare_trees(requests[0], requests[1], checksum_mode_of(options), out, settings.threads);
+  CompareTally tally = compare_trees(requests[0], requests[1], checksum_mode_of(options), out, settings.threads,
+                                     settings.shard.value_or(Shard{}));
   if (tally.not_found || tally.errors > 0) return EXIT_NOT_COMPARED;
   return tally.differ + tally.only_in_a + tally.only_in_b + tally.moved > 0 ? EXIT_DIFFERENT : EXIT_SAME;
 }

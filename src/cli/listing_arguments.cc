@@ -13,6 +13,7 @@
 #include "cli/version.h"
 #include "format/escaped_line.h"
 #include "format/line_texts.h"
+#include "format/part_lines.h"
 #include "format/listing_format.h"
 #include "match/exclusions.h"
 #include "modes/listing.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-OptionFlags read_option_argument(std::string_view argument, OutputStream& out, const ListingFormat& format) {
+/// The letters of `argument`; the lines about letters it ignores go to `messages`.
+OptionFlags read_option_argument(std::string_view argument, std::string& messages, const ListingFormat& format) {
   OptionFlags options = 0;
   for (char letter : argument.substr(1)) {
     switch (letter) {
@@ -31,16 +33,18 @@ OptionFlags read_option_argument(std::string_view argument, OutputStream& out, c
       case 'l': options |= OPT_LOWERCASE; break;
       case 'r': options |= OPT_NO_RECURSE; break;
       case 's': options |= OPT_SORT; break;
-      default: out.write(format.message_line(std::string(INVALID_OPTION_PREFIX) + letter + std::string(INVALID_OPTION_SUFFIX))); break;
+      default: messages += (format.message_line(std::string(INVALID_OPTION_PREFIX) + letter + std::string(INVALID_OPTION_SUFFIX))); break;
     }
   }
   return options;
 }
 
-void capture_current_directory(std::string& captured, OutputStream& out, const ListingFormat& format) {
+/// `print_message`: the line about a failure goes to `out` too, not only to standard error.
+void capture_current_directory(std::string& captured, OutputStream& out, const ListingFormat& format,
+                               bool print_message) {
   SystemError error = get_current_directory(captured);
   if (error == 0) return;
-  out.write(format.message_line(NO_CURRENT_DIRECTORY_MESSAGE));
+  if (print_message) out.write(format.message_line(NO_CURRENT_DIRECTORY_MESSAGE));
   out.write_error("Error encounterd with _getcwd: : " + describe_error(error) + "\n");
   // With no earlier directory to fall back on, paths are taken from here.
   if (captured.empty()) captured.assign(1, '.');
@@ -60,17 +64,26 @@ class Run {
   ExitStatus list_all() {
     OptionFlags options = 0;
     std::string captured_directory;
+    unsigned group = 0;
     for (size_t position = 0; position < arguments_.size(); ++position) {
+      std::string messages;
       if (arguments_[position].starts_with('-')) {
-        options = read_option_argument(arguments_[position], out_, format_);
+        options = read_option_argument(arguments_[position], messages, format_);
         ++position;
       }
       const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
       if (PathArgumentProblem problem = check_path_argument(path); problem.status != EXIT_COMPLETE) {
+        out_.write(messages);
         out_.write(format_.message_line(problem.message));
         return problem.status;
       }
-      capture_current_directory(captured_directory, out_, format_);
+      // A part opens each group with its shard's line; the lines that name no
+      // file come from the first shard alone, so a merge holds each once.
+      if (settings_.shard)
+        out_.write(shard_line(settings_.format, {.index = settings_.shard->index, .count = settings_.shard->count,
+                                                 .group = ++group, .sorted = (options & OPT_SORT) != 0}));
+      if (prints_messages()) out_.write(messages);
+      capture_current_directory(captured_directory, out_, format_, prints_messages());
       ResolvedPath resolved =
           resolve_path_argument(*path, captured_directory, native_path_style(), get_drive_directory);
       if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
@@ -94,6 +107,8 @@ class Run {
     incomplete_ = incomplete_ || tally.incomplete;
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
   }
+
+  bool prints_messages() const { return !settings_.shard || settings_.shard->prints_messages(); }
 
   const std::vector<std::string>& arguments_;
   const Settings& settings_;

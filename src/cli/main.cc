@@ -2,6 +2,7 @@
 // line to the mode they select, or prints the usage text; the one place that
 // catches exhausted memory and reports a failed output.
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/mode_arguments.h"
+#include "cli/output_file.h"
 #include "cli/version.h"
 #include "format/output.h"
 #include "platform/platform.h"
@@ -28,13 +30,10 @@ void print_usage(OutputStream& out) {
   out.write("\n      The option '-a' is designed for converting Unix LF characters\n");
 }
 
+// Before the output stream exists there is no status line to keep clear.
+void write_error_text(std::string_view text) { write_standard_error(text.data(), text.size()); }
 
-ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out, Activity& activity) {
-  const CommandLine command_line = read_command_line(all_arguments);
-  if (!command_line.error.empty()) {
-    out.write_error(command_line.error);
-    return EXIT_BAD_LONG_OPTION;
-  }
+ExitStatus run(const CommandLine& command_line, OutputStream& out, Activity& activity) {
   const Settings& settings = command_line.settings;
   if (settings.progress && standard_error_is_terminal()) out.show_progress();
   const std::vector<std::string>& arguments = command_line.group_arguments;
@@ -46,6 +45,7 @@ ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out,
     case Mode::version: out.write("verlix " + std::string(VERLIX_VERSION) + "\n"); return EXIT_COMPLETE;
     case Mode::compare: return run_compare(settings, arguments, out);
     case Mode::check: return run_check(settings, arguments, out);
+    case Mode::merge: return run_merge(arguments, out);
     case Mode::listing: break;
   }
   if (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-'))) {
@@ -59,13 +59,33 @@ ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out,
 
 int main(int argc, char** argv) {
   prepare_process();
-  OutputStream out(standard_output_is_terminal());
   Activity activity;
-  int status;
-  // The standard containers report exhausted memory by throwing; this is the
-  // one place that catches it, so what was printed still goes out.
+  CommandLine command_line;
+  // The standard containers report exhausted memory by throwing; these are
+  // the places that catch it, so what was printed still goes out.
   try {
-    status = run(command_line_arguments(argc, argv), out, activity);
+    command_line = read_command_line(command_line_arguments(argc, argv));
+  } catch (const std::bad_alloc&) {
+    write_error_text("verlix: out of memory while starting\n");
+    exit_process(EXIT_OUT_OF_MEMORY);
+  }
+  if (!command_line.error.empty()) {
+    write_error_text(command_line.error);
+    exit_process(EXIT_BAD_LONG_OPTION);
+  }
+  const Settings& settings = command_line.settings;
+  std::optional<OutputFile> file;
+  if (!settings.output.empty()) {
+    file = output_file_for(settings.output, settings.shard.value_or(Shard{}), native_path_style());
+    if (SystemError error = redirect_standard_output(file->partial)) {
+      write_error_text("verlix: can't write " + file->partial + ": " + describe_error(error) + "\n");
+      exit_process(EXIT_WRITE_ERROR);
+    }
+  }
+  OutputStream out(standard_output_is_terminal());
+  int status;
+  try {
+    status = run(command_line, out, activity);
   } catch (const std::bad_alloc&) {
     status = EXIT_OUT_OF_MEMORY;
   }
@@ -76,9 +96,11 @@ int main(int argc, char** argv) {
   } else if (out.failed()) {
     // A reader that closed the pipe wants no more output and no complaint about it.
     if (!is_reader_gone(out.error())) {
-      out.write_error("verlix: error writing to standard output: " + describe_error(out.error()) + "\n");
+      out.write_error("verlix: error writing to " + (file ? file->partial : std::string("standard output")) + ": " +
+                      describe_error(out.error()) + "\n");
     }
     status = EXIT_WRITE_ERROR;
   }
+  if (file) status = finish_output_file(*file, settings.mode, status);
   exit_process(status);
 }

@@ -34,6 +34,9 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
 /// --check [-a] LIST
 ExitStatus run_check(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out);
 
+/// --merge PART...
+ExitStatus run_merge(const std::vector<std::string>& parts, OutputStream& out);
+
 /// The long options, for --help after the usage text.
 extern const char* const LONG_OPTIONS_HELP;
 

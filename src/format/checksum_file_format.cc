@@ -1,5 +1,6 @@
 #include "format/checksum_file_format.h"
 
+#include "format/line_texts.h"
 #include "format/report_line.h"
 
 FormattedLine ChecksumFileFormat::file_line(const ChecksumResult& result, std::string_view name,
@@ -19,5 +20,5 @@ FormattedLine ChecksumFileFormat::no_match_line(std::string_view pattern, std::s
 }
 
 std::optional<FormattedLine> ChecksumFileFormat::special_file_line(std::string_view name) const {
-  return FormattedLine::in_report(std::string(1, comment_mark()).append(" not a regular file, left out: ").append(name) + "\n");
+  return FormattedLine::in_report(std::string(1, comment_mark()).append(SPECIAL_FILE_COMMENT).append(name) + "\n");
 }

@@ -54,6 +54,10 @@ inline constexpr std::string_view BSD_TAG_MIDDLE = ") = ";
 /// In either form, a line that begins with it is a comment.
 inline constexpr char COREUTILS_COMMENT = '#';
 
+/// After the comment mark of SFV or BSD tags: the comment that stands for a
+/// FIFO, socket or device, which other tools would open and wait on.
+inline constexpr std::string_view SPECIAL_FILE_COMMENT = " not a regular file, left out: ";
+
 // --- JSON lines: the keys of a file's object that are read back -------------------
 
 inline constexpr std::string_view JSON_PATH_KEY = "path";

@@ -32,6 +32,9 @@ struct ListedFiles {
 // Reads every line; reports and drops the malformed ones.
 ListedFiles read_lines(const CheckRequest& request, ListForm form, CheckTally& tally, OutputStream& out) {
   ListedFiles files;
+  // The lines that name no file to check belong to the first shard.
+  CheckTally ignored;
+  CheckTally& counts = request.shard.prints_messages() ? tally : ignored;
   std::string_view text = request.text;
   for (size_t number = 1; !text.empty(); ++number) {
     // A list written on Windows ends its lines in CR LF; a CR of a name is escaped.
@@ -40,12 +43,13 @@ ListedFiles read_lines(const CheckRequest& request, ListForm form, CheckTally& t
     switch (listed.kind) {
       case ListedKind::ignored: break;
       case ListedKind::not_checkable:
-        ++tally.not_checkable;
+        ++counts.not_checkable;
         if (!listed.path.empty()) files.named_only.push_back(std::move(listed.path));
         break;
       case ListedKind::malformed:
-        ++tally.malformed;
-        out.write_error(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
+        ++counts.malformed;
+        if (&counts == &tally)
+          out.write_error(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
         break;
       case ListedKind::file:
       case ListedKind::empty_file: files.entries.push_back({std::move(listed), number}); break;
@@ -179,7 +183,12 @@ class ListCheck {
   // Finds the file the line names and queues its checksum; the verdict is
   // given in the line's turn.
   void check(const ListedLine& listed, OrderedChecksums& checksums) {
-    if (is_excluded(listed)) {
+    const bool excluded = is_excluded(listed);
+    if (!request_.shard.holds(below_top(listed), request_.style)) {
+      if (!excluded) ++tally_.other_shards;
+      return;
+    }
+    if (excluded) {
       ++tally_.excluded;
       return;
     }

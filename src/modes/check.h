@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "match/exclusions.h"
 #include "format/output.h"
+#include "modes/shard.h"
 
 /// How the audit walks the tree the list covers.
 struct NewFileSearch {
@@ -45,6 +46,10 @@ struct CheckRequest {
   /// directory all of a listing's paths share.
   std::optional<NewFileSearch> new_files;
   std::string list_path;  ///< the list's own absolute path, which the audit never calls new; empty: none
+  /// The lines checked: those whose files' paths, taken as for exclusions,
+  /// fall to the shard. The first shard alone counts and reports the lines
+  /// that name no file to check.
+  Shard shard;
 };
 
 struct CheckTally {
@@ -61,6 +66,7 @@ struct CheckTally {
   uint64_t malformed = 0;
   uint64_t excluded = 0;            ///< lines of files that an exclusion leaves out, not checked
   uint64_t excluded_from_walk = 0;  ///< entries of the audit's walk that an exclusion left out
+  uint64_t other_shards = 0;        ///< lines of files that other shards check
   /// The root, or the tree the audit walks, can't be opened: nothing was checked.
   bool directory_not_found = false;
 

@@ -141,8 +141,9 @@ std::string hex(uint32_t crc) {
 
 class TreeCompare {
  public:
-  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out, unsigned threads)
-      : a_(a), b_(b), mode_(mode), out_(out), checksums_(threads), walk_at_once_(threads > 1),
+  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out, unsigned threads,
+              const Shard& shard)
+      : a_(a), b_(b), mode_(mode), out_(out), checksums_(threads), walk_at_once_(threads > 1), shard_(shard),
         order_{a.style == PathStyle::windows}, separator_(separator_of(a.style)) {}
 
   CompareTally run() {
@@ -240,6 +241,11 @@ class TreeCompare {
     }
     std::erase_if(events, [&](const Event& event) {
       return event.kind == EventKind::only && other(event.side).is_covered(event.path, order_);
+    });
+    // Every shard sees the whole trees, so each decides each line as one run would.
+    std::erase_if(events, [&](const Event& event) {
+      return event.kind == EventKind::unreadable_directory ? !shard_.prints_messages()
+                                                           : !shard_.holds(event.path, a_.request.style);
     });
     std::stable_sort(events.begin(), events.end(),
                      [&](const Event& x, const Event& y) { return order_.compare(x.path, y.path) < 0; });
@@ -380,6 +386,7 @@ class TreeCompare {
   OutputStream& out_;
   OrderedChecksums checksums_;
   bool walk_at_once_;  ///< with threads to spare, the two trees are walked at once as well
+  Shard shard_;
   PathOrder order_;
   char separator_;
   CompareTally tally_;
@@ -389,8 +396,8 @@ class TreeCompare {
 }  // namespace
 
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           unsigned threads) {
+                           unsigned threads, const Shard& shard) {
   // A tree on a rotational disk has the files read one at a time on both sides.
   const unsigned count = std::min(thread_count(threads, a.directory), thread_count(threads, b.directory));
-  return TreeCompare(a, b, mode, out, count).run();
+  return TreeCompare(a, b, mode, out, count, shard).run();
 }

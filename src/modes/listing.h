@@ -5,6 +5,7 @@
 #include "checksum/checksum_file.h"
 #include "format/listing_format.h"
 #include "format/output.h"
+#include "modes/shard.h"
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
@@ -14,6 +15,7 @@ struct ListingRequest {
   bool lowercase = false;  ///< print the paths lowercased
   bool sorted = false;     ///< collect the files and print them in the order of their lowercased paths
   OutputFormat format = OutputFormat::plain;
+  Shard shard;  ///< the files listed; every name is walked
 };
 
 struct ListingTally {

@@ -163,8 +163,8 @@ class Walk {
     // remaining files; where that fails they are opened by their full paths.
     if (current_frame_ != frame_index) open_current(frame.path, frame_index);
     std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
-    return consumer_.take_file(
-        {frame.path, frame.name_of(entry), std::move(directory), entry.kind, entry.stamp, entry.stamp_known});
+    return consumer_.take_file({frame.path, frame.name_of(entry), frame.start.path_length, std::move(directory),
+                                entry.kind, entry.stamp, entry.stamp_known});
   }
 
   SystemError open_current(const std::string& path, size_t frame) {

@@ -652,6 +652,33 @@ def same_as_linux_case(run, base, root, tree, linux_verlix):
                (sorted(linux.decode().splitlines()), b"", 0))
 
 
+def shards_case(run, base, root, tree, linux_verlix):
+    """Three shards write their parts with --output (CR LF, as redirected), the
+    merge of the parts is the sorted listing, and with the Linux build at
+    hand each shard holds the files the Linux build's shard of that number holds."""
+    for index in range(3):
+        subprocess.run(run.command(["--shard", f"{index}/3", "--output", "part-{shard}.lst", "-s", tree]), cwd=base,
+                       capture_output=True, timeout=120, check=True)
+    parts = [f"part-{index}.lst" for index in range(3)]
+    leftovers = [name for name in os.listdir(base) if name.endswith(".partial")]
+    run.expect("parts are put in place whole", (sorted(name for name in os.listdir(base) if name in parts),
+                                                leftovers, 0), (parts, [], 0))
+    run.case("the merge of the parts is the sorted listing", ["--merge", *parts], base,
+             HEADER + listing(SORTED_LISTING, tree))
+    run.case("a run that ends part-way leaves nothing under the name of --output",
+             ["--output", "x.lst", tree + "a.txt", "-a"], base, "", 4,
+             "verlix: x.lst is not written, as the run did not come to its end (status 4)\n")
+    if not linux_verlix:
+        return
+    for index, part in enumerate(parts):
+        with open(os.path.join(base, part), "rb") as f:
+            windows = f.read().decode().replace("\r\n", "\n").replace(tree.lower(), root.lower() + "/")
+        linux = subprocess.run([linux_verlix, "--shard", f"{index}/3", "-s", root + "/"], cwd=base,
+                               capture_output=True, timeout=120).stdout.decode()
+        run.expect(f"shard {index} holds the files the Linux build's shard {index} holds",
+                   (sorted(windows.replace("\\", "/").splitlines()), b"", 0), (sorted(linux.splitlines()), b"", 0))
+
+
 def main():
     wine, exe = sys.argv[1], os.path.abspath(sys.argv[2])
     linux_verlix = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
@@ -669,6 +696,7 @@ def main():
         compare_cases(run, pair)
         # The check writes its lists into the pair's folders, so it comes after the compare.
         check_cases(run, pair)
+        shards_case(run, base, root, tree, linux_verlix)
         if linux_verlix:
             same_as_linux_case(run, base, root, tree, linux_verlix)
     print(f"end_to_end_windows: {run.cases - run.failures} of {run.cases} cases passed")

@@ -289,6 +289,20 @@ TEST(Platform, CurrentDirectoryCanBeReadAndSet) {
   EXPECT_NE(change_directory(scratch.path("missing")), 0);
 }
 
+TEST(Platform, ReadsTheEnvironmentAndRemovesFiles) {
+  std::string value = "kept";
+  EXPECT_FALSE(environment_variable("VERLIX_SURELY_NOT_SET_ANYWHERE", value));
+  EXPECT_EQ(value, "kept");
+  // Every test runner, Wine's included, starts its programs with a search path.
+  ASSERT_TRUE(environment_variable("PATH", value));
+  EXPECT_FALSE(value.empty());
+  ScratchDirectory scratch;
+  scratch.file("gone", "x");
+  EXPECT_EQ(remove_file(scratch.path("gone")), 0);
+  EXPECT_FALSE(fs::exists(scratch.root() / "gone"));
+  EXPECT_NE(remove_file(scratch.path("gone")), 0);
+}
+
 TEST(Platform, DescribesErrorsInWords) {
   ScratchDirectory scratch;
   FileHandle file;
