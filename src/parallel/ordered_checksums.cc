@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "checksum/crc32_combine.h"
-
 namespace {
 
 // Enough that workers go on past a large file whose line is awaited, few
@@ -14,10 +12,6 @@ constexpr size_t SLOTS_PER_WORKER = 128;
 // Jobs are handed to the workers this many at a time: one wake-up for each
 // rather than for every file.
 constexpr uint64_t PUBLISH_BATCH = 16;
-
-// Files from this size on are read in pieces by several workers at once.
-constexpr uint64_t SPLIT_MIN_SIZE = 16 << 20;
-constexpr uint64_t PIECE_SIZE = 4 << 20;
 
 }  // namespace
 
@@ -128,64 +122,45 @@ bool OrderedChecksums::find_work() {
   next_take_ = std::max(next_take_, next_handle_);
   if (stopping_ || next_take_ < next_submit_) return true;
   for (const SplitFile* split : split_files_)
-    if (split->next_piece < split->pieces) return true;
+    if (split->next_piece < split->plan.count) return true;
   return false;
+}
+
+ChecksumResult OrderedChecksums::checksum_job(const FileJob& job, Checksummer& checksummer) {
+  const FileToRead to_read{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
+  FileChecksum file(to_read, job.mode);
+  while (!file.finished()) {
+    const PiecePlan plan = file.plan_pass(worker_count_);
+    if (plan.count == 0) {
+      file.read_pass(checksummer);
+    } else {
+      read_in_pieces(file, plan, checksummer);
+    }
+  }
+  return file.result();
+}
+
+void OrderedChecksums::read_in_pieces(FileChecksum& file, const PiecePlan& plan, Checksummer& checksummer) {
+  SplitFile split{file, plan, std::vector<PieceCrc>(plan.count)};
+  std::unique_lock lock(mutex_);
+  split_files_.push_back(&split);
+  work_ready_.notify_all();
+  while (split.next_piece < plan.count) checksum_piece(split, split.next_piece++, checksummer, lock);
+  std::erase(split_files_, &split);
+  piece_done_.wait(lock, [&] { return split.pieces_done == plan.count; });
+  lock.unlock();
+  file.end_pieced_pass(plan, split.results, split.error);
 }
 
 void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer,
                                       std::unique_lock<std::mutex>& lock) {
-  const uint64_t offset = piece * PIECE_SIZE;
-  const uint64_t length = std::min(PIECE_SIZE, split.size - offset);
-  Checksummer::TextPiece result;
+  PieceCrc result;
   lock.unlock();
-  SystemError error = 0;
-  if (split.mode == ChecksumMode::text) {
-    error = checksummer.checksum_text_range(split.file, offset, length, result);
-  } else {
-    error = checksummer.checksum_range(split.file, offset, length, result.crc, result.got);
-    result.counted = result.got;
-  }
+  const SystemError error = split.file.read_piece(checksummer, split.plan, piece, result);
   lock.lock();
   split.results[piece] = result;
   if (error != 0) split.error = error;
-  if (++split.pieces_done == split.pieces) piece_done_.notify_all();
-}
-
-// The pieces are read at their offsets, so the change check compares the
-// file's stamp before the first and after the last; a file that changed, or
-// whose pieces came up short, is read once more in one pass, as any other.
-bool OrderedChecksums::read_in_pieces(FileHandle file, const FileStamp& before, ChecksumMode mode,
-                                      Checksummer& checksummer, uint32_t& crc) {
-  if (worker_count_ < 2 || before.size < SPLIT_MIN_SIZE) return false;
-  SplitFile split;
-  split.file = file;
-  split.mode = mode;
-  split.size = before.size;
-  split.pieces = static_cast<size_t>((split.size + PIECE_SIZE - 1) / PIECE_SIZE);
-  split.results.resize(split.pieces);
-  std::unique_lock lock(mutex_);
-  split_files_.push_back(&split);
-  work_ready_.notify_all();
-  while (split.next_piece < split.pieces) checksum_piece(split, split.next_piece++, checksummer, lock);
-  std::erase(split_files_, &split);
-  piece_done_.wait(lock, [&] { return split.pieces_done == split.pieces; });
-  lock.unlock();
-
-  // Joined in order up to the piece whose Ctrl-Z ends the text; each piece
-  // before it must have delivered all its bytes.
-  uint32_t joined = 0;
-  bool complete = split.error == 0;
-  for (size_t piece = 0; piece < split.pieces; ++piece) {
-    const Checksummer::TextPiece& result = split.results[piece];
-    joined = crc32_combine(joined, result.crc, result.counted);
-    if (result.ends_text) break;
-    complete = complete && result.got == std::min(PIECE_SIZE, split.size - piece * PIECE_SIZE);
-  }
-  FileStamp after;
-  bool regular = false;
-  if (!complete || look_at_file(file, after, regular) != 0 || !regular || after != before) return false;
-  crc = joined;
-  return true;
+  if (++split.pieces_done == split.plan.count) piece_done_.notify_all();
 }
 
 void OrderedChecksums::work() {
@@ -203,7 +178,7 @@ void OrderedChecksums::work() {
     if (stopping_) return;
     // Pieces of a large file first: its owner waits for them.
     auto split = std::find_if(split_files_.begin(), split_files_.end(),
-                              [](const SplitFile* file) { return file->next_piece < file->pieces; });
+                              [](const SplitFile* file) { return file->next_piece < file->plan.count; });
     if (split != split_files_.end()) {
       SplitFile& file = **split;
       checksum_piece(file, file.next_piece++, *checksummer, lock);
@@ -214,8 +189,7 @@ void OrderedChecksums::work() {
     FileJob& job = slot.job;
     lock.unlock();
     try {
-      const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
-      slot.result = checksummer->checksum_file(file, job.mode, this);
+      slot.result = checksum_job(job, *checksummer);
       // The directory closes when its last file has been read.
       job.directory.reset();
     } catch (const std::bad_alloc&) {

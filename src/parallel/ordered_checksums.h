@@ -36,7 +36,7 @@ using OutcomeHandler = std::function<bool(const ChecksumResult&)>;
 /// Something to do in its turn that needs no checksum (a message); false stops the run.
 using TurnAction = std::function<bool()>;
 
-class OrderedChecksums : private PieceReader {
+class OrderedChecksums {
  public:
   /// Checksums on `threads` worker threads; with one (or 0), on the
   /// submitting thread itself as each job comes, with no hand-off at all.
@@ -64,16 +64,14 @@ class OrderedChecksums : private PieceReader {
     ChecksumResult result;
   };
 
-  /// A large file being checksummed in pieces; lives on its owner's stack.
+  /// A pass over a large file, cut into pieces that idle workers help with;
+  /// lives on the stack of the worker that owns the file.
   struct SplitFile {
-    FileHandle file;
-    ChecksumMode mode = ChecksumMode::binary;
-    uint64_t size = 0;
-    size_t pieces = 0;
+    const FileChecksum& file;
+    const PiecePlan& plan;
+    std::vector<PieceCrc> results;
     size_t next_piece = 0;
     size_t pieces_done = 0;
-    /// Binary pieces count their bytes as read and never end the text.
-    std::vector<Checksummer::TextPiece> results;
     SystemError error = 0;
   };
 
@@ -81,10 +79,13 @@ class OrderedChecksums : private PieceReader {
   /// Makes the slots filled so far visible to the workers.
   void publish();
   bool find_work();
+  /// Checksums the file of `job` on a worker, without the lock.
+  ChecksumResult checksum_job(const FileJob& job, Checksummer& checksummer);
+  /// Reads the pieces of one pass of `file` with the idle workers' help, and
+  /// has the checksum join them.
+  void read_in_pieces(FileChecksum& file, const PiecePlan& plan, Checksummer& checksummer);
   // Reads piece `piece` of `split` without the lock; records it with the lock held.
   void checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
-  bool read_in_pieces(FileHandle file, const FileStamp& before, ChecksumMode mode, Checksummer& checksummer,
-                      uint32_t& crc) override;
   // Handles the jobs that are done, in order; waits for the next one while
   // `until_free` slots are not yet free, or, with `all`, until none is left.
   void handle_done(size_t until_free, bool all);
