@@ -105,7 +105,7 @@ void checksum_a_file(benchmark::State& state) {
   const ChecksumMode mode = state.range(0) ? ChecksumMode::text : ChecksumMode::binary;
   Checksummer checksummer;
   FileToRead file;
-  file.name = path;
+  file.path = path;
   file.stamp.size = text_with(false).size();
   for (auto _ : state) benchmark::DoNotOptimize(checksummer.checksum_file(file, mode));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text_with(false).size()));

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "checksum/ascii_crc.h"
 #include "checksum/crc32.h"
@@ -16,8 +15,8 @@ void update_crc(void* crc, const uint8_t* bytes, size_t size) {
 }
 
 SystemError open_for_reading(const FileToRead& file, FileHandle& handle) {
-  if (file.directory != nullptr) return open_file(*file.directory, file.name, handle);
-  return open_file_at_path(std::string(file.name), handle);
+  if (file.directory != nullptr) return open_file(*file.directory, file.name(), handle);
+  return open_file_at_path(file.path, handle);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "checksum/checksum_result.h"
@@ -14,13 +15,19 @@
 
 enum class ChecksumMode { binary, text };
 
-/// A file to checksum, as the walk found it.
+/// A file to checksum. It owns all it needs, so it can outlive the walk's
+/// record of the file.
 struct FileToRead {
-  const Directory* directory = nullptr;  ///< open, to open `name` in; null: `name` is a full path
-  std::string_view name;
+  /// Open, holding the file, which then opens by its name there; null: it
+  /// opens by its full path. The directory stays open while this is held.
+  std::shared_ptr<Directory> directory;
+  std::string path;       ///< the file's full path
+  size_t name_start = 0;  ///< where its own name begins in `path`, where `directory` is set
   EntryKind kind = EntryKind::file;
-  FileStamp stamp;              ///< as listed; its size, where known, is the size gate
+  FileStamp stamp;  ///< as listed; its size, where known, is the size gate
   StampKnown stamp_known = StampKnown::nothing;  ///< how much of `stamp` the listing gave
+
+  std::string_view name() const { return std::string_view(path).substr(name_start); }
 };
 
 /// What one pass over the whole file gave.

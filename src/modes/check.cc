@@ -71,7 +71,7 @@ bool has_upper_case(std::string_view text) {
 
 enum class Verdict { ok, failed, missing, ambiguous, unreadable };
 
-class ListingCheck {
+class ListingCheck final : private OutcomeHandler {
  public:
   ListingCheck(const CheckRequest& request, OutputStream& out, ProgressLine& progress)
       : request_(request), out_(out), progress_(progress),
@@ -79,7 +79,8 @@ class ListingCheck {
 
   CheckTally run() {
     format_ = detect_list_format(request_.text, request_.style);
-    std::vector<Entry> entries = read_lines(request_, format_, tally_);
+    entries_ = read_lines(request_, format_, tally_);
+    const std::vector<Entry>& entries = entries_;
     const char separator = request_.style == PathStyle::windows ? '\\' : '/';
     if (format_ == ListFormat::verlix_listing) {
       if (!request_.root.empty() || !request_.exclusions.empty())
@@ -93,13 +94,13 @@ class ListingCheck {
     // The first file's folder tells whether the files lie on a rotational disk.
     std::string first_folder;
     if (!entries.empty()) {
-      first_folder = target_of(entries.front().listed);
+      target_of(entries.front().listed, first_folder);
       first_folder.resize(first_folder.rfind(separator) + 1);
     }
     OrderedChecksums checksums(thread_count(request_.threads, first_folder));
-    for (const Entry& entry : entries) {
+    for (size_t index = 0; index < entries.size(); ++index) {
       if (out_.failed()) break;
-      check(entry.listed, checksums);
+      check(index, checksums);
     }
     checksums.finish();
     progress_.clear();
@@ -108,46 +109,57 @@ class ListingCheck {
   }
 
  private:
-  // The path the list means, with --root in place.
-  std::string target_of(const ListedLine& listed) const {
+  // Sets `target` to the path the list means, with --root in place.
+  void target_of(const ListedLine& listed, std::string& target) const {
+    const std::string_view path = listed.path;
     if (format_ == ListFormat::sfv) {
-      if (is_absolute_path(listed.path, request_.style)) return listed.path;
-      return (request_.root.empty() ? request_.list_folder : request_.root) + listed.path;
+      if (is_absolute_path(path, request_.style)) {
+        target.assign(path);
+      } else {
+        target.assign(request_.root.empty() ? request_.list_folder : request_.root).append(path);
+      }
+    } else if (request_.root.empty()) {
+      target.assign(path);
+    } else {
+      target.assign(request_.root).append(path.substr(top_length_));
     }
-    if (request_.root.empty()) return listed.path;
-    return request_.root + listed.path.substr(top_length_);
   }
 
-  // Finds the file the line names and queues its checksum; the verdict is
-  // given in the line's turn.
-  void check(const ListedLine& listed, OrderedChecksums& checksums) {
+  // Finds the file that line `index` names and queues its checksum; the
+  // verdict is given in the line's turn.
+  void check(size_t index, OrderedChecksums& checksums) {
+    const ListedLine& listed = entries_[index].listed;
     if (is_excluded(listed)) {
       ++tally_.excluded;
       return;
     }
-    std::string target = target_of(listed);
+    FileJob& job = checksums.new_job();
+    FileToRead& file = job.file;
+    target_of(listed, file.path);
     // What the list shows: SFV names as written, listed paths under the root.
-    std::string shown = format_ == ListFormat::sfv ? listed.path : target;
-    FileJob job;
-    job.name = std::move(target);
-    job.mode = request_.mode;
+    job.shown.assign(format_ == ListFormat::sfv ? std::string_view(listed.path) : std::string_view(file.path));
     if (lookup_) {
       size_t exact = request_.root.empty() ? 1 : request_.root.size();
-      FoundFile found = lookup_->find(job.name, exact);
+      FoundFile found = lookup_->find(file.path, exact);
       if (found.outcome != LookupOutcome::found) {
         const Verdict verdict = found.outcome == LookupOutcome::missing ? Verdict::missing : Verdict::ambiguous;
-        checksums.submit_action([this, shown = std::move(shown), verdict] { return report(shown, verdict, 0); });
+        checksums.submit_action([this, shown = job.shown, verdict] { return report(shown, verdict, 0); });
         return;
       }
-      job.name = std::move(found.path);
-      job.kind = found.kind;
+      file.path = std::move(found.path);
+      file.kind = found.kind;
     }
     // Any size but 0 has the file opened; the fresh look at it gives the real one.
-    job.stamp.size = 1;
-    folders_.place(job.directory, job.name);
-    checksums.submit(std::move(job), [this, shown = std::move(shown), &listed](const ChecksumResult& result) {
-      return judge(listed, shown, result);
-    });
+    file.stamp.size = 1;
+    folders_.place(file.path, file.directory, file.name_start);
+    job.mode = request_.mode;
+    job.handler = this;
+    job.item = index;
+    checksums.submit_job();
+  }
+
+  bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
+    return judge(entries_[job.item].listed, job.shown, result);
   }
 
   // A listed path below the listing's top directory, an SFV name as written.
@@ -198,6 +210,7 @@ class ListingCheck {
   OutputStream& out_;
   ProgressLine& progress_;
   ListFormat format_ = ListFormat::sfv;
+  std::vector<Entry> entries_;
   size_t top_length_ = 0;  ///< of the directory all of a listing's paths share, where needed
   std::optional<CaseBlindLookup> lookup_;
   FolderOfPaths folders_;  ///< lines in a row mostly name files of one folder

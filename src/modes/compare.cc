@@ -131,6 +131,19 @@ std::string hex(uint32_t crc) {
 }
 
 class TreeCompare {
+  // Takes the outcomes of the files of one side of the pairs.
+  class SideOutcomes final : public OutcomeHandler {
+   public:
+    SideOutcomes(TreeCompare& compare, Side side) : compare_(compare), side_(side) {}
+    bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
+      return compare_.take_outcome(side_, job.item, result);
+    }
+
+   private:
+    TreeCompare& compare_;
+    Side side_;
+  };
+
  public:
   TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
               ProgressLine& progress, unsigned threads)
@@ -251,16 +264,35 @@ class TreeCompare {
       return queue_line(differs("--------", a.stamp.size, "--------", b.stamp.size), a.path);
     }
     if (both_files && a.stamp.size == 0) return;
-    checksums_.submit(job(a_, a), [this, &a](const ChecksumResult& result) {
-      progress_.file_done(a.path, result.size);
+    const size_t pair = static_cast<size_t>(&a - a_.found.files.data());
+    queue_file(a_, a, outcomes_in_a_, pair);
+    queue_file(b_, b, outcomes_in_b_, pair);
+  }
+
+  // Queues the file of one side of the pair whose file in A is a_.found.files[pair].
+  void queue_file(Tree& tree, const TreeFile& file, OutcomeHandler& handler, size_t pair) {
+    FileJob& job = checksums_.new_job();
+    job.file.path.assign(tree.request.directory).append(file.path);
+    job.file.kind = file.kind;
+    job.file.stamp = file.stamp;
+    job.file.stamp_known = file.stamp_known;
+    tree.folders.place(job.file.path, job.file.directory, job.file.name_start);
+    job.mode = mode_;
+    job.handler = &handler;
+    job.item = pair;
+    checksums_.submit_job();
+  }
+
+  // A's outcome waits for B's, which comes right after it.
+  bool take_outcome(Side which, size_t pair, const ChecksumResult& result) {
+    const std::string& path = a_.found.files[pair].path;
+    progress_.file_done(path, result.size);
+    if (which == Side::a) {
       outcome_in_a_ = result;
       return true;
-    });
-    checksums_.submit(job(b_, b), [this, &a](const ChecksumResult& result) {
-      progress_.file_done(a.path, result.size);
-      report_pair(a.path, outcome_in_a_, result);
-      return !out_.failed();
-    });
+    }
+    report_pair(path, outcome_in_a_, result);
+    return !out_.failed();
   }
 
   void report_pair(const std::string& path, ChecksumResult result_a, ChecksumResult result_b) {
@@ -278,12 +310,6 @@ class TreeCompare {
     if (result_a.crc == result_b.crc && result_a.size == result_b.size) return;
     ++tally_.differ;
     print_line(differs(hex(result_a.crc).c_str(), result_a.size, hex(result_b.crc).c_str(), result_b.size), path);
-  }
-
-  FileJob job(Tree& tree, const TreeFile& file) const {
-    FileJob job{nullptr, tree.full_path(file.path), file.kind, file.stamp, file.stamp_known, mode_};
-    tree.folders.place(job.directory, job.name);
-    return job;
   }
 
   // Prints the line in its turn among those of the pairs still being read.
@@ -307,6 +333,8 @@ class TreeCompare {
   char separator_;
   CompareTally tally_;
   ChecksumResult outcome_in_a_;  ///< of the pair whose file in B is still to come
+  SideOutcomes outcomes_in_a_{*this, Side::a};
+  SideOutcomes outcomes_in_b_{*this, Side::b};
 };
 
 }  // namespace

@@ -18,21 +18,22 @@ bool ListingConsumer::print(std::string text) {
   });
 }
 
-bool ListingConsumer::list_file(FileJob job, std::string shown_path, std::string message_name) {
-  return checksums_.submit(
-      std::move(job),
-      [this, shown = std::move(shown_path), message = std::move(message_name)](const ChecksumResult& result) {
-        if (progress_ != nullptr) progress_->file_done(shown, result.size);
-        out_.write(format_.file_line(result, shown, message));
-        return !out_.failed();
-      });
+bool ListingConsumer::list_file(FileJob& job) {
+  job.handler = this;
+  return checksums_.submit_job();
+}
+
+bool ListingConsumer::take_outcome(const FileJob& job, const ChecksumResult& result) {
+  if (progress_ != nullptr) progress_->file_done(job.shown, result.size);
+  out_.write(format_.file_line(result, job.shown, messages_show_the_path_ ? std::string_view(job.shown) : job.file.name()));
+  return !out_.failed();
 }
 
 bool UnsortedReport::take_file(const FileRecord& record) {
-  std::string path(record.directory_path);
-  path.append(record.name);
-  FileJob job = file_job(record, path, mode());
-  if (lowercase_) path = ascii_lowercased(path);
+  FileJob& job = new_job();
+  fill_job(record, mode(), job);
+  job.shown.assign(job.file.path);
+  if (lowercase_) ascii_lowercase(job.shown);
   // The messages of unsorted listings name the file alone, as enumerated.
-  return list_file(std::move(job), std::move(path), std::string(record.name));
+  return list_file(job);
 }

@@ -5,7 +5,6 @@
 // thread count.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,7 +15,7 @@
 #include "format/progress_line.h"
 #include "walk/walk_directory.h"
 
-class ListingConsumer : public WalkConsumer {
+class ListingConsumer : public WalkConsumer, public OutcomeHandler {
  public:
   bool directory_missing(std::string_view directory) override;
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
@@ -27,25 +26,32 @@ class ListingConsumer : public WalkConsumer {
   void show_progress(ProgressLine* progress) { progress_ = progress; }
 
  protected:
-  /// Every line is written in `format`.
-  ListingConsumer(OutputStream& out, OrderedChecksums& checksums, ChecksumMode mode, const LineFormat& format)
-      : out_(out), checksums_(checksums), mode_(mode), format_(format) {}
+  /// Every line is written in `format`; `messages_show_the_path`: a file's
+  /// messages name it as its line would, else by its own name alone.
+  ListingConsumer(OutputStream& out, OrderedChecksums& checksums, ChecksumMode mode, const LineFormat& format,
+                  bool messages_show_the_path)
+      : out_(out), checksums_(checksums), mode_(mode), format_(format),
+        messages_show_the_path_(messages_show_the_path) {}
   ~ListingConsumer() = default;
 
-  /// Checksums the file of `job` and prints its line
-  /// with `shown_path`, or the message naming `message_name`. False once
+  /// The job to fill for the next file; list_file() queues it.
+  FileJob& new_job() { return checksums_.new_job(); }
+  /// Checksums the file of the job new_job() gave and prints its line with
+  /// the job's `shown` path, or the message naming the file. False once
   /// output has failed.
-  bool list_file(FileJob job, std::string shown_path, std::string message_name);
+  bool list_file(FileJob& job);
 
   ChecksumMode mode() const { return mode_; }
 
  private:
   bool print(std::string text);
+  bool take_outcome(const FileJob& job, const ChecksumResult& result) override;
 
   OutputStream& out_;
   OrderedChecksums& checksums_;
   ChecksumMode mode_;
   const LineFormat& format_;
+  bool messages_show_the_path_;
   ProgressLine* progress_ = nullptr;
 };
 
@@ -55,7 +61,7 @@ class UnsortedReport final : public ListingConsumer {
   /// `lowercase`: paths are printed lowercased.
   UnsortedReport(OutputStream& out, OrderedChecksums& checksums, ChecksumMode mode, bool lowercase,
                  const LineFormat& format)
-      : ListingConsumer(out, checksums, mode, format), lowercase_(lowercase) {}
+      : ListingConsumer(out, checksums, mode, format, false), lowercase_(lowercase) {}
 
   bool take_file(const FileRecord& record) override;
 

@@ -22,9 +22,13 @@ SfvWriter::SfvWriter(OutputStream& out, OrderedChecksums& checksums, ChecksumMod
     : out_(out), checksums_(checksums), mode_(mode), sorted_(sorted), top_(top) {}
 
 bool SfvWriter::take_file(const FileRecord& record) {
+  if (!sorted_) {
+    FileJob& job = checksums_.new_job();
+    fill_job(record, mode_, job);
+    return write_file(job);
+  }
   path_.assign(record.directory_path);
   path_.append(record.name);
-  if (!sorted_) return write_file(file_job(record, path_, mode_), std::string_view(path_).substr(top_.size()));
   out_of_memory_ = !files_.add(path_, record);
   return !out_of_memory_;
 }
@@ -42,8 +46,9 @@ bool SfvWriter::finish() {
   files_.order();
   bool writing = !out_.failed();
   for (size_t position = 0; writing && position < files_.count(); ++position) {
-    const FileNode& node = files_.node(position);
-    writing = write_file(SortedFileCollection::job_of(node, mode_), node.path_view().substr(top_.size()));
+    FileJob& job = checksums_.new_job();
+    SortedFileCollection::fill_job(files_.node(position), mode_, job);
+    writing = write_file(job);
   }
   // The jobs hold copies of the paths, so the collection can go once they are queued.
   writing = checksums_.finish() && writing;
@@ -58,7 +63,8 @@ bool SfvWriter::tell(std::string text) {
   });
 }
 
-bool SfvWriter::write_file(FileJob job, std::string_view name) {
+bool SfvWriter::write_file(FileJob& job) {
+  const std::string_view name = name_of(job);
   // A first ';' would make the line a comment, and a line end would split it.
   if (name.starts_with(';') || needs_escaping(name)) {
     incomplete_ = true;
@@ -66,17 +72,20 @@ bool SfvWriter::write_file(FileJob job, std::string_view name) {
                           name.starts_with(';') ? " can't be named in SFV: it begins with ';'"
                                                 : " can't be named in SFV: it holds a control character"));
   }
-  return checksums_.submit(
-      std::move(job), [this, name = std::string(name)](const ChecksumResult& result) {
-        if (result.outcome == CHECKSUM_OPEN_FAILED) {
-          write_error_text(unreadable_file_message(name));
-          incomplete_ = true;
-          return true;
-        }
-        // An empty file is listed with the CRC of nothing, as SFV tools list it.
-        char crc[16];
-        std::snprintf(crc, sizeof crc, " %08" PRIX32 "\n", result.outcome == CHECKSUM_OK ? result.crc : 0u);
-        out_.write(name + crc);
-        return !out_.failed();
-      });
+  job.handler = this;
+  return checksums_.submit_job();
+}
+
+bool SfvWriter::take_outcome(const FileJob& job, const ChecksumResult& result) {
+  if (result.outcome == CHECKSUM_OPEN_FAILED) {
+    write_error_text(unreadable_file_message(name_of(job)));
+    incomplete_ = true;
+    return true;
+  }
+  // An empty file is listed with the CRC of nothing, as SFV tools list it.
+  char crc[16];
+  std::snprintf(crc, sizeof crc, " %08" PRIX32 "\n", result.outcome == CHECKSUM_OK ? result.crc : 0u);
+  line_.assign(name_of(job)).append(crc);
+  out_.write(line_);
+  return !out_.failed();
 }

@@ -21,7 +21,7 @@ std::string sfv_header(std::string_view version);
 /// One path argument's part of the file: in walk order, or with `s` in the
 /// sorted listing's order with the names' case kept. Lines and messages go
 /// through `checksums` in that order.
-class SfvWriter final : public WalkConsumer {
+class SfvWriter final : public WalkConsumer, private OutcomeHandler {
  public:
   /// `sorted`: in the sorted listing's order; `top` the directory names are relative to.
   SfvWriter(OutputStream& out, OrderedChecksums& checksums, ChecksumMode mode, bool sorted, std::string_view top);
@@ -39,7 +39,11 @@ class SfvWriter final : public WalkConsumer {
   bool out_of_memory() const { return out_of_memory_; }
 
  private:
-  bool write_file(FileJob job, std::string_view name);
+  /// Queues the file of `job`, filled in place, unless its name can't be written.
+  bool write_file(FileJob& job);
+  bool take_outcome(const FileJob& job, const ChecksumResult& result) override;
+  /// The file's name in the SFV file: its path below the top directory.
+  std::string_view name_of(const FileJob& job) const { return std::string_view(job.file.path).substr(top_.size()); }
   /// Writes `text` on standard error in its turn.
   bool tell(std::string text);
 
@@ -49,7 +53,8 @@ class SfvWriter final : public WalkConsumer {
   bool sorted_;
   std::string top_;
   SortedFileCollection files_;
-  std::string path_;
+  std::string path_;  ///< reused for each collected file's path
+  std::string line_;  ///< reused for each file's line
   bool incomplete_ = false;
   bool out_of_memory_ = false;
 };

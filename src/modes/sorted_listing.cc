@@ -136,8 +136,12 @@ void SortedFileCollection::order() {
   }
 }
 
-FileJob SortedFileCollection::job_of(const FileNode& node, ChecksumMode mode) {
-  return {nullptr, std::string(node.path_view()), node.kind, node.stamp, node.stamp_known, mode};
+void SortedFileCollection::fill_job(const FileNode& node, ChecksumMode mode, FileJob& job) {
+  job.file.path.assign(node.path_view());
+  job.file.kind = node.kind;
+  job.file.stamp = node.stamp;
+  job.file.stamp_known = node.stamp_known;
+  job.mode = mode;
 }
 
 void SortedFileCollection::clear() {
@@ -163,9 +167,11 @@ bool SortedReport::report_sorted() {
   files_.order();
   bool writing = true;
   for (size_t position = 0; writing && position < files_.count(); ++position) {
-    const FileNode& node = files_.node(position);
-    std::string key = ascii_lowercased(node.path_view());
-    writing = list_file(SortedFileCollection::job_of(node, mode()), key, key);
+    FileJob& job = new_job();
+    SortedFileCollection::fill_job(files_.node(position), mode(), job);
+    job.shown.assign(job.file.path);
+    ascii_lowercase(job.shown);
+    writing = list_file(job);
   }
   writing = writing && finish();
   files_.clear();

@@ -31,19 +31,46 @@ OrderedChecksums::~OrderedChecksums() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-bool OrderedChecksums::submit(FileJob job, OutcomeHandler handle) {
+namespace {
+
+// Empties `job` for its next file; its strings keep their room.
+void empty(FileJob& job) {
+  job.file.directory.reset();
+  job.file.path.clear();
+  job.file.name_start = 0;
+  job.file.kind = EntryKind::file;
+  job.file.stamp = {};
+  job.file.stamp_known = StampKnown::nothing;
+  job.mode = ChecksumMode::binary;
+  job.handler = nullptr;
+  job.shown.clear();
+  job.item = 0;
+}
+
+}  // namespace
+
+FileJob& OrderedChecksums::new_job() {
+  FileJob* job = &inline_job_;
+  if (worker_count_ != 0) {
+    make_room();
+    job = &slots_[next_fill_ % slots_.size()].job;
+  }
+  empty(*job);
+  return *job;
+}
+
+bool OrderedChecksums::submit_job() {
   if (worker_count_ == 0) {
     if (stopped_) return false;
-    const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
-    const ChecksumResult result = inline_checksummer_->checksum_file(file, job.mode);
-    job.directory.reset();
-    stopped_ = !handle(result);
+    const ChecksumResult result = inline_checksummer_->checksum_file(inline_job_.file, inline_job_.mode);
+    inline_job_.file.directory.reset();
+    stopped_ = !inline_job_.handler->take_outcome(inline_job_, result);
     return !stopped_;
   }
-  Slot slot;
-  slot.job = std::move(job);
-  slot.handle = std::move(handle);
-  return queue(std::move(slot));
+  Slot& slot = slots_[next_fill_ % slots_.size()];
+  slot.action = nullptr;
+  slot.done = false;
+  return queue();
 }
 
 bool OrderedChecksums::submit_action(TurnAction action) {
@@ -52,20 +79,23 @@ bool OrderedChecksums::submit_action(TurnAction action) {
     stopped_ = !action();
     return !stopped_;
   }
-  Slot slot;
+  make_room();
+  Slot& slot = slots_[next_fill_ % slots_.size()];
+  empty(slot.job);
   slot.action = std::move(action);
   slot.done = true;
-  return queue(std::move(slot));
+  return queue();
 }
 
-bool OrderedChecksums::queue(Slot slot) {
-  if (next_fill_ - next_handle_ == slots_.size()) {
-    publish();
-    handle_done(1, false);
-  }
+void OrderedChecksums::make_room() {
+  if (next_fill_ - next_handle_ < slots_.size()) return;
+  publish();
+  handle_done(1, false);
+}
+
+bool OrderedChecksums::queue() {
   if (stopped_) return false;
   // Slots from next_submit_ on are this thread's alone until published.
-  slots_[next_fill_ % slots_.size()] = std::move(slot);
   ++next_fill_;
   if (next_fill_ - next_submit_ >= PUBLISH_BATCH) {
     publish();
@@ -110,9 +140,11 @@ void OrderedChecksums::handle_done(size_t until_free, bool all) {
     // A slot that is done is only read by others until it is handed back,
     // which happens under the lock.
     lock.unlock();
-    if (!stopped_) stopped_ = slot.action ? !slot.action() : !slot.handle(slot.result);
+    if (!stopped_) stopped_ = slot.action ? !slot.action() : !slot.job.handler->take_outcome(slot.job, slot.result);
     lock.lock();
-    slot = Slot{};
+    // The slot's strings keep their room for the job that fills it next.
+    slot.action = nullptr;
+    slot.job.file.directory.reset();
     ++next_handle_;
   }
 }
@@ -127,8 +159,7 @@ bool OrderedChecksums::find_work() {
 }
 
 ChecksumResult OrderedChecksums::checksum_job(const FileJob& job, Checksummer& checksummer) {
-  const FileToRead to_read{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
-  FileChecksum file(to_read, job.mode);
+  FileChecksum file(job.file, job.mode);
   while (!file.finished()) {
     const PiecePlan plan = file.plan_pass(worker_count_);
     if (plan.count == 0) {
@@ -191,7 +222,7 @@ void OrderedChecksums::work() {
     try {
       slot.result = checksum_job(job, *checksummer);
       // The directory closes when its last file has been read.
-      job.directory.reset();
+      job.file.directory.reset();
     } catch (const std::bad_alloc&) {
       lock.lock();
       out_of_memory_ = true;

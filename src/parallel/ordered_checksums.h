@@ -18,21 +18,31 @@
 #include "checksum/checksum_file.h"
 #include "platform/platform.h"
 
-/// A file to checksum. It owns everything it needs, so it can outlive the
-/// walk's record of the file.
+class OutcomeHandler;
+
+/// A file to checksum and what its handler needs in its turn. Jobs live in
+/// the pool's slots and are filled in place (see OrderedChecksums::new_job),
+/// so their strings keep the room they grew to: once they have, queueing a
+/// file allocates nothing.
 struct FileJob {
-  std::shared_ptr<Directory> directory;  ///< open until the file is read; null: `name` is a full path
-  std::string name;
-  EntryKind kind = EntryKind::file;
-  FileStamp stamp;
-  StampKnown stamp_known = StampKnown::nothing;
+  FileToRead file;
   ChecksumMode mode = ChecksumMode::binary;
+  OutcomeHandler* handler = nullptr;  ///< takes the outcome in the job's turn
+  std::string shown;                  ///< the file's name or path as the handler shows it
+  size_t item = 0;                    ///< the handler's own number for the job
 };
 
-/// What becomes of a job's outcome (a line printed, a verdict counted); runs
-/// on the submitting thread in the job's turn. False stops the run (its
-/// output failed): nothing after it is handled.
-using OutcomeHandler = std::function<bool(const ChecksumResult&)>;
+/// What becomes of a job's outcome (a line printed, a verdict counted).
+class OutcomeHandler {
+ public:
+  /// Runs on the submitting thread in the job's turn. False stops the run
+  /// (its output failed): nothing after it is handled.
+  virtual bool take_outcome(const FileJob& job, const ChecksumResult& result) = 0;
+
+ protected:
+  ~OutcomeHandler() = default;
+};
+
 /// Something to do in its turn that needs no checksum (a message); false stops the run.
 using TurnAction = std::function<bool()>;
 
@@ -46,10 +56,14 @@ class OrderedChecksums {
   OrderedChecksums(const OrderedChecksums&) = delete;
   OrderedChecksums& operator=(const OrderedChecksums&) = delete;
 
-  /// Queues a file whose outcome goes to `handle` in its turn; while the ring
-  /// is full, waits for the oldest jobs and handles them. False once a
-  /// handler stopped the run; from then on nothing more is handled.
-  bool submit(FileJob job, OutcomeHandler handle);
+  /// The job to fill for the next file, emptied, its strings keeping their
+  /// room; while the ring is full, waits for the oldest jobs and handles them
+  /// first. It is queued by submit_job(); a job not submitted is handed out again.
+  FileJob& new_job();
+  /// Queues the job new_job() gave, to be checksummed and handed to its
+  /// handler in its turn. False once a handler stopped the run; from then on
+  /// nothing more is handled.
+  bool submit_job();
   /// Queues `action` to run in its turn.
   bool submit_action(TurnAction action);
   /// Handles every job submitted; false once a handler stopped the run.
@@ -58,7 +72,6 @@ class OrderedChecksums {
  private:
   struct Slot {
     FileJob job;
-    OutcomeHandler handle;
     TurnAction action;  ///< set for a slot with no file
     bool done = false;
     ChecksumResult result;
@@ -75,7 +88,10 @@ class OrderedChecksums {
     SystemError error = 0;
   };
 
-  bool queue(Slot slot);
+  /// Waits, handling the oldest jobs, until the slot at next_fill_ is free.
+  void make_room();
+  /// Counts the slot at next_fill_ in, and hands a batch to the workers.
+  bool queue();
   /// Makes the slots filled so far visible to the workers.
   void publish();
   bool find_work();
@@ -93,6 +109,7 @@ class OrderedChecksums {
 
   const unsigned worker_count_;  ///< 0: jobs are checksummed as they come, with `inline_checksummer_`
   std::unique_ptr<Checksummer> inline_checksummer_;
+  FileJob inline_job_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable work_ready_;

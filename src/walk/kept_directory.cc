@@ -25,10 +25,10 @@ SystemError KeptDirectory::open(const std::string& path) {
   return 0;
 }
 
-void FolderOfPaths::place(std::shared_ptr<Directory>& directory, std::string& name) {
-  const size_t end = name.rfind(separator_);
+void FolderOfPaths::place(const std::string& path, std::shared_ptr<Directory>& directory, size_t& name_start) {
+  const size_t end = path.rfind(separator_);
   if (directory != nullptr || end == std::string::npos) return;
-  const std::string_view folder = std::string_view(name).substr(0, end + 1);
+  const std::string_view folder = std::string_view(path).substr(0, end + 1);
   if (folder != folder_) {
     folder_ = folder;
     // A folder that can't be opened leaves its files to be opened by their paths.
@@ -36,5 +36,5 @@ void FolderOfPaths::place(std::shared_ptr<Directory>& directory, std::string& na
   }
   if (!opened_ || !current_.may_be_kept()) return;
   directory = current_.get();
-  name.erase(0, end + 1);
+  name_start = end + 1;
 }
