@@ -8,6 +8,8 @@
 #include "modes/check.h"
 #include "format/listing_parser.h"
 #include "format/progress_line.h"
+#include "parallel/ordered_checksums.h"
+#include "parallel/thread_count.h"
 #include "support/path.h"
 
 namespace {
@@ -80,11 +82,13 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   request.mode = checksum_mode_of(options);
   request.quiet = settings.quiet;
   request.style = style;
-  request.threads = settings.threads;
   request.exclusions = Exclusions(settings.exclusions, style);
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);
-  CheckTally tally = check_listing(request, out, progress);
+  ListCheck check(request, out, progress);
+  // The folder of the list's first file tells whether the files lie on a rotational disk.
+  OrderedChecksums checksums(thread_count(settings.threads, check.first_folder()));
+  CheckTally tally = check.run(checksums);
   out.share_terminal_with(nullptr);
   if (tally.checked() == 0) {
     write_mode_error(request.list_name + " holds no line to check");

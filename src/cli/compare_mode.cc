@@ -1,5 +1,7 @@
 // --compare: resolves the two path arguments as a listing does and compares
 // the trees they select.
+#include <algorithm>
+
 #include "cli/listing_request.h"
 #include "cli/modes.h"
 #include "cli/path_argument.h"
@@ -7,6 +9,8 @@
 #include "platform/platform.h"
 #include "format/progress_line.h"
 #include "modes/compare.h"
+#include "parallel/ordered_checksums.h"
+#include "parallel/thread_count.h"
 
 ExitStatus run_compare(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
   OptionFlags options = 0;
@@ -38,10 +42,12 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
     requests[side].stamps_when_listed = true;
   }
+  // A tree on a rotational disk has the files read one at a time on both sides.
+  OrderedChecksums checksums(std::min(thread_count(settings.threads, requests[0].directory),
+                                      thread_count(settings.threads, requests[1].directory)));
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);
-  CompareTally tally =
-      compare_trees(requests[0], requests[1], checksum_mode_of(options), out, progress, settings.threads);
+  CompareTally tally = compare_trees(requests[0], requests[1], checksum_mode_of(options), out, progress, checksums);
   out.share_terminal_with(nullptr);
   if (tally.errors > 0) return EXIT_NOT_COMPARED;
   return tally.differ + tally.only_in_a + tally.only_in_b > 0 ? EXIT_DIFFERENT : EXIT_SAME;

@@ -1,6 +1,7 @@
 // The main routine: the usage text, or the header and one walk for each group
 // of an optional option argument and a path argument.
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,14 +125,15 @@ class Run {
  private:
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.directory = resolved.directory;
-    const unsigned threads = thread_count(settings_.threads, resolved.directory);
+    // One pool for the whole run, its thread count decided by where the
+    // first path argument lies.
+    if (!checksums_) checksums_.emplace(thread_count(settings_.threads, resolved.directory));
     // The names of an SFV file are relative to the directory its path argument names.
     const ListingRequest request =
         listing_request(settings_.format == OutputFormat::sfv ? enter_named_directory(resolved, native_path_style())
                                                               : resolved,
-                        options, settings_, exclusions_, threads);
-    OrderedChecksums checksums(threads);
-    const ListingTally tally = list_files(request, checksums, out_, &progress_, activity_.collecting);
+                        options, settings_, exclusions_, checksums_->threads());
+    const ListingTally tally = list_files(request, *checksums_, out_, &progress_, activity_.collecting);
     if (tally.out_of_memory) return EXIT_OUT_OF_MEMORY;
     incomplete_ = incomplete_ || tally.incomplete;
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
@@ -144,6 +146,7 @@ class Run {
   OutputStream& out_;
   Activity& activity_;
   ProgressLine progress_;
+  std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
   bool incomplete_ = false;  ///< an SFV file lacks a file
 };
 

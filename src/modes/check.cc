@@ -11,7 +11,6 @@
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
 #include "format/report_line.h"
-#include "parallel/thread_count.h"
 #include "support/path.h"
 
 namespace {
@@ -71,13 +70,13 @@ bool has_upper_case(std::string_view text) {
 
 enum class Verdict { ok, failed, missing, ambiguous, unreadable };
 
-class ListingCheck final : private OutcomeHandler {
- public:
-  ListingCheck(const CheckRequest& request, OutputStream& out, ProgressLine& progress)
-      : request_(request), out_(out), progress_(progress),
-        folders_(request.style == PathStyle::windows ? '\\' : '/') {}
+}  // namespace
 
-  CheckTally run() {
+class ListCheck::Checker final : private OutcomeHandler {
+ public:
+  Checker(const CheckRequest& request, OutputStream& out, ProgressLine& progress)
+      : request_(request), out_(out), progress_(progress),
+        folders_(request.style == PathStyle::windows ? '\\' : '/') {
     format_ = detect_list_format(request_.text, request_.style);
     entries_ = read_lines(request_, format_, tally_);
     const std::vector<Entry>& entries = entries_;
@@ -91,14 +90,16 @@ class ListingCheck final : private OutcomeHandler {
       for (const Entry& entry : entries) lowercased = lowercased && !has_upper_case(entry.listed.path);
       if (lowercased) lookup_.emplace();
     }
-    // The first file's folder tells whether the files lie on a rotational disk.
-    std::string first_folder;
     if (!entries.empty()) {
-      target_of(entries.front().listed, first_folder);
-      first_folder.resize(first_folder.rfind(separator) + 1);
+      target_of(entries.front().listed, first_folder_);
+      first_folder_.resize(first_folder_.rfind(separator) + 1);
     }
-    OrderedChecksums checksums(thread_count(request_.threads, first_folder));
-    for (size_t index = 0; index < entries.size(); ++index) {
+  }
+
+  const std::string& first_folder() const { return first_folder_; }
+
+  CheckTally run(OrderedChecksums& checksums) {
+    for (size_t index = 0; index < entries_.size(); ++index) {
       if (out_.failed()) break;
       check(index, checksums);
     }
@@ -214,11 +215,15 @@ class ListingCheck final : private OutcomeHandler {
   size_t top_length_ = 0;  ///< of the directory all of a listing's paths share, where needed
   std::optional<CaseBlindLookup> lookup_;
   FolderOfPaths folders_;  ///< lines in a row mostly name files of one folder
+  std::string first_folder_;
   CheckTally tally_;
 };
 
-}  // namespace
+ListCheck::ListCheck(const CheckRequest& request, OutputStream& out, ProgressLine& progress)
+    : checker_(std::make_unique<Checker>(request, out, progress)) {}
 
-CheckTally check_listing(const CheckRequest& request, OutputStream& out, ProgressLine& progress) {
-  return ListingCheck(request, out, progress).run();
-}
+ListCheck::~ListCheck() = default;
+
+const std::string& ListCheck::first_folder() const { return checker_->first_folder(); }
+
+CheckTally ListCheck::run(OrderedChecksums& checksums) { return checker_->run(checksums); }

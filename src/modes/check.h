@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "match/exclusions.h"
 #include "format/output.h"
 #include "format/progress_line.h"
+#include "parallel/ordered_checksums.h"
 
 struct CheckRequest {
   std::string_view text;    ///< the whole list
@@ -23,7 +25,6 @@ struct CheckRequest {
   ChecksumMode mode = ChecksumMode::binary;
   bool quiet = false;  ///< print only the lines that are not OK
   PathStyle style = PathStyle::posix;
-  unsigned threads = 0;  ///< that checksum the files, as --threads asks; 0: the machine decides
   /// Files left out, matched against their paths below the listing's top
   /// directory (an SFV file's names as written).
   Exclusions exclusions;
@@ -43,7 +44,27 @@ struct CheckTally {
   bool all_ok() const { return failed + missing + unreadable == 0; }
 };
 
-/// Checks every line of the list in order; prints the verdicts on `out`, a
-/// malformed line's number and the reason a file can't be read on standard
-/// error, and a summary there when any line was not OK.
-CheckTally check_listing(const CheckRequest& request, OutputStream& out, ProgressLine& progress);
+/// The check of one list, in two steps, so that the workers can be set up
+/// for where its files lie before the first is read.
+class ListCheck {
+ public:
+  /// Reads the lines of `request`'s list, printing a malformed line's number
+  /// on standard error.
+  ListCheck(const CheckRequest& request, OutputStream& out, ProgressLine& progress);
+  ~ListCheck();
+  ListCheck(const ListCheck&) = delete;
+  ListCheck& operator=(const ListCheck&) = delete;
+
+  /// The folder of the first file the list names, with --root in place;
+  /// empty when it names none.
+  const std::string& first_folder() const;
+
+  /// Checks every line in order, checksumming through `checksums`; prints the
+  /// verdicts on `out`, the reason a file can't be read on standard error,
+  /// and a summary there when any line was not OK.
+  CheckTally run(OrderedChecksums& checksums);
+
+ private:
+  class Checker;
+  std::unique_ptr<Checker> checker_;
+};

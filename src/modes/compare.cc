@@ -14,7 +14,6 @@
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
 #include "format/report_line.h"
-#include "parallel/thread_count.h"
 
 namespace {
 
@@ -146,8 +145,9 @@ class TreeCompare {
 
  public:
   TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-              ProgressLine& progress, unsigned threads)
-      : a_(a), b_(b), mode_(mode), out_(out), progress_(progress), checksums_(threads), walk_at_once_(threads > 1),
+              ProgressLine& progress, OrderedChecksums& checksums)
+      : a_(a), b_(b), mode_(mode), out_(out), progress_(progress), checksums_(checksums),
+        walk_at_once_(checksums.threads() > 1),
         order_{a.style == PathStyle::windows}, separator_(a.style == PathStyle::windows ? '\\' : '/') {}
 
   CompareTally run() {
@@ -327,7 +327,7 @@ class TreeCompare {
   ChecksumMode mode_;
   OutputStream& out_;
   ProgressLine& progress_;
-  OrderedChecksums checksums_;
+  OrderedChecksums& checksums_;
   bool walk_at_once_;  ///< with threads to spare, the two trees are walked at once as well
   PathOrder order_;
   char separator_;
@@ -340,8 +340,6 @@ class TreeCompare {
 }  // namespace
 
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           ProgressLine& progress, unsigned threads) {
-  // A tree on a rotational disk has the files read one at a time on both sides.
-  const unsigned count = std::min(thread_count(threads, a.directory), thread_count(threads, b.directory));
-  return TreeCompare(a, b, mode, out, progress, count).run();
+                           ProgressLine& progress, OrderedChecksums& checksums) {
+  return TreeCompare(a, b, mode, out, progress, checksums).run();
 }

@@ -9,6 +9,7 @@
 #include "checksum/checksum_file.h"
 #include "format/output.h"
 #include "format/progress_line.h"
+#include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
 struct CompareTally {
@@ -22,6 +23,7 @@ struct CompareTally {
 /// Compares the files that `a` and `b` select (their selections must agree;
 /// names pair ignoring case in the Windows style), read in `mode`. The
 /// directories the requests name are the tops the relative paths start from.
-/// `threads`, as --threads asks (0: the machine decides), checksum the files.
+/// The files are checksummed through `checksums`; with more than one thread
+/// there, the two trees are walked at once as well.
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           ProgressLine& progress, unsigned threads);
+                           ProgressLine& progress, OrderedChecksums& checksums);

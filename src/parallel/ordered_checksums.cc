@@ -105,17 +105,15 @@ bool OrderedChecksums::queue() {
 }
 
 void OrderedChecksums::publish() {
-  unsigned idle;
+  uint64_t wake;
   {
     std::lock_guard lock(mutex_);
+    // As many idle workers as there are new jobs: waking every one for a
+    // single job made a run of many path arguments slower the more threads it had.
+    wake = std::min<uint64_t>(idle_workers_, next_fill_ - next_submit_);
     next_submit_ = next_fill_;
-    idle = idle_workers_;
   }
-  if (idle > 1) {
-    work_ready_.notify_all();
-  } else if (idle == 1) {
-    work_ready_.notify_one();
-  }
+  for (uint64_t i = 0; i < wake; ++i) work_ready_.notify_one();
 }
 
 bool OrderedChecksums::finish() {

@@ -56,6 +56,9 @@ class OrderedChecksums {
   OrderedChecksums(const OrderedChecksums&) = delete;
   OrderedChecksums& operator=(const OrderedChecksums&) = delete;
 
+  /// How many threads checksum: 1 for the submitting thread alone.
+  unsigned threads() const { return worker_count_ == 0 ? 1 : worker_count_; }
+
   /// The job to fill for the next file, emptied, its strings keeping their
   /// room; while the ring is full, waits for the oldest jobs and handles them
   /// first. It is queued by submit_job(); a job not submitted is handed out again.

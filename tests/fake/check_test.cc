@@ -37,10 +37,14 @@ class Check : public FakeWalkTest {
     fs.errors.clear();
     OutputStream out(false);
     ProgressLine progress(false);
-    CheckRequest request{text, "list", folder, root, mode, quiet, PathStyle::posix, threads_,
+    CheckRequest request{text, "list", folder, root, mode, quiet, PathStyle::posix,
                          Exclusions(excluded, PathStyle::posix)};
     Checked checked;
-    checked.tally = check_listing(request, out, progress);
+    {
+      ListCheck check(request, out, progress);
+      OrderedChecksums checksums(threads_);
+      checked.tally = check.run(checksums);
+    }
     out.flush();
     checked.output = fs.output;
     checked.errors = fs.errors;

@@ -23,7 +23,10 @@ class Compare : public FakeWalkTest {
     WalkRequest b = walk_request({"/b/", pattern}, options, {}, {}, threads_);
     a.style = b.style = PathStyle::posix;
     a.stamps_when_listed = b.stamps_when_listed = true;
-    compare_trees(a, b, checksum_mode_of(options), out, progress, threads_);
+    {
+      OrderedChecksums checksums(threads_);
+      compare_trees(a, b, checksum_mode_of(options), out, progress, checksums);
+    }
     out.flush();
     expect_files_read_as_the_count_says();
     return fs.output;
