@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -16,10 +17,40 @@ constexpr uint64_t PUBLISH_BATCH = 16;
 }  // namespace
 
 // A single worker would only add the hand-off to the work of the one thread.
-OrderedChecksums::OrderedChecksums(unsigned threads)
-    : worker_count_(threads > 1 ? threads : 0), slots_(SLOTS_PER_WORKER * worker_count_) {
+OrderedChecksums::OrderedChecksums(unsigned threads) {
+  if (threads > 1) start_workers(threads);
   if (worker_count_ == 0) inline_checksummer_ = std::make_unique<Checksummer>();
-  for (unsigned i = 0; i < worker_count_; ++i) workers_.emplace_back([this] { work(); });
+}
+
+// A thread that can't start, for want of memory or of processes, costs the
+// run its share of the work, not the run: the workers that did start go on,
+// or, with none, the submitting thread checksums alone. Each worker's buffer
+// is taken here, so a worker never fails for want of one.
+void OrderedChecksums::start_workers(unsigned wanted) {
+  std::vector<std::unique_ptr<Checksummer>> checksummers;
+  try {
+    slots_.resize(SLOTS_PER_WORKER * wanted);
+    workers_.reserve(wanted);
+    checksummers.reserve(wanted);
+    for (unsigned i = 0; i < wanted; ++i) checksummers.push_back(std::make_unique<Checksummer>());
+  } catch (const std::bad_alloc&) {
+    checksummers.clear();
+  }
+  // The workers wait for the lock until the count and the slots are set.
+  std::lock_guard lock(mutex_);
+  for (const std::unique_ptr<Checksummer>& checksummer : checksummers) {
+    try {
+      workers_.emplace_back([this, mine = checksummer.get()] { work(*mine); });
+    } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+  }
+  worker_count_ = static_cast<unsigned>(workers_.size());
+  checksummers.resize(worker_count_);
+  checksummers_ = std::move(checksummers);
+  slots_.resize(SLOTS_PER_WORKER * worker_count_);
 }
 
 OrderedChecksums::~OrderedChecksums() {
@@ -192,14 +223,8 @@ void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksumme
   if (++split.pieces_done == split.plan.count) piece_done_.notify_all();
 }
 
-void OrderedChecksums::work() {
-  std::unique_ptr<Checksummer> checksummer(new (std::nothrow) Checksummer);
+void OrderedChecksums::work(Checksummer& checksummer) {
   std::unique_lock lock(mutex_);
-  if (checksummer == nullptr) {
-    out_of_memory_ = true;
-    job_done_.notify_one();
-    return;
-  }
   while (true) {
     ++idle_workers_;
     work_ready_.wait(lock, [&] { return find_work(); });
@@ -210,7 +235,7 @@ void OrderedChecksums::work() {
                               [](const SplitFile* file) { return file->next_piece < file->plan.count; });
     if (split != split_files_.end()) {
       SplitFile& file = **split;
-      checksum_piece(file, file.next_piece++, *checksummer, lock);
+      checksum_piece(file, file.next_piece++, checksummer, lock);
       continue;
     }
     Slot& slot = slots_[next_take_++ % slots_.size()];
@@ -218,7 +243,7 @@ void OrderedChecksums::work() {
     FileJob& job = slot.job;
     lock.unlock();
     try {
-      slot.result = checksum_job(job, *checksummer);
+      slot.result = checksum_job(job, checksummer);
       // The directory closes when its last file has been read.
       job.file.directory.reset();
     } catch (const std::bad_alloc&) {

@@ -48,8 +48,9 @@ using TurnAction = std::function<bool()>;
 
 class OrderedChecksums {
  public:
-  /// Checksums on `threads` worker threads; with one (or 0), on the
-  /// submitting thread itself as each job comes, with no hand-off at all.
+  /// Checksums on `threads` worker threads, or on as many as could start;
+  /// with one (or 0, or none that started), on the submitting thread itself
+  /// as each job comes, with no hand-off at all.
   explicit OrderedChecksums(unsigned threads);
   /// Stops the workers; jobs not yet handled are dropped.
   ~OrderedChecksums();
@@ -108,9 +109,10 @@ class OrderedChecksums {
   // Handles the jobs that are done, in order; waits for the next one while
   // `until_free` slots are not yet free, or, with `all`, until none is left.
   void handle_done(size_t until_free, bool all);
-  void work();
+  void start_workers(unsigned wanted);
+  void work(Checksummer& checksummer);
 
-  const unsigned worker_count_;  ///< 0: jobs are checksummed as they come, with `inline_checksummer_`
+  unsigned worker_count_ = 0;  ///< 0: jobs are checksummed as they come, with `inline_checksummer_`
   std::unique_ptr<Checksummer> inline_checksummer_;
   FileJob inline_job_;
   std::vector<Slot> slots_;
@@ -132,4 +134,5 @@ class OrderedChecksums {
   std::vector<SplitFile*> split_files_;  ///< those with pieces not yet taken
   std::condition_variable piece_done_;
   std::vector<std::thread> workers_;
+  std::vector<std::unique_ptr<Checksummer>> checksummers_;  ///< one for each worker
 };

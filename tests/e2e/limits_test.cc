@@ -96,4 +96,43 @@ TEST(Limits, RunningOutOfMemoryKeepsWhatWasPrintedAndSaysSo) {
       << run.errors;
 }
 
+// A thread that can't start, for want of address space or of processes,
+// leaves its share of the work to the others: the run goes on with the
+// workers that did start, or on the walking thread alone, and says nothing.
+TEST(Limits, ThreadsThatCantStartLeaveTheirWorkToTheOthers) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitized build reserves more address space than any limit this test could set";
+#endif
+  ScratchTree tree;
+  chmod(tree.root().c_str(), 0755);
+  tree.file("tiny/a", "abc");
+  for (int i = 0; i < 300; ++i)
+    tree.file("t/" + std::to_string(i % 7) + "/f" + std::to_string(i), std::string(size_t(i) * 97, char('a' + i % 26)));
+  // Read in pieces where workers started.
+  tree.file("t/large", std::string(20 << 20, 'x'));
+  RunOptions alone;
+  const RunResult expected = run_verlix({"--threads", "1", "t/"}, tree.root(), alone);
+  ASSERT_EQ(expected.status, 0);
+  const unsigned long long smallest = smallest_working_address_space(tree);
+  const struct {
+    const char* name;
+    std::vector<ResourceLimit> limits;
+    bool as_nobody;
+  } cases[] = {
+      {"address space for none", {{RLIMIT_AS, smallest + (4 << 20)}}, false},
+      {"address space for a few", {{RLIMIT_AS, smallest + (40 << 20)}}, false},
+      {"four processes", {{RLIMIT_NPROC, 4}}, true},
+  };
+  for (const auto& limited : cases) {
+    SCOPED_TRACE(limited.name);
+    RunOptions options;
+    options.limits = limited.limits;
+    options.as_nobody = limited.as_nobody;
+    RunResult run = run_verlix({"--threads", "32", "t/"}, tree.root(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(run.output == expected.output) << "the listing differs";
+  }
+}
+
 }  // namespace
