@@ -19,6 +19,7 @@ class ListingConsumer : public WalkConsumer, public OutcomeHandler {
  public:
   bool directory_missing(std::string_view directory) override;
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
+  bool free_descriptors() override { return checksums_.free_descriptors(); }
 
   /// Prints what is still waiting for its turn; false once output has failed.
   bool finish() { return checksums_.finish(); }

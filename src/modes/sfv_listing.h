@@ -29,6 +29,7 @@ class SfvWriter final : public WalkConsumer, private OutcomeHandler {
   bool take_file(const FileRecord& record) override;
   bool directory_missing(std::string_view directory) override;
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
+  bool free_descriptors() override { return checksums_.free_descriptors(); }
 
   /// Writes what waits for its turn, and the collected files of a sorted
   /// walk; false once output has failed.

@@ -1,6 +1,7 @@
 #include "parallel/ordered_checksums.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <system_error>
 
@@ -13,6 +14,11 @@ constexpr size_t SLOTS_PER_WORKER = 128;
 // Jobs are handed to the workers this many at a time: one wake-up for each
 // rather than for every file.
 constexpr uint64_t PUBLISH_BATCH = 16;
+
+// How long, and how often, a worker that finds no descriptor free anywhere in
+// the run waits for one before its file fails as one thread's would.
+constexpr std::chrono::milliseconds DESCRIPTOR_WAIT{10};
+constexpr unsigned MOST_DESCRIPTOR_WAITS = 100;
 
 }  // namespace
 
@@ -154,6 +160,12 @@ bool OrderedChecksums::finish() {
   return !stopped_;
 }
 
+bool OrderedChecksums::free_descriptors() {
+  if (worker_count_ == 0 || next_handle_ == next_fill_) return false;
+  finish();
+  return true;
+}
+
 void OrderedChecksums::handle_done(size_t until_free, bool all) {
   std::unique_lock lock(mutex_);
   while (next_handle_ < next_submit_) {
@@ -187,17 +199,56 @@ bool OrderedChecksums::find_work() {
   return false;
 }
 
-ChecksumResult OrderedChecksums::checksum_job(const FileJob& job, Checksummer& checksummer) {
-  FileChecksum file(job.file, job.mode);
-  while (!file.finished()) {
-    const PiecePlan plan = file.plan_pass(worker_count_);
-    if (plan.count == 0) {
-      file.read_pass(checksummer);
-    } else {
-      read_in_pieces(file, plan, checksummer);
+ChecksumResult OrderedChecksums::checksum_job(FileJob& job, Checksummer& checksummer) {
+  for (unsigned attempt = 0;; ++attempt) {
+    FileChecksum file(job.file, job.mode);
+    const ChecksumResult& result = file.result();
+    if (file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error) &&
+        wait_for_descriptor(job, attempt))
+      continue;
+    while (!file.finished()) {
+      const PiecePlan plan = file.plan_pass(worker_count_);
+      if (plan.count == 0) {
+        file.read_pass(checksummer);
+      } else {
+        read_in_pieces(file, plan, checksummer);
+      }
     }
+    return file.result();
   }
-  return file.result();
+}
+
+// Descriptors are the run's to share: a worker that finds none waits for one
+// that another worker's job holds, or, with none held there, has the jobs
+// not yet taken give up the directories they keep open (they then open their
+// files by their full paths), and only then waits a little while for what
+// the walk or other processes hold.
+bool OrderedChecksums::wait_for_descriptor(FileJob& job, unsigned attempt) {
+  std::unique_lock lock(mutex_);
+  // Those reading and not waiting here hold a file open; this worker is one
+  // of those reading.
+  if (reading_ - descriptor_waiters_ > 1) {
+    const uint64_t ended = jobs_read_;
+    ++descriptor_waiters_;
+    // One fewer holds a file: a worker waiting for the last of them tries anew.
+    descriptor_freed_.notify_all();
+    descriptor_freed_.wait(lock, [&] { return jobs_read_ != ended || reading_ == descriptor_waiters_; });
+    --descriptor_waiters_;
+    return true;
+  }
+  bool freed = job.file.directory != nullptr;
+  job.file.directory.reset();
+  for (uint64_t queued = next_take_; queued < next_submit_; ++queued) {
+    std::shared_ptr<Directory>& directory = slots_[queued % slots_.size()].job.file.directory;
+    freed = freed || directory != nullptr;
+    directory.reset();
+  }
+  if (freed) return true;
+  if (attempt >= MOST_DESCRIPTOR_WAITS) return false;
+  ++descriptor_waiters_;
+  descriptor_freed_.wait_for(lock, DESCRIPTOR_WAIT);
+  --descriptor_waiters_;
+  return true;
 }
 
 void OrderedChecksums::read_in_pieces(FileChecksum& file, const PiecePlan& plan, Checksummer& checksummer) {
@@ -241,6 +292,7 @@ void OrderedChecksums::work(Checksummer& checksummer) {
     Slot& slot = slots_[next_take_++ % slots_.size()];
     if (slot.done) continue;
     FileJob& job = slot.job;
+    ++reading_;
     lock.unlock();
     try {
       slot.result = checksum_job(job, checksummer);
@@ -248,11 +300,15 @@ void OrderedChecksums::work(Checksummer& checksummer) {
       job.file.directory.reset();
     } catch (const std::bad_alloc&) {
       lock.lock();
+      --reading_;
       out_of_memory_ = true;
       job_done_.notify_one();
       continue;
     }
     lock.lock();
+    --reading_;
+    ++jobs_read_;
+    if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
     slot.done = true;
     if (writer_waiting_) job_done_.notify_one();
   }

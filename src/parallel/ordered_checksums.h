@@ -72,6 +72,10 @@ class OrderedChecksums {
   bool submit_action(TurnAction action);
   /// Handles every job submitted; false once a handler stopped the run.
   bool finish();
+  /// For a thread that found no descriptor free: handles every job
+  /// submitted, so that none holds a file or directory open any longer.
+  /// Whether any job was in flight to free one.
+  bool free_descriptors();
 
  private:
   struct Slot {
@@ -100,7 +104,10 @@ class OrderedChecksums {
   void publish();
   bool find_work();
   /// Checksums the file of `job` on a worker, without the lock.
-  ChecksumResult checksum_job(const FileJob& job, Checksummer& checksummer);
+  ChecksumResult checksum_job(FileJob& job, Checksummer& checksummer);
+  /// After `job`'s file found no descriptor free for the `attempt`-th time:
+  /// waits until one may be, and says whether to try again.
+  bool wait_for_descriptor(FileJob& job, unsigned attempt);
   /// Reads the pieces of one pass of `file` with the idle workers' help, and
   /// has the checksum join them.
   void read_in_pieces(FileChecksum& file, const PiecePlan& plan, Checksummer& checksummer);
@@ -132,6 +139,11 @@ class OrderedChecksums {
   unsigned idle_workers_ = 0;
   bool writer_waiting_ = false;
   std::vector<SplitFile*> split_files_;  ///< those with pieces not yet taken
+  // For a worker that finds no descriptor free.
+  unsigned reading_ = 0;     ///< workers with a job taken and not yet read
+  uint64_t jobs_read_ = 0;   ///< jobs read so far, each of which freed what it held
+  unsigned descriptor_waiters_ = 0;
+  std::condition_variable descriptor_freed_;
   std::condition_variable piece_done_;
   std::vector<std::thread> workers_;
   std::vector<std::unique_ptr<Checksummer>> checksummers_;  ///< one for each worker

@@ -220,6 +220,8 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
 
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
+bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
+
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   struct stat status;
   if (fstat(fd_of(file), &status) != 0) return errno;

@@ -32,6 +32,10 @@ class WalkConsumer {
   virtual bool directory_missing(std::string_view directory) = 0;
   /// A directory with no entry at all that matches the pattern.
   virtual bool nothing_matches(std::string_view pattern, std::string_view directory) = 0;
+  /// A directory could not be opened for want of descriptors: closes what
+  /// the consumer keeps open of the files handed to it (their directories
+  /// among them) and says whether that freed any, so the walk tries again.
+  virtual bool free_descriptors() { return false; }
 
  protected:
   ~WalkConsumer() = default;

@@ -96,6 +96,34 @@ TEST(Limits, RunningOutOfMemoryKeepsWhatWasPrintedAndSaysSo) {
       << run.errors;
 }
 
+// Few descriptors are no file's fault: with eight threads under a limit that
+// one thread lists everything with, every mode gives one thread's output.
+TEST(Limits, FewDescriptorsGiveTheOutputOfOneThread) {
+  ScratchTree tree;
+  for (int i = 0; i < 3000; ++i)
+    tree.file("t/" + std::to_string(i % 20) + "/" + std::to_string(i % 6) + "/f" + std::to_string(i),
+              std::string(size_t(i % 50) * 31, char('a' + i % 26)));
+  const RunResult listing = run_verlix({"--threads", "1", "t/"}, tree.root());
+  ASSERT_EQ(listing.status, 0);
+  tree.file("listing", listing.output);
+  const std::vector<std::vector<std::string>> runs = {
+      {"t/"}, {"-s", "t/"}, {"--format", "sfv", "t/"}, {"--compare", "t/", "t/"}, {"--check", "listing"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments.front());
+    std::vector<std::string> one_thread = {"--threads", "1"};
+    one_thread.insert(one_thread.end(), arguments.begin(), arguments.end());
+    const RunResult expected = run_verlix(one_thread, tree.root());
+    std::vector<std::string> eight_threads = {"--threads", "8"};
+    eight_threads.insert(eight_threads.end(), arguments.begin(), arguments.end());
+    RunOptions options;
+    options.limits = {{RLIMIT_NOFILE, 12}};
+    const RunResult run = run_verlix(eight_threads, tree.root(), options);
+    EXPECT_EQ(run.status, expected.status);
+    EXPECT_EQ(run.errors, expected.errors);
+    EXPECT_TRUE(run.output == expected.output) << "the output differs";
+  }
+}
+
 // A thread that can't start, for want of address space or of processes,
 // leaves its share of the work to the others: the run goes on with the
 // workers that did start, or on the walking thread alone, and says nothing.

@@ -137,6 +137,7 @@ SystemError open_directory(const std::string& path, Directory*& directory) {
   FakeNode* node = fs().find(without_trailing_separator(path));
   if (node == nullptr) return ENOENT;
   if (node->kind != EntryKind::directory) return ENOTDIR;
+  if (fs().open_files + fs().open_directories >= fs().most_descriptors) return EMFILE;
   fs().most_open_directories = std::max(fs().most_open_directories, ++fs().open_directories);
   directory = new Directory{path, {".", ".."}};
   directory->names.insert(directory->names.end(), node->children.begin(), node->children.end());
@@ -196,6 +197,7 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   if (node == nullptr) return ENOENT;
   if (node->kind == EntryKind::directory) return EISDIR;
   if (node->kind == EntryKind::unreadable) return EACCES;
+  if (fs().open_files + fs().open_directories >= fs().most_descriptors) return EMFILE;
   fs().most_open_files = std::max(fs().most_open_files, ++fs().open_files);
   file.value = g_next_handle++;
   g_open_files[file.value] = {path, *node};
@@ -203,6 +205,8 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
 }
 
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
+
+bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
 
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
   auto guard = one_call_at_a_time();

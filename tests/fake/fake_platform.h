@@ -3,6 +3,7 @@
 // every call the core makes. Its enumeration order is the order of adding.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -41,6 +42,8 @@ struct FakeFileSystem {
   StampKnown listing_stamps = StampKnown::everything;
   /// The most bytes one read returns, as a short read of a real system would.
   size_t read_limit = SIZE_MAX;
+  /// The most files and directories open at once; one more fails with EMFILE.
+  int most_descriptors = INT_MAX;
   /// The write to standard output (counted from 1) that fails, with which error.
   int write_fails_at = 0;
   int write_error = 0;

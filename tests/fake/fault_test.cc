@@ -187,6 +187,26 @@ TEST_P(Faults, NeverOpensWhatIsNoRegularFile) {
   EXPECT_EQ(fs.opened_directories, std::vector<std::string>{"/t/"});
 }
 
+// Few descriptors are no file's fault: a file waits for one that another
+// worker or a queued job's directory holds, the walk for those of the jobs in
+// flight, and the listing is that of plentiful descriptors.
+TEST_P(Faults, FewDescriptorsGiveTheListingOfPlentifulOnes) {
+  for (int directory = 0; directory < 30; ++directory)
+    for (int file = 0; file < 20; ++file)
+      fs.add_file("/t/" + std::to_string(directory) + "/f" + std::to_string(file), std::string(size_t(file), 'x'));
+  const std::string expected = walk("/t/");
+  for (const char* pattern : {"*.*", "f1*"}) {
+    SCOPED_TRACE(pattern);
+    // A directory and a file: what one thread needs.
+    fs.most_descriptors = 2;
+    const std::string listed = walk("/t/", pattern);
+    fs.most_descriptors = INT_MAX;
+    EXPECT_EQ(listed, walk("/t/", pattern));
+  }
+  EXPECT_EQ(expected.find("Error"), std::string::npos);
+  EXPECT_EQ(expected.find("Unable"), std::string::npos);
+}
+
 TEST_P(Faults, AFailedWriteStopsTheWalk) {
   // Enough lines for several flushes of the output buffer, so the failure is mid-run.
   for (int i = 0; i < 5000; ++i) fs.add_file("/t/f" + std::to_string(i), "abc");
