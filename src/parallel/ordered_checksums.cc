@@ -15,10 +15,12 @@ constexpr size_t SLOTS_PER_WORKER = 128;
 // rather than for every file.
 constexpr uint64_t PUBLISH_BATCH = 16;
 
-// How long, and how often, a worker that finds no descriptor free anywhere in
-// the run waits for one before its file fails as one thread's would.
+// How long a worker short of a descriptor waits at a time for the submitting
+// thread to hand over the jobs it holds; and how often, once nothing in the
+// run can free one, it waits for another process to free one before its file
+// fails as one thread's would.
 constexpr std::chrono::milliseconds DESCRIPTOR_WAIT{10};
-constexpr unsigned MOST_DESCRIPTOR_WAITS = 100;
+constexpr unsigned MOST_HOPELESS_WAITS = 10;
 
 }  // namespace
 
@@ -134,7 +136,7 @@ bool OrderedChecksums::queue() {
   if (stopped_) return false;
   // Slots from next_submit_ on are this thread's alone until published.
   ++next_fill_;
-  if (next_fill_ - next_submit_ >= PUBLISH_BATCH) {
+  if (next_fill_ - next_submit_ >= PUBLISH_BATCH || publish_soon_.exchange(false, std::memory_order_relaxed)) {
     publish();
     handle_done(0, false);
   }
@@ -149,6 +151,7 @@ void OrderedChecksums::publish() {
     // single job made a run of many path arguments slower the more threads it had.
     wake = std::min<uint64_t>(idle_workers_, next_fill_ - next_submit_);
     next_submit_ = next_fill_;
+    if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
   }
   for (uint64_t i = 0; i < wake; ++i) work_ready_.notify_one();
 }
@@ -174,6 +177,7 @@ void OrderedChecksums::handle_done(size_t until_free, bool all) {
     if (!slot.done) {
       if (!must_wait) break;
       writer_waiting_ = true;
+      if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
       job_done_.wait(lock, [&] { return slot.done || out_of_memory_; });
       writer_waiting_ = false;
     }
@@ -200,11 +204,12 @@ bool OrderedChecksums::find_work() {
 }
 
 ChecksumResult OrderedChecksums::checksum_job(FileJob& job, Checksummer& checksummer) {
-  for (unsigned attempt = 0;; ++attempt) {
+  unsigned hopeless_waits = 0;
+  while (true) {
     FileChecksum file(job.file, job.mode);
     const ChecksumResult& result = file.result();
     if (file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error) &&
-        wait_for_descriptor(job, attempt))
+        wait_for_descriptor(job, hopeless_waits))
       continue;
     while (!file.finished()) {
       const PiecePlan plan = file.plan_pass(worker_count_);
@@ -218,17 +223,20 @@ ChecksumResult OrderedChecksums::checksum_job(FileJob& job, Checksummer& checksu
   }
 }
 
-// Descriptors are the run's to share: a worker that finds none waits for one
-// that another worker's job holds, or, with none held there, has the jobs
-// not yet taken give up the directories they keep open (they then open their
-// files by their full paths), and only then waits a little while for what
-// the walk or other processes hold.
-bool OrderedChecksums::wait_for_descriptor(FileJob& job, unsigned attempt) {
+// Descriptors are the run's to share. A worker that finds none waits for one
+// that another worker's file holds; with none held there, it has the jobs not
+// yet taken give up the directories they keep open (they then open their
+// files by their full paths); with none there either, it waits for the
+// submitting thread to hand over the jobs it holds. Only once that thread
+// waits for the jobs in flight can nothing in the run free one more: the file
+// then fails as one thread's would, after a short wait for other processes,
+// or at once while the run keeps finding none.
+bool OrderedChecksums::wait_for_descriptor(FileJob& job, unsigned& hopeless_waits) {
   std::unique_lock lock(mutex_);
+  const uint64_t ended = jobs_read_;
   // Those reading and not waiting here hold a file open; this worker is one
   // of those reading.
   if (reading_ - descriptor_waiters_ > 1) {
-    const uint64_t ended = jobs_read_;
     ++descriptor_waiters_;
     // One fewer holds a file: a worker waiting for the last of them tries anew.
     descriptor_freed_.notify_all();
@@ -244,9 +252,19 @@ bool OrderedChecksums::wait_for_descriptor(FileJob& job, unsigned attempt) {
     directory.reset();
   }
   if (freed) return true;
-  if (attempt >= MOST_DESCRIPTOR_WAITS) return false;
+  if (writer_waiting_ && (starved_ || ++hopeless_waits > MOST_HOPELESS_WAITS)) {
+    starved_ = true;
+    return false;
+  }
   ++descriptor_waiters_;
-  descriptor_freed_.wait_for(lock, DESCRIPTOR_WAIT);
+  if (writer_waiting_) {
+    descriptor_freed_.wait_for(lock, DESCRIPTOR_WAIT);
+  } else {
+    const uint64_t published = next_submit_;
+    publish_soon_.store(true, std::memory_order_relaxed);
+    descriptor_freed_.wait_for(lock, DESCRIPTOR_WAIT,
+                               [&] { return next_submit_ != published || jobs_read_ != ended || writer_waiting_; });
+  }
   --descriptor_waiters_;
   return true;
 }
@@ -309,6 +327,8 @@ void OrderedChecksums::work(Checksummer& checksummer) {
     --reading_;
     ++jobs_read_;
     if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
+    // A file that found a descriptor: the run is not short of them for good.
+    if (!(slot.result.failure == ReadFailure::open_failed && is_out_of_descriptors(slot.result.error))) starved_ = false;
     slot.done = true;
     if (writer_waiting_) job_done_.notify_one();
   }

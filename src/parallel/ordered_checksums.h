@@ -6,6 +6,7 @@
 // idle workers help with, and the pieces' CRCs are joined into the file's.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -105,9 +106,10 @@ class OrderedChecksums {
   bool find_work();
   /// Checksums the file of `job` on a worker, without the lock.
   ChecksumResult checksum_job(FileJob& job, Checksummer& checksummer);
-  /// After `job`'s file found no descriptor free for the `attempt`-th time:
-  /// waits until one may be, and says whether to try again.
-  bool wait_for_descriptor(FileJob& job, unsigned attempt);
+  /// After `job`'s file found no descriptor free: waits until one may be, and
+  /// says whether to try again; `hopeless_waits` counts the waits once
+  /// nothing in the run could free one.
+  bool wait_for_descriptor(FileJob& job, unsigned& hopeless_waits);
   /// Reads the pieces of one pass of `file` with the idle workers' help, and
   /// has the checksum join them.
   void read_in_pieces(FileChecksum& file, const PiecePlan& plan, Checksummer& checksummer);
@@ -144,6 +146,9 @@ class OrderedChecksums {
   uint64_t jobs_read_ = 0;   ///< jobs read so far, each of which freed what it held
   unsigned descriptor_waiters_ = 0;
   std::condition_variable descriptor_freed_;
+  bool starved_ = false;  ///< a file failed for want of one, and none has found one since
+  /// Asks the submitting thread to hand over the jobs it holds at its next one.
+  std::atomic<bool> publish_soon_{false};
   std::condition_variable piece_done_;
   std::vector<std::thread> workers_;
   std::vector<std::unique_ptr<Checksummer>> checksummers_;  ///< one for each worker
