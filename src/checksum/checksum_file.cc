@@ -1,7 +1,9 @@
 #include "checksum/checksum_file.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "checksum/ascii_crc.h"
 #include "checksum/crc32.h"
@@ -9,6 +11,16 @@
 namespace {
 
 constexpr size_t READ_BLOCK_SIZE = 256 * 1024;
+
+// A file changing while read is read once more; one read twice gets two passes
+// more, so that one change during any pass still leaves two to agree.
+constexpr unsigned MOST_PASSES = 2;
+constexpr unsigned MOST_PASSES_READ_TWICE = 4;
+
+// How long a file changed lately is left alone before the read that confirms
+// it, and the steps it is looked at in.
+constexpr unsigned QUIET_MILLISECONDS = 100;
+constexpr unsigned QUIET_STEP_MILLISECONDS = 10;
 
 void update_crc(void* crc, const uint8_t* bytes, size_t size) {
   *static_cast<uint32_t*>(crc) = crc32_update(*static_cast<uint32_t*>(crc), bytes, size);
@@ -31,9 +43,12 @@ Checksummer::Checksummer()
 
 void Checksummer::FreeBuffer::operator()(uint8_t* buffer) const { ::operator delete(buffer, READ_BUFFER_ALIGNMENT); }
 
-ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode mode) {
-  FileChecksum checksum(file, mode);
-  while (!checksum.finished()) checksum.read_pass(*this);
+ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode mode, const ReadRules& rules) {
+  FileChecksum checksum(file, mode, rules);
+  while (!checksum.finished()) {
+    checksum.begin_pass(1);
+    checksum.read_pass(*this);
+  }
   return checksum.result();
 }
 
@@ -99,8 +114,10 @@ SystemError Checksummer::read_piece(FileHandle file, ChecksumMode mode, const Pi
   return 0;
 }
 
-FileChecksum::FileChecksum(const FileToRead& file, ChecksumMode mode) : mode_(mode), before_(file.stamp) {
+FileChecksum::FileChecksum(const FileToRead& file, ChecksumMode mode, const ReadRules& rules)
+    : mode_(mode), rules_(rules), before_(file.stamp) {
   open(file);
+  twice_ = rules_.always_twice || before_.modified >= rules_.twice_from;
 }
 
 void FileChecksum::open(const FileToRead& file) {
@@ -129,7 +146,20 @@ void FileChecksum::finish(ChecksumResult result) {
   handle_ = {};
 }
 
-PiecePlan FileChecksum::plan_pass(unsigned readers) const {
+// Two reads that agree say little while the writer is at work: one that
+// stalls in the middle of a write (as a busy machine may make it) leaves the
+// file in one mixed state for both. So the read that confirms a file changed
+// lately starts only once its last change is a while past; a writer then has
+// to stall that long for a mix to be taken, and a file whose time lies in
+// the future waits no longer than that either.
+void FileChecksum::wait_until_left_alone() const {
+  for (unsigned waited = 0; waited < QUIET_MILLISECONDS && before_.modified > file_time_before_now(QUIET_MILLISECONDS);
+       waited += QUIET_STEP_MILLISECONDS)
+    std::this_thread::sleep_for(std::chrono::milliseconds(QUIET_STEP_MILLISECONDS));
+}
+
+PiecePlan FileChecksum::begin_pass(unsigned readers) {
+  if (twice_ && unconfirmed_) wait_until_left_alone();
   if (in_one_go_) return {before_.size, before_.size, 0};
   return plan_pieces(before_.size, readers);
 }
@@ -165,10 +195,18 @@ void FileChecksum::end_pieced_pass(const PiecePlan& plan, std::span<const PieceC
 }
 
 void FileChecksum::judge(const PassCrc& pass, const FileStamp& after) {
-  if (after == before_) {
+  ++passes_;
+  if (after != before_) {
+    // Changed while read: a write has begun since the look before, so the
+    // rules judge the file anew by the look after.
+    before_ = after;
+    unconfirmed_.reset();
+    twice_ = twice_ || before_.modified >= rules_.twice_from;
+  } else if (twice_ && unconfirmed_ != pass) {
+    unconfirmed_ = pass;
+  } else {
     const uint64_t size = mode_ == ChecksumMode::text ? after.size : pass.bytes;
     return finish(size == 0 ? ChecksumResult{CHECKSUM_SKIPPED} : ChecksumResult{CHECKSUM_OK, pass.crc, size});
   }
-  before_ = after;
-  if (++passes_ == 2) fail(ReadFailure::kept_changing);
+  if (passes_ == (twice_ ? MOST_PASSES_READ_TWICE : MOST_PASSES)) fail(ReadFailure::kept_changing);
 }

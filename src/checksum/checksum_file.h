@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,18 @@ struct FileToRead {
   std::string_view name() const { return std::string_view(path).substr(name_start); }
 };
 
+/// When a file is read twice and listed only when both reads agree. The
+/// change check alone can't see a write that was already under way at the
+/// look before the first byte: that write changes no time stamp later.
+struct ReadRules {
+  /// Every file: for writers through a shared mapping, which may change no
+  /// time stamp at all.
+  bool always_twice = false;
+  /// Files whose modification time is this or later (FileStamp::modified
+  /// units); the latest time there is: none.
+  int64_t twice_from = INT64_MAX;
+};
+
 /// What one pass over the whole file gave.
 struct PassCrc {
   uint32_t crc = 0;     ///< finished
@@ -47,7 +60,7 @@ class Checksummer {
 
   /// Opens, reads and closes `file` on this thread: every step of a
   /// FileChecksum, each pass in one go.
-  ChecksumResult checksum_file(const FileToRead& file, ChecksumMode mode);
+  ChecksumResult checksum_file(const FileToRead& file, ChecksumMode mode, const ReadRules& rules = {});
 
   /// Reads the open `file` from its current position to its end in one go,
   /// `expected_size` bytes by its last look.
@@ -68,16 +81,20 @@ class Checksummer {
 /// One file's checksum, taken step by step so that the pieces of a large
 /// file's pass can be read on several threads: the file is opened and looked
 /// at, then read in passes over the whole of it, each in one go or in pieces,
-/// until the stamp after a pass is the one before it. A listed size 0 skips
-/// the file unopened; one that the listing knew only as a file is skipped when
-/// found empty. A file that changed while read is read once more; changing
-/// again, it fails. A pass whose pieces make no whole (one failed or came up
-/// short, or the file changed) is not counted: the next is read in one go.
+/// until one is trusted. A listed size 0 skips the file unopened; one that the
+/// listing knew only as a file is skipped when found empty. A pass is trusted
+/// when the file's stamp after it is the one before it and, for a file that
+/// the rules have read twice (judged by the stamp before each pass), when the
+/// pass before gave the same CRC and size as well. A file that changed while
+/// read is read once more, one read twice up to twice more, so that one change
+/// still leaves two passes to agree; changing still, it fails. A pass whose
+/// pieces make no whole (one failed or came up short, or the file changed) is
+/// not counted: the next is read in one go.
 class FileChecksum {
  public:
   /// Opens `file` and takes the look before its first byte where the listing
   /// gave no stamp to trust; finished() at once when nothing is to be read.
-  FileChecksum(const FileToRead& file, ChecksumMode mode);
+  FileChecksum(const FileToRead& file, ChecksumMode mode, const ReadRules& rules);
   /// Closes the file.
   ~FileChecksum();
   FileChecksum(const FileChecksum&) = delete;
@@ -87,12 +104,14 @@ class FileChecksum {
   /// The outcome, once finished().
   const ChecksumResult& result() const { return result_; }
 
-  /// How the next pass is cut for `readers` threads: none (count 0) for a
-  /// pass read in one go by read_pass.
-  PiecePlan plan_pass(unsigned readers) const;
-  /// Reads the next pass in one go.
+  /// Readies the next pass and says how it is cut for `readers` threads: none
+  /// (count 0) for a pass read in one go by read_pass. The pass that is to
+  /// confirm another of a file changed lately starts once the file has been
+  /// left alone a while (see checksum_file.cc), which this waits for.
+  PiecePlan begin_pass(unsigned readers);
+  /// Reads the next pass, readied by begin_pass, in one go.
   void read_pass(Checksummer& checksummer);
-  /// Reads one piece of a pass cut by plan_pass; may run on any thread, at
+  /// Reads one piece of a pass cut by begin_pass; may run on any thread, at
   /// once with other pieces.
   SystemError read_piece(Checksummer& checksummer, const PiecePlan& plan, size_t piece, PieceCrc& result) const {
     return checksummer.read_piece(handle_, mode_, plan, piece, result);
@@ -102,6 +121,7 @@ class FileChecksum {
 
  private:
   void open(const FileToRead& file);
+  void wait_until_left_alone() const;
   void finish(ChecksumResult result);
   void fail(ReadFailure failure, SystemError error = 0) { finish({CHECKSUM_OPEN_FAILED, 0, 0, failure, error}); }
   /// Judges a pass that read the whole file, by the look after it.
@@ -109,7 +129,10 @@ class FileChecksum {
 
   FileHandle handle_;
   ChecksumMode mode_;
+  const ReadRules& rules_;
   FileStamp before_;         ///< of the last look: before the first byte, or after the last pass
+  bool twice_ = false;       ///< the file is read twice, as the rules say for it
+  std::optional<PassCrc> unconfirmed_;  ///< a pass with the stamp held, waiting for one that agrees
   unsigned passes_ = 0;      ///< read to the end, but not trusted
   bool rewind_ = false;      ///< a pass in one go moved the position: the next starts over
   bool in_one_go_ = false;   ///< a pass's pieces made no whole: the rest are read in one go

@@ -87,7 +87,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   out.share_terminal_with(&progress);
   ListCheck check(request, out, progress);
   // The folder of the list's first file tells whether the files lie on a rotational disk.
-  OrderedChecksums checksums(thread_count(settings.threads, check.first_folder()));
+  OrderedChecksums checksums(thread_count(settings.threads, check.first_folder()), settings.read_rules);
   CheckTally tally = check.run(checksums);
   out.share_terminal_with(nullptr);
   if (tally.checked() == 0) {

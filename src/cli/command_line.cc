@@ -10,6 +10,11 @@ namespace {
 
 constexpr unsigned MOST_THREADS = 256;
 
+// A file modified this long before the run began, or since, may have had a
+// write under way when its read starts, and is read twice. Two seconds, as
+// FAT keeps its times in steps of two.
+constexpr unsigned RECENT_MILLISECONDS = 2000;
+
 // Reads a whole number from 1 to `most`; false for anything else.
 bool read_count(std::string_view text, unsigned most, unsigned& count) {
   const char* end = text.data() + text.size();
@@ -33,6 +38,7 @@ std::string misplaced_setting(const Settings& settings) {
 
 CommandLine read_command_line(const std::vector<std::string>& arguments) {
   CommandLine line;
+  line.settings.read_rules.twice_from = file_time_before_now(RECENT_MILLISECONDS);
   for (size_t position = 0; position < arguments.size() && line.error.empty(); ++position) {
     const std::string& argument = arguments[position];
     if (!argument.starts_with("--")) {
@@ -107,6 +113,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       line.settings.progress = true;
     } else if (name == "--one-file-system") {
       line.settings.one_file_system = true;
+    } else if (name == "--read-twice") {
+      line.settings.read_rules.always_twice = true;
     } else {
       line.error = "unknown option '" + std::string(name) + "'";
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checksum/checksum_file.h"
 #include "format/line_format.h"
 
 /// What the run does: a listing, one of the other modes, or a text about verlix.
@@ -22,6 +23,9 @@ struct Settings {
   bool progress = false;  ///< --progress: a status line on standard error when it is a terminal
   std::vector<std::string> exclusions;  ///< from --exclude and --exclude-from, in order
   bool one_file_system = false;           ///< --one-file-system
+  /// When files are read twice: those changed lately, from just before the
+  /// run began; every file with --read-twice.
+  ReadRules read_rules;
 };
 
 struct CommandLine {

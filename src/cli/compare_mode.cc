@@ -44,7 +44,8 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
   }
   // A tree on a rotational disk has the files read one at a time on both sides.
   OrderedChecksums checksums(std::min(thread_count(settings.threads, requests[0].directory),
-                                      thread_count(settings.threads, requests[1].directory)));
+                                      thread_count(settings.threads, requests[1].directory)),
+                             settings.read_rules);
   ProgressLine progress(settings.progress && standard_error_is_terminal());
   out.share_terminal_with(&progress);
   CompareTally tally = compare_trees(requests[0], requests[1], checksum_mode_of(options), out, progress, checksums);

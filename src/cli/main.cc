@@ -127,7 +127,7 @@ class Run {
     activity_.directory = resolved.directory;
     // One pool for the whole run, its thread count decided by where the
     // first path argument lies.
-    if (!checksums_) checksums_.emplace(thread_count(settings_.threads, resolved.directory));
+    if (!checksums_) checksums_.emplace(thread_count(settings_.threads, resolved.directory), settings_.read_rules);
     // The names of an SFV file are relative to the directory its path argument names.
     const ListingRequest request =
         listing_request(settings_.format == OutputFormat::sfv ? enter_named_directory(resolved, native_path_style())

@@ -17,6 +17,7 @@ const char* const LONG_OPTIONS_HELP =
     "  --one-file-system                enter no directory on another file system\n"
     "  --progress                       a status line on standard error when it is a terminal\n"
     "  --threads N                      checksum on N threads\n"
+    "  --read-twice                     read every file twice; list it only when both reads agree\n"
     "  --help, --version\n";
 
 void write_mode_error(std::string_view text) {

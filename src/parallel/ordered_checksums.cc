@@ -25,7 +25,7 @@ constexpr unsigned MOST_HOPELESS_WAITS = 10;
 }  // namespace
 
 // A single worker would only add the hand-off to the work of the one thread.
-OrderedChecksums::OrderedChecksums(unsigned threads) {
+OrderedChecksums::OrderedChecksums(unsigned threads, ReadRules rules) : rules_(rules) {
   if (threads > 1) start_workers(threads);
   if (worker_count_ == 0) inline_checksummer_ = std::make_unique<Checksummer>();
 }
@@ -101,7 +101,7 @@ FileJob& OrderedChecksums::new_job() {
 bool OrderedChecksums::submit_job() {
   if (worker_count_ == 0) {
     if (stopped_) return false;
-    const ChecksumResult result = inline_checksummer_->checksum_file(inline_job_.file, inline_job_.mode);
+    const ChecksumResult result = inline_checksummer_->checksum_file(inline_job_.file, inline_job_.mode, rules_);
     inline_job_.file.directory.reset();
     stopped_ = !inline_job_.handler->take_outcome(inline_job_, result);
     return !stopped_;
@@ -206,13 +206,13 @@ bool OrderedChecksums::find_work() {
 ChecksumResult OrderedChecksums::checksum_job(FileJob& job, Checksummer& checksummer) {
   unsigned hopeless_waits = 0;
   while (true) {
-    FileChecksum file(job.file, job.mode);
+    FileChecksum file(job.file, job.mode, rules_);
     const ChecksumResult& result = file.result();
     if (file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error) &&
         wait_for_descriptor(job, hopeless_waits))
       continue;
     while (!file.finished()) {
-      const PiecePlan plan = file.plan_pass(worker_count_);
+      const PiecePlan plan = file.begin_pass(worker_count_);
       if (plan.count == 0) {
         file.read_pass(checksummer);
       } else {

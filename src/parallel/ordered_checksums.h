@@ -51,8 +51,9 @@ class OrderedChecksums {
  public:
   /// Checksums on `threads` worker threads, or on as many as could start;
   /// with one (or 0, or none that started), on the submitting thread itself
-  /// as each job comes, with no hand-off at all.
-  explicit OrderedChecksums(unsigned threads);
+  /// as each job comes, with no hand-off at all. Every file is read as
+  /// `rules` say.
+  explicit OrderedChecksums(unsigned threads, ReadRules rules = {});
   /// Stops the workers; jobs not yet handled are dropped.
   ~OrderedChecksums();
   OrderedChecksums(const OrderedChecksums&) = delete;
@@ -121,6 +122,7 @@ class OrderedChecksums {
   void start_workers(unsigned wanted);
   void work(Checksummer& checksummer);
 
+  const ReadRules rules_;
   unsigned worker_count_ = 0;  ///< 0: jobs are checksummed as they come, with `inline_checksummer_`
   std::unique_ptr<Checksummer> inline_checksummer_;
   FileJob inline_job_;

@@ -12,6 +12,7 @@
 #include <climits>
 #include <csetjmp>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -91,6 +92,12 @@ struct Directory {
   DIR* stream;
   std::string path;  ///< as opened, ending in '/'
 };
+
+int64_t file_time_before_now(unsigned milliseconds) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec - static_cast<int64_t>(milliseconds) * 1000000;
+}
 
 SystemError open_directory(const std::string& path, Directory*& directory) {
   DIR* stream = opendir(path.c_str());

@@ -76,6 +76,10 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+/// The time `milliseconds` before now, in the units of FileStamp::modified,
+/// to compare modification times with.
+int64_t file_time_before_now(unsigned milliseconds);
+
 /// How much of a file's stamp the listing of its directory gave.
 enum class StampKnown : uint8_t {
   nothing,     ///< only that it is a file: size and times come from a look at open

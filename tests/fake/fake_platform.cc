@@ -56,10 +56,11 @@ std::map<intptr_t, OpenFile> g_open_files;
 intptr_t g_next_handle = 3;
 
 // The node an open file reads: the one at its path while it is there. Only
-// a rewrite changes a file, so an unchanged version needs no new copy.
+// a write changes a file, so an unchanged version needs no new copy.
 const FakeNode& current(OpenFile& open) {
   FakeNode* node = fs().find(open.path);
-  if (node != nullptr && (node->version != open.snapshot.version || node->listed_size != open.snapshot.listed_size))
+  if (node != nullptr && (node->version != open.snapshot.version || node->listed_size != open.snapshot.listed_size ||
+                          node->mapped_writes != open.snapshot.mapped_writes))
     open.snapshot = *node;
   return open.snapshot;
 }
@@ -83,6 +84,12 @@ void FakeFileSystem::rewrite(const std::string& path, const std::string& content
   node.contents = contents;
   node.listed_size = contents.size();
   ++node.version;
+}
+
+void FakeFileSystem::write_through_mapping(const std::string& path, const std::string& contents) {
+  FakeNode& node = nodes.at(path);
+  node.contents = contents;
+  ++node.mapped_writes;
 }
 
 void FakeFileSystem::remove(const std::string& path) {
@@ -130,6 +137,9 @@ struct Directory {
   std::string path;                ///< as given, with its trailing '/'
   std::vector<std::string> names;  ///< taken when the directory was opened
 };
+
+// The clock stands far past every version that stands for a file time.
+int64_t file_time_before_now(unsigned milliseconds) { return (int64_t{1} << 40) - milliseconds; }
 
 SystemError open_directory(const std::string& path, Directory*& directory) {
   auto guard = one_call_at_a_time();

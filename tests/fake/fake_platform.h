@@ -18,6 +18,7 @@ struct FakeNode {
   EntryKind kind = EntryKind::file;
   uint64_t listed_size = 0;           ///< the size the system reports
   int64_t version = 1;                ///< stands for the modification and change times
+  int mapped_writes = 0;              ///< contents changed with the times kept
   std::string contents;               ///< what reads of a file return
   std::vector<std::string> children;  ///< a directory's names in enumeration order
   uint64_t file_system = 0;           ///< what entry_file_system reports
@@ -71,6 +72,9 @@ struct FakeFileSystem {
   void add_special(const std::string& path, EntryKind kind, uint64_t listed_size);
   /// Writes new contents in place, as a writer would: size and times change.
   void rewrite(const std::string& path, const std::string& contents);
+  /// Writes new contents of the same size in place through a shared mapping,
+  /// which changes no time.
+  void write_through_mapping(const std::string& path, const std::string& contents);
   /// Removes the node and everything below it; open handles keep working.
   void remove(const std::string& path);
   FakeNode* find(const std::string& path);
