@@ -11,9 +11,9 @@ class PlainListing final : public LineFormat {
     return " CRC 32     File Size   Filename\n"
            "-------------------------------------------------\n";
   }
-  std::string file_line(const ChecksumResult& result, std::string_view path,
-                        std::string_view message_name) const override {
-    return outcome_line(result, path, message_name);
+  void file_line(const ChecksumResult& result, std::string_view path, std::string_view message_name,
+                 std::string& line) const override {
+    outcome_line(result, path, message_name, line);
   }
   std::string missing_directory_line(std::string_view directory) const override {
     return missing_directory_message(directory);
@@ -27,8 +27,9 @@ class PlainListing final : public LineFormat {
 class JsonLines final : public LineFormat {
  public:
   std::string header() const override { return ""; }
-  std::string file_line(const ChecksumResult& result, std::string_view path, std::string_view) const override {
-    return json_file_line(result, path);
+  void file_line(const ChecksumResult& result, std::string_view path, std::string_view,
+                 std::string& line) const override {
+    line = json_file_line(result, path);
   }
   std::string missing_directory_line(std::string_view directory) const override {
     return json_missing_directory_line(directory);

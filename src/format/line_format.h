@@ -15,10 +15,12 @@ class LineFormat {
  public:
   /// What comes before the first group's lines; empty for none.
   virtual std::string header() const = 0;
-  /// The line of one file: for `result`, with `path` the full path as shown
-  /// and `message_name` the name that the plain listing's messages use.
-  virtual std::string file_line(const ChecksumResult& result, std::string_view path,
-                                std::string_view message_name) const = 0;
+  /// Sets `line` to the line of one file: for `result`, with `path` the full
+  /// path as shown and `message_name` the name that the plain listing's
+  /// messages use. The plain listing keeps the line's room, so that a line
+  /// for every file allocates nothing once it has grown.
+  virtual void file_line(const ChecksumResult& result, std::string_view path, std::string_view message_name,
+                         std::string& line) const = 0;
   /// A directory that could not be opened.
   virtual std::string missing_directory_line(std::string_view directory) const = 0;
   /// A directory where no entry matches the pattern.

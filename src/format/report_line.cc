@@ -36,10 +36,14 @@ struct Piece {
 
 Piece name(std::string_view text) { return {text, true}; }
 
-std::string compose(std::initializer_list<Piece> pieces) {
+constexpr std::string_view UNREADABLE_FILE = "Error encountered reading the file ";
+constexpr std::string_view SKIPPING_FILE = "Skipping file ", EMPTY_FILE = " - size is zero bytes in length";
+
+// Sets `line` to the pieces and a line end, keeping the room it has.
+void compose_into(std::string& line, std::initializer_list<Piece> pieces) {
   bool escaped = false;
   for (const Piece& piece : pieces) escaped = escaped || (piece.is_name && needs_escaping(piece.text));
-  std::string line;
+  line.clear();
   if (escaped) line += '\\';
   for (const Piece& piece : pieces) {
     if (escaped && piece.is_name) {
@@ -49,6 +53,11 @@ std::string compose(std::initializer_list<Piece> pieces) {
     }
   }
   line += '\n';
+}
+
+std::string compose(std::initializer_list<Piece> pieces) {
+  std::string line;
+  compose_into(line, pieces);
   return line;
 }
 
@@ -60,18 +69,16 @@ bool needs_escaping(std::string_view text) {
   return false;
 }
 
-std::string report_line(uint32_t crc, uint64_t size, std::string_view path) {
+void report_line(uint32_t crc, uint64_t size, std::string_view path, std::string& line) {
   char figures[48];
   int length = std::snprintf(figures, sizeof figures, "%08" PRIx32 " %12" PRIu64 "   ", crc, size);
-  return compose({{std::string_view(figures, static_cast<size_t>(length))}, name(path)});
+  compose_into(line, {{std::string_view(figures, static_cast<size_t>(length))}, name(path)});
 }
 
-std::string unreadable_file_message(std::string_view file) {
-  return compose({{"Error encountered reading the file "}, name(file)});
-}
+std::string unreadable_file_message(std::string_view file) { return compose({{UNREADABLE_FILE}, name(file)}); }
 
 std::string empty_file_message(std::string_view file) {
-  return compose({{"Skipping file "}, name(file), {" - size is zero bytes in length"}});
+  return compose({{SKIPPING_FILE}, name(file), {EMPTY_FILE}});
 }
 
 std::string missing_directory_message(std::string_view directory) {
@@ -82,13 +89,14 @@ std::string no_match_message(std::string_view pattern, std::string_view director
   return compose({{"No files matching filespec '"}, name(pattern), {"' in directory "}, name(directory)});
 }
 
-std::string outcome_line(const ChecksumResult& result, std::string_view path, std::string_view message_name) {
+void outcome_line(const ChecksumResult& result, std::string_view path, std::string_view message_name,
+                  std::string& line) {
   switch (result.outcome) {
-    case CHECKSUM_OPEN_FAILED: return unreadable_file_message(message_name);
-    case CHECKSUM_SKIPPED: return empty_file_message(message_name);
+    case CHECKSUM_OPEN_FAILED: return compose_into(line, {{UNREADABLE_FILE}, name(message_name)});
+    case CHECKSUM_SKIPPED: return compose_into(line, {{SKIPPING_FILE}, name(message_name), {EMPTY_FILE}});
     case CHECKSUM_OK: break;
   }
-  return report_line(result.crc, result.size, path);
+  report_line(result.crc, result.size, path, line);
 }
 
 std::string name_line(std::string_view before, std::string_view file, std::string_view after) {

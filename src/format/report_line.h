@@ -10,8 +10,10 @@
 
 #include "checksum/checksum_result.h"
 
-/// "%08x %12llu   PATH": the CRC-32, the size (wider past 12 digits), the path.
-std::string report_line(uint32_t crc, uint64_t size, std::string_view path);
+/// Sets `line` to "%08x %12llu   PATH": the CRC-32, the size (wider past 12
+/// digits), the path. The line's room is kept, so a line for every file
+/// allocates nothing once it has grown; so for outcome_line.
+void report_line(uint32_t crc, uint64_t size, std::string_view path, std::string& line);
 
 /// "Error encountered reading the file NAME".
 std::string unreadable_file_message(std::string_view name);
@@ -25,9 +27,10 @@ std::string missing_directory_message(std::string_view directory);
 /// "No files matching filespec 'PATTERN' in directory DIRECTORY".
 std::string no_match_message(std::string_view pattern, std::string_view directory);
 
-/// The report line for `result` with `path`, or the message naming
-/// `message_name` for a file that was skipped or could not be read.
-std::string outcome_line(const ChecksumResult& result, std::string_view path, std::string_view message_name);
+/// Sets `line` to the report line for `result` with `path`, or the message
+/// naming `message_name` for a file that was skipped or could not be read.
+void outcome_line(const ChecksumResult& result, std::string_view path, std::string_view message_name,
+                  std::string& line);
 
 /// "BEFORE NAME AFTER" for the lines of the other modes, escaped as above
 /// when `name` holds a control character.

@@ -25,7 +25,8 @@ bool ListingConsumer::list_file(FileJob& job) {
 
 bool ListingConsumer::take_outcome(const FileJob& job, const ChecksumResult& result) {
   if (progress_ != nullptr) progress_->file_done(job.shown, result.size);
-  out_.write(format_.file_line(result, job.shown, messages_show_the_path_ ? std::string_view(job.shown) : job.file.name()));
+  format_.file_line(result, job.shown, messages_show_the_path_ ? std::string_view(job.shown) : job.file.name(), line_);
+  out_.write(line_);
   return !out_.failed();
 }
 

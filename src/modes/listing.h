@@ -54,6 +54,7 @@ class ListingConsumer : public WalkConsumer, public OutcomeHandler {
   const LineFormat& format_;
   bool messages_show_the_path_;
   ProgressLine* progress_ = nullptr;
+  std::string line_;  ///< reused for each file's line
 };
 
 /// Checksums each file as the walk hands it over and prints its line.

@@ -218,7 +218,11 @@ int fd_of(FileHandle file) { return static_cast<int>(file.value); }
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
   // A path the system would refuse as too long fails here just the same.
   if (directory.path.size() + name.size() >= PATH_MAX) return ENAMETOOLONG;
-  return opened(openat(dirfd(directory.stream), std::string(name).c_str(), OPEN_FLAGS), file);
+  // Copied on the stack, with its terminating NUL, so opening allocates nothing.
+  char terminated[PATH_MAX];
+  std::memcpy(terminated, name.data(), name.size());
+  terminated[name.size()] = '\0';
+  return opened(openat(dirfd(directory.stream), terminated, OPEN_FLAGS), file);
 }
 
 SystemError open_file_at_path(const std::string& path, FileHandle& file) {
