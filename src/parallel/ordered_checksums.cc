@@ -246,7 +246,9 @@ bool OrderedChecksums::wait_for_descriptor(FileJob& job, unsigned& hopeless_wait
   }
   bool freed = job.file.directory != nullptr;
   job.file.directory.reset();
-  for (uint64_t queued = next_take_; queued < next_submit_; ++queued) {
+  // Those before next_handle_ were handled, and their slots may be the
+  // submitting thread's again.
+  for (uint64_t queued = std::max(next_take_, next_handle_); queued < next_submit_; ++queued) {
     std::shared_ptr<Directory>& directory = slots_[queued % slots_.size()].job.file.directory;
     freed = freed || directory != nullptr;
     directory.reset();

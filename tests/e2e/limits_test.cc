@@ -99,6 +99,12 @@ TEST(Limits, RunningOutOfMemoryKeepsWhatWasPrintedAndSaysSo) {
 // Few descriptors are no file's fault: with eight threads under a limit that
 // one thread lists everything with, every mode gives one thread's output.
 TEST(Limits, FewDescriptorsGiveTheOutputOfOneThread) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The undefined-behaviour checks built in with it open a pipe to test the
+  // memory of a type they meet first; with every descriptor taken they report
+  // an object that is there as invalid.
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   ScratchTree tree;
   for (int i = 0; i < 3000; ++i)
     tree.file("t/" + std::to_string(i % 20) + "/" + std::to_string(i % 6) + "/f" + std::to_string(i),
