@@ -2,8 +2,9 @@
 // in the order the jobs were submitted, so what the run prints is byte for
 // byte that of one thread. The thread that submits is the one writer: every
 // outcome is handled on it. A fixed ring of job slots bounds what is in
-// flight and what waits for its turn. A large file is cut into pieces that
-// idle workers help with, and the pieces' CRCs are joined into the file's.
+// flight and what waits for its turn. A large file's pass is cut into pieces,
+// as the checksum plans it, that idle workers help with; the checksum joins
+// their CRCs. The pool knows nothing of how.
 #pragma once
 
 #include <atomic>
