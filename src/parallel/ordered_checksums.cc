@@ -136,7 +136,8 @@ bool OrderedChecksums::queue() {
   if (stopped_) return false;
   // Slots from next_submit_ on are this thread's alone until published.
   ++next_fill_;
-  if (next_fill_ - next_submit_ >= PUBLISH_BATCH || publish_soon_.exchange(false, std::memory_order_relaxed)) {
+  if (next_fill_ - next_submit_ >= PUBLISH_BATCH ||
+      (publish_soon_.load(std::memory_order_relaxed) && publish_soon_.exchange(false, std::memory_order_relaxed))) {
     publish();
     handle_done(0, false);
   }
@@ -144,16 +145,21 @@ bool OrderedChecksums::queue() {
 }
 
 void OrderedChecksums::publish() {
-  uint64_t wake;
+  uint64_t wake, idle;
   {
     std::lock_guard lock(mutex_);
     // As many idle workers as there are new jobs: waking every one for a
     // single job made a run of many path arguments slower the more threads it had.
-    wake = std::min<uint64_t>(idle_workers_, next_fill_ - next_submit_);
+    idle = idle_workers_;
+    wake = std::min<uint64_t>(idle, next_fill_ - next_submit_);
     next_submit_ = next_fill_;
     if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
   }
-  for (uint64_t i = 0; i < wake; ++i) work_ready_.notify_one();
+  if (wake == idle && wake > 1) {
+    work_ready_.notify_all();
+  } else {
+    for (uint64_t i = 0; i < wake; ++i) work_ready_.notify_one();
+  }
 }
 
 bool OrderedChecksums::finish() {
