@@ -18,5 +18,6 @@ complete -c verlix -l ignore-missing -d 'With --check, pass over listed files th
 complete -c verlix -l shard -x -d 'List, check or compare one shard of the files (I/N or auto)'
 complete -c verlix -l output -r -F -d 'Write the listing to a file once whole; {shard} is the shard'
 complete -c verlix -l merge -r -F -d 'Join the parts of a sharded listing into one'
+complete -c verlix -l read-twice -d 'Read every file twice; list it only when both reads agree'
 complete -c verlix -l help -d 'Print the usage text and the long options'
 complete -c verlix -l version -d 'Print the version of verlix'

@@ -49,6 +49,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   request.quiet = settings.quiet;
   request.style = style;
   request.threads = settings.threads;
+  request.read_rules = settings.read_rules;
   request.exclusions = Exclusions(settings.exclusions, style);
   request.shard = settings.shard.value_or(Shard{});
   request.ignore_missing = settings.ignore_missing;

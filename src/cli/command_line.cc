@@ -12,6 +12,11 @@ namespace {
 
 constexpr unsigned MOST_THREADS = 256;
 
+// A file modified this long before the run began, or since, may have had a
+// write under way when its read starts, and is read twice. Two seconds, as
+// FAT keeps its times in steps of two.
+constexpr unsigned RECENT_MILLISECONDS = 2000;
+
 // Reads a whole number from 1 to `most`; false for anything else.
 bool read_count(std::string_view text, unsigned most, unsigned& count) {
   const char* end = text.data() + text.size();
@@ -51,6 +56,7 @@ std::string misplaced_setting(const Settings& settings) {
 
 CommandLine read_command_line(const std::vector<std::string>& arguments) {
   CommandLine line;
+  line.settings.read_rules.twice_from = file_time_before_now(RECENT_MILLISECONDS);
   for (size_t position = 0; position < arguments.size() && line.error.empty(); ++position) {
     const std::string& argument = arguments[position];
     if (!argument.starts_with("--")) {
@@ -148,6 +154,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       line.settings.new_files = true;
     } else if (name == "--ignore-missing") {
       line.settings.ignore_missing = true;
+    } else if (name == "--read-twice") {
+      line.settings.read_rules.always_twice = true;
     } else {
       line.error = error_line("unknown option '", name, "'");
     }

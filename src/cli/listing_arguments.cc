@@ -1,5 +1,6 @@
 // The listing's arguments: each group of an optional option argument and a
 // path argument, read and resolved, becomes one walk of the listing mode.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,13 +97,14 @@ class Run {
  private:
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.enter_group(resolved.directory);
-    const unsigned threads = thread_count(settings_.threads, resolved.directory);
+    // One pool for the whole run, its thread count decided by where the
+    // first path argument lies.
+    if (!checksums_) checksums_.emplace(thread_count(settings_.threads, resolved.directory), settings_.read_rules);
     // The names of a checksum file are relative to the directory its path argument names.
     const ListingRequest request =
         listing_request(format_.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
-                        options, settings_, exclusions_, threads);
-    OrderedChecksums checksums(threads);
-    const ListingTally tally = list_files(request, checksums, out_, activity_.collecting);
+                        options, settings_, exclusions_, checksums_->threads());
+    const ListingTally tally = list_files(request, *checksums_, out_, activity_.collecting);
     if (tally.out_of_memory) return EXIT_OUT_OF_MEMORY;
     incomplete_ = incomplete_ || tally.incomplete;
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
@@ -116,6 +118,7 @@ class Run {
   const Exclusions exclusions_;
   OutputStream& out_;
   Activity& activity_;
+  std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
   bool incomplete_ = false;  ///< a checksum file lacks a file
 };
 

@@ -26,6 +26,7 @@ const char* const LONG_OPTIONS_HELP =
     "  --merge PART...                  join the parts of a sharded listing into one\n"
     "  --progress                       a status line on standard error when it is a terminal\n"
     "  --threads N                      checksum on N threads\n"
+    "  --read-twice                     read every file twice; list it only when both reads agree\n"
     "  --help                           print this text\n"
     "  --version                        print verlix's version\n";
 

@@ -107,7 +107,8 @@ class ListCheck {
     std::string first_folder;
     if (!entries.empty() && target_of(entries.front().listed, first_folder))
       first_folder.resize(directory_length(first_folder, request_.style));
-    OrderedChecksums checksums(thread_count(request_.threads, first_folder.empty() ? request_.root : first_folder));
+    OrderedChecksums checksums(thread_count(request_.threads, first_folder.empty() ? request_.root : first_folder),
+                               request_.read_rules);
     for (const Entry& entry : entries) {
       if (out_.failed()) break;
       check(entry.listed, checksums);
@@ -196,15 +197,14 @@ class ListCheck {
     std::string shown = names_relative() ? listed.path
                         : request_.root.empty()    ? listed.path
                                                    : request_.root + std::string(below_top(listed));
-    FileJob job;
-    if (!target_of(listed, job.name)) {
+    FileToRead file;
+    if (!target_of(listed, file.path)) {
       checksums.submit_action([this, shown = std::move(shown)] { return report(shown, Verdict::outside_root, 0); });
       return;
     }
-    job.mode = request_.mode;
     if (lookup_) {
       size_t exact = request_.root.empty() ? 1 : request_.root.size();
-      FoundFile found = lookup_->find(job.name, exact);
+      FoundFile found = lookup_->find(file.path, exact);
       if (found.outcome == LookupOutcome::missing) {
         checksums.submit_action([this, shown = std::move(shown), &listed] { return found_missing(listed, shown); });
         return;
@@ -213,15 +213,15 @@ class ListCheck {
         checksums.submit_action([this, shown = std::move(shown)] { return report(shown, Verdict::ambiguous, 0); });
         return;
       }
-      job.name = std::move(found.path);
-      job.kind = found.kind;
+      file.path = std::move(found.path);
+      file.kind = found.kind;
     }
     // Any size but 0 has the file opened; the fresh look at it gives the real one.
-    job.stamp.size = 1;
-    std::string opened = job.name;
-    folders_.place(job.directory, job.name);
-    checksums.submit(std::move(job), [this, shown = std::move(shown), opened = std::move(opened),
-                                      &listed](const ChecksumResult& result) {
+    file.stamp.size = 1;
+    std::string opened = file.path;
+    folders_.place(file.path, file.directory, file.name_start);
+    checksums.submit(std::move(file), request_.mode, [this, shown = std::move(shown), opened = std::move(opened),
+                                                      &listed](const ChecksumResult& result) {
       return judge(listed, shown, opened, result);
     });
   }

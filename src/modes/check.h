@@ -50,6 +50,7 @@ struct CheckRequest {
   /// fall to the shard. The first shard alone counts and reports the lines
   /// that name no file to check.
   Shard shard;
+  ReadRules read_rules;  ///< when a file is read twice
 };
 
 struct CheckTally {

@@ -17,7 +17,6 @@
 #include "parallel/ordered_checksums.h"
 #include "support/path.h"
 #include "walk/folder_of_paths.h"
-#include "parallel/thread_count.h"
 
 namespace {
 
@@ -140,11 +139,24 @@ std::string hex(uint32_t crc) {
 }
 
 class TreeCompare {
+  // Takes the outcomes of the files of one side of the pairs.
+  class SideOutcomes final : public OutcomeHandler {
+   public:
+    SideOutcomes(TreeCompare& compare, Side side) : compare_(compare), side_(side) {}
+    bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
+      return compare_.take_outcome(side_, job.item, result);
+    }
+
+   private:
+    TreeCompare& compare_;
+    Side side_;
+  };
+
  public:
-  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out, unsigned threads,
-              const Shard& shard)
-      : a_(a), b_(b), mode_(mode), out_(out), checksums_(threads), walk_at_once_(threads > 1), shard_(shard),
-        order_{a.style == PathStyle::windows}, separator_(separator_of(a.style)) {}
+  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
+              OrderedChecksums& checksums, const Shard& shard)
+      : a_(a), b_(b), mode_(mode), out_(out), checksums_(checksums), walk_at_once_(checksums.threads() > 1),
+        shard_(shard), order_{a.style == PathStyle::windows}, separator_(separator_of(a.style)) {}
 
   CompareTally run() {
     if (!top_opens(a_) || !top_opens(b_)) return tally_;
@@ -266,7 +278,9 @@ class TreeCompare {
       const Event& event = events[index];
       const int own = event.side == Side::a ? 0 : 1;
       if (!is_candidate(event) || !sizes[1 - own].contains(event.a->stamp.size)) continue;
-      checksums_.submit(job(side(event.side), *event.a), [&, index, own](const ChecksumResult& result) {
+      FileToRead file;
+      fill_file(side(event.side), *event.a, file);
+      checksums_.submit(std::move(file), mode_, [&, index, own](const ChecksumResult& result) {
         out_.file_done(events[index].path, result.size);
         if (result.outcome == CHECKSUM_OPEN_FAILED) return true;
         const bool read = result.outcome == CHECKSUM_OK;
@@ -334,16 +348,40 @@ class TreeCompare {
       return queue_line(differs("--------", a.stamp.size, "--------", b.stamp.size), a.path);
     }
     if (both_files && a.stamp.size == 0) return;
-    checksums_.submit(job(a_, a), [this, &a](const ChecksumResult& result) {
-      out_.file_done(a.path, result.size);
+    const size_t pair = static_cast<size_t>(&a - a_.found.files.data());
+    queue_file(a_, a, outcomes_in_a_, pair);
+    queue_file(b_, b, outcomes_in_b_, pair);
+  }
+
+  // Queues the file of one side of the pair whose file in A is a_.found.files[pair].
+  void queue_file(Tree& tree, const TreeFile& file, OutcomeHandler& handler, size_t pair) {
+    FileJob& job = checksums_.new_job();
+    fill_file(tree, file, job.file);
+    job.mode = mode_;
+    job.handler = &handler;
+    job.item = pair;
+    checksums_.submit_job();
+  }
+
+  // `file` of `tree` to be read, opened in its folder where the folder is kept.
+  static void fill_file(Tree& tree, const TreeFile& file, FileToRead& read) {
+    read.path.assign(tree.request.directory).append(file.path);
+    read.kind = file.kind;
+    read.stamp = file.stamp;
+    read.stamp_known = file.stamp_known;
+    tree.folders.place(read.path, read.directory, read.name_start);
+  }
+
+  // A's outcome waits for B's, which comes right after it.
+  bool take_outcome(Side which, size_t pair, const ChecksumResult& result) {
+    const std::string& path = a_.found.files[pair].path;
+    out_.file_done(path, result.size);
+    if (which == Side::a) {
       outcome_in_a_ = result;
       return true;
-    });
-    checksums_.submit(job(b_, b), [this, &a](const ChecksumResult& result) {
-      out_.file_done(a.path, result.size);
-      report_pair(a.path, outcome_in_a_, result);
-      return !out_.failed();
-    });
+    }
+    report_pair(path, outcome_in_a_, result);
+    return !out_.failed();
   }
 
   void report_pair(const std::string& path, ChecksumResult result_a, ChecksumResult result_b) {
@@ -363,12 +401,6 @@ class TreeCompare {
     print_line(differs(hex(result_a.crc).c_str(), result_a.size, hex(result_b.crc).c_str(), result_b.size), path);
   }
 
-  FileJob job(Tree& tree, const TreeFile& file) const {
-    FileJob job{nullptr, tree.full_path(file.path), file.kind, file.stamp, file.stamp_known, mode_};
-    tree.folders.place(job.directory, job.name);
-    return job;
-  }
-
   // Prints the line in its turn among those of the pairs still being read.
   void queue_line(const std::string& before, std::string_view path) { queue_text(name_line(before, path, "")); }
   void queue_text(std::string line) {
@@ -384,20 +416,20 @@ class TreeCompare {
   Tree b_;
   ChecksumMode mode_;
   OutputStream& out_;
-  OrderedChecksums checksums_;
+  OrderedChecksums& checksums_;
   bool walk_at_once_;  ///< with threads to spare, the two trees are walked at once as well
   Shard shard_;
   PathOrder order_;
   char separator_;
   CompareTally tally_;
   ChecksumResult outcome_in_a_;  ///< of the pair whose file in B is still to come
+  SideOutcomes outcomes_in_a_{*this, Side::a};
+  SideOutcomes outcomes_in_b_{*this, Side::b};
 };
 
 }  // namespace
 
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           unsigned threads, const Shard& shard) {
-  // A tree on a rotational disk has the files read one at a time on both sides.
-  const unsigned count = std::min(thread_count(threads, a.directory), thread_count(threads, b.directory));
-  return TreeCompare(a, b, mode, out, count, shard).run();
+                           OrderedChecksums& checksums, const Shard& shard) {
+  return TreeCompare(a, b, mode, out, checksums, shard).run();
 }

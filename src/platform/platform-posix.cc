@@ -13,6 +13,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -90,6 +91,12 @@ struct Directory {
   DIR* stream;
   std::string path;  ///< as opened, ending in '/'
 };
+
+int64_t file_time_before_now(unsigned milliseconds) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec - static_cast<int64_t>(milliseconds) * 1000000;
+}
 
 SystemError open_directory(const std::string& path, Directory*& directory) {
   DIR* stream = opendir(path.c_str());
@@ -210,7 +217,11 @@ int fd_of(FileHandle file) { return static_cast<int>(file.value); }
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
   // A path the system would refuse as too long fails here just the same.
   if (directory.path.size() + name.size() >= PATH_MAX) return ENAMETOOLONG;
-  return opened(openat(dirfd(directory.stream), std::string(name).c_str(), OPEN_FLAGS), file);
+  // Copied on the stack, with its terminating NUL, so opening allocates nothing.
+  char terminated[PATH_MAX];
+  std::memcpy(terminated, name.data(), name.size());
+  terminated[name.size()] = '\0';
+  return opened(openat(dirfd(directory.stream), terminated, OPEN_FLAGS), file);
 }
 
 SystemError open_file_at_path(const std::string& path, FileHandle& file) {
@@ -222,6 +233,8 @@ SystemError open_stream_at_path(const std::string& path, FileHandle& file) {
 }
 
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
+
+bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   struct stat status;

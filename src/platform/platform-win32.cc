@@ -298,6 +298,14 @@ void describe_entry(const WIN32_FIND_DATAW& found, DirectoryEntry& entry) {
 
 }  // namespace
 
+int64_t file_time_before_now(unsigned milliseconds) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  // File times count 100-nanosecond steps.
+  const uint64_t steps = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return static_cast<int64_t>(steps) - static_cast<int64_t>(milliseconds) * 10000;
+}
+
 // The directory is held open, which tells a missing or unlistable one at
 // once, while its entries are searched for only when they are read: the walk
 // opens a directory again for its files after each sub-directory.
@@ -416,6 +424,8 @@ SystemError open_stream_at_path(const std::string& path, FileHandle& file) { ret
 bool is_not_found(SystemError error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
+
+bool is_out_of_descriptors(SystemError error) { return error == ERROR_TOO_MANY_OPEN_FILES; }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   HANDLE handle = handle_of(file);

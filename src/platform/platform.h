@@ -82,6 +82,10 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+/// The time `milliseconds` before now, in the units of FileStamp::modified,
+/// to compare modification times with.
+int64_t file_time_before_now(unsigned milliseconds);
+
 /// How much of a file's stamp the listing of its directory gave.
 enum class StampKnown : uint8_t {
   nothing,     ///< only that it is a file: size and times come from a look at open
@@ -157,6 +161,10 @@ SystemError open_stream_at_path(const std::string& path, FileHandle& file);
 
 /// Whether an open failed because the file, or a directory on its path, is not there.
 bool is_not_found(SystemError error);
+
+/// Whether an open failed because the process or the system has no file
+/// descriptor (handle) to spare: no fault of the file's.
+bool is_out_of_descriptors(SystemError error);
 
 /// A fresh look at an open file: its stamp, and whether it is a regular file.
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular);

@@ -56,10 +56,11 @@ std::map<intptr_t, OpenFile> g_open_files;
 intptr_t g_next_handle = 3;
 
 // The node an open file reads: the one at its path while it is there. Only
-// a rewrite changes a file, so an unchanged version needs no new copy.
+// a write changes a file, so an unchanged version needs no new copy.
 const FakeNode& current(OpenFile& open) {
   FakeNode* node = fs().find(open.path);
-  if (node != nullptr && (node->version != open.snapshot.version || node->listed_size != open.snapshot.listed_size))
+  if (node != nullptr && (node->version != open.snapshot.version || node->listed_size != open.snapshot.listed_size ||
+                          node->mapped_writes != open.snapshot.mapped_writes))
     open.snapshot = *node;
   return open.snapshot;
 }
@@ -83,6 +84,12 @@ void FakeFileSystem::rewrite(const std::string& path, const std::string& content
   node.contents = contents;
   node.listed_size = contents.size();
   ++node.version;
+}
+
+void FakeFileSystem::write_through_mapping(const std::string& path, const std::string& contents) {
+  FakeNode& node = nodes.at(path);
+  node.contents = contents;
+  ++node.mapped_writes;
 }
 
 void FakeFileSystem::remove(const std::string& path) {
@@ -173,12 +180,16 @@ struct Directory {
   std::vector<std::string> names;  ///< taken when the directory was opened
 };
 
+// The clock stands far past every version that stands for a file time.
+int64_t file_time_before_now(unsigned milliseconds) { return (int64_t{1} << 40) - milliseconds; }
+
 SystemError open_directory(const std::string& path, Directory*& directory) {
   auto guard = one_call_at_a_time();
   fs().opened_directories.push_back(path);
   FakeNode* node = fs().find(without_trailing_separator(path));
   if (node == nullptr) return ENOENT;
   if (node->kind != EntryKind::directory) return ENOTDIR;
+  if (fs().open_files + fs().open_directories >= fs().most_descriptors) return EMFILE;
   fs().most_open_directories = std::max(fs().most_open_directories, ++fs().open_directories);
   directory = new Directory{path, {".", ".."}};
   directory->names.insert(directory->names.end(), node->children.begin(), node->children.end());
@@ -238,6 +249,7 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   if (node == nullptr) return ENOENT;
   if (node->kind == EntryKind::directory) return EISDIR;
   if (node->kind == EntryKind::unreadable) return EACCES;
+  if (fs().open_files + fs().open_directories >= fs().most_descriptors) return EMFILE;
   fs().most_open_files = std::max(fs().most_open_files, ++fs().open_files);
   file.value = g_next_handle++;
   g_open_files[file.value] = {path, *node};
@@ -247,6 +259,8 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
 SystemError open_stream_at_path(const std::string& path, FileHandle& file) { return open_file_at_path(path, file); }
 
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
+
+bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
 
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
   auto guard = one_call_at_a_time();

@@ -3,6 +3,7 @@
 // every call the core makes. Its enumeration order is the order of adding.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@ struct FakeNode {
   EntryKind kind = EntryKind::file;
   uint64_t listed_size = 0;           ///< the size the system reports
   int64_t version = 1;                ///< stands for the modification and change times
+  int mapped_writes = 0;              ///< contents changed with the times kept
   std::string contents;               ///< what reads of a file return
   std::vector<std::string> children;  ///< a directory's names in enumeration order
   uint64_t file_system = 0;           ///< what entry_file_system reports
@@ -44,6 +46,8 @@ struct FakeFileSystem {
   bool windows_names = false;
   /// The most bytes one read returns, as a short read of a real system would.
   size_t read_limit = SIZE_MAX;
+  /// The most files and directories open at once; one more fails with EMFILE.
+  int most_descriptors = INT_MAX;
   /// The write to standard output (counted from 1) that fails, with which error.
   int write_fails_at = 0;
   int write_error = 0;
@@ -72,6 +76,9 @@ struct FakeFileSystem {
   void add_special(const std::string& path, EntryKind kind, uint64_t listed_size);
   /// Writes new contents in place, as a writer would: size and times change.
   void rewrite(const std::string& path, const std::string& contents);
+  /// Writes new contents of the same size in place through a shared mapping,
+  /// which changes no time.
+  void write_through_mapping(const std::string& path, const std::string& contents);
   /// Removes the node and everything below it; open handles keep working.
   void remove(const std::string& path);
   /// The node at `path`, resolved as a system without links does: "." and

@@ -19,7 +19,7 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   const ListingRequest request = listing_request({directory, pattern}, options, settings,
                                                  Exclusions(exclusions, PathStyle::posix), threads_);
   WalkOutcome outcome;
-  std::optional<OrderedChecksums> checksums(std::in_place, threads_);
+  std::optional<OrderedChecksums> checksums(std::in_place, threads_, read_rules);
   bool collecting = false;
   outcome.walked = !list_files(request, *checksums, out, collecting).stopped;
   checksums.reset();

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "checksum/checksum_file.h"
 #include "cli/options.h"
 #include "fake_platform.h"
 #include "format/listing_format.h"
@@ -53,6 +54,8 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
   std::vector<std::string> exclusions;
   bool one_file_system = false;
   OutputFormat format = OutputFormat::plain;
+  /// Which files every walk of the test reads twice.
+  ReadRules read_rules;
 };
 
 /// Instantiates the tests of `suite` with one thread and with four.

@@ -324,7 +324,11 @@ TEST_P(Shards, ComparesSplitThePairsAndAddUpToTheSingleCompare) {
     WalkRequest a = walk_request({"/a/", "*.*"}, 0, {}, {}, threads_);
     WalkRequest b = walk_request({"/b/", "*.*"}, 0, {}, {}, threads_);
     a.stamps_when_listed = b.stamps_when_listed = true;
-    CompareTally tally = compare_trees(a, b, ChecksumMode::binary, out, threads_, shard);
+    CompareTally tally;
+    {
+      OrderedChecksums checksums(threads_);
+      tally = compare_trees(a, b, ChecksumMode::binary, out, checksums, shard);
+    }
     out.flush();
     std::string output = fs.output;
     output.resize(output.rfind("compared "));  // the summary is the shard's own
