@@ -69,7 +69,7 @@ struct PeerRecord {
 
 uint64_t collect_ours(const Input& input) {
   SortedFileCollection files;
-  for (size_t i = 0; i < input.paths.size(); ++i) files.add(input.paths[i], FileToRead{nullptr, {}, EntryKind::file, {i, 0, 0}, true});
+  for (size_t i = 0; i < input.paths.size(); ++i) files.add(input.paths[i], FileToRead{nullptr, {}, EntryKind::file, {i, 0, 0}, StampKnown::everything});
   files.order();
   return files.node(0).stamp.size + files.node(files.count() - 1).stamp.size;
 }
