@@ -17,6 +17,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/spinning_disk.h"
 
 std::string describe_error(SystemError error) { return std::strerror(error); }
 
@@ -45,18 +46,7 @@ unsigned available_processors() {
 bool is_on_rotational_disk(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return false;
-  // A partition has no queue of its own; its disk is the folder above it.
-  const std::string device = "/sys/dev/block/" + std::to_string(major(status.st_dev)) + ":" +
-                             std::to_string(minor(status.st_dev));
-  for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
-    int fd = open((device + queue).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    char flag = '0';
-    ssize_t got = read(fd, &flag, 1);
-    close(fd);
-    return got == 1 && flag == '1';
-  }
-  return false;
+  return is_spinning_block_device("/sys", major(status.st_dev), minor(status.st_dev));
 }
 
 // --- Current directory -------------------------------------------------------------

@@ -39,8 +39,9 @@ void prepare_process();
 /// How many processors this process may run on (at least 1).
 unsigned available_processors();
 
-/// Whether the directory at `path` lies on a rotational disk, where reading
-/// several files at once makes the head seek between them. False when unknown.
+/// Whether the directory at `path` lies on a spinning disk, where reading
+/// several files at once makes the head seek between them. A virtual disk
+/// that calls itself rotational does not count. False when unknown.
 bool is_on_rotational_disk(const std::string& path);
 
 // --- Current directory -------------------------------------------------------------
