@@ -39,6 +39,8 @@ struct FakeFileSystem {
   /// What the listing tells of a file's stamp: all of it, as POSIX does for
   /// a link; its size, as Windows does; nothing, as POSIX does for a file.
   StampKnown listing_stamps = StampKnown::everything;
+  /// Files whose pages is_cached says are not in memory.
+  std::set<std::string> cold_files;
   /// The most bytes one read returns, as a short read of a real system would.
   size_t read_limit = SIZE_MAX;
   /// The write to standard output (counted from 1) that fails, with which error.
@@ -55,6 +57,7 @@ struct FakeFileSystem {
   std::vector<std::string> opened_files;
   std::vector<std::string> opened_directories;
   std::map<std::string, int> reads;  ///< by path, over every opening
+  std::map<std::string, int> reads_at_offsets;  ///< by path: the reads of pieces at an offset
   std::set<std::thread::id> reading_threads;  ///< every thread that read a file
   int writes = 0;
   int open_files = 0;

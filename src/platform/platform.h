@@ -161,6 +161,12 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got);
 /// several threads may read one file at once; `got` is 0 at the end.
 SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got);
 
+/// Whether nearly all of the `length` bytes of `file` from `offset` are in
+/// the system's memory, so that reading them waits on no disk: several
+/// threads may then read parts of them at once without making a disk seek
+/// between the parts. True where the system can't tell.
+bool is_cached(FileHandle file, uint64_t offset, uint64_t length);
+
 /// Takes each block of file bytes as it is read, in order.
 using BlockConsumer = void (*)(void* context, const uint8_t* bytes, size_t size);
 

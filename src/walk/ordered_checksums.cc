@@ -163,6 +163,10 @@ void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksumme
 bool OrderedChecksums::read_in_pieces(FileHandle file, const FileStamp& before, ChecksumMode mode,
                                       Checksummer& checksummer, uint32_t& crc) {
   if (worker_count_ < 2 || before.size < SPLIT_MIN_SIZE) return false;
+  // From the disk, pieces read at several places at once defeat its
+  // readahead: a file not in memory is read as one stream by this worker
+  // while the others go on with other files.
+  if (!is_cached(file, 0, before.size)) return false;
   SplitFile split;
   split.file = file;
   split.mode = mode;
