@@ -21,6 +21,17 @@ uint32_t crc32_slice_by_16(uint32_t crc, const void* data, size_t size) {
     p += 16;
     size -= 16;
   }
+  // The tail: eight and four bytes at once where they are there, then bytes.
+  if (size >= 8) {
+    crc = crc32_slice_word(load_le32(p) ^ crc, 4) ^ crc32_slice_word(load_le32(p + 4), 0);
+    p += 8;
+    size -= 8;
+  }
+  if (size >= 4) {
+    crc = crc32_slice_word(load_le32(p) ^ crc, 0);
+    p += 4;
+    size -= 4;
+  }
   while (size-- > 0) crc = CRC32_SLICE_TABLES[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
   return crc;
 }
