@@ -748,10 +748,13 @@ constexpr uint64_t CRC32_FOLD_2048_LOW = 0x03F9F86300000000;
 constexpr uint64_t CRC32_FOLD_4096_HIGH = 0xE4E4561000000000;
 constexpr uint64_t CRC32_FOLD_4096_LOW = 0xC78C44A100000000;
 
-/// Reducing a 128-bit block to 64 bits with the same remainder: its first 32 bits
-/// times x^95 mod P and its next 32 times x^63 mod P, in reflected 64-bit lanes.
-constexpr uint64_t CRC32_REDUCE_X95 = 0xCCAA009E00000000;
-constexpr uint64_t CRC32_REDUCE_X63 = 0xB8BC676500000000;
+/// Reducing a 128-bit block B to the register, B * x^32 mod P, by Barrett's method:
+/// its first 64 bits times x^95 mod P (in the low 32 bits of a lane) fold it to 96
+/// bits; the quotient by P comes from a product with floor(x^95 / P), and the
+/// remainder from the quotient times P (its 33 bits reflected).
+constexpr uint64_t CRC32_BARRETT_X95 = 0x00000000CCAA009E;
+constexpr uint64_t CRC32_BARRETT_QUOTIENT = 0xB4E5B025F7011641;
+constexpr uint64_t CRC32_BARRETT_POLY = 0x00000001DB710641;
 
 /// Entry j: x^(8 * 2^j) mod P as a reflected register, the effect of 2^j zero bytes.
 inline constexpr uint32_t CRC32_ZERO_BYTES_POWERS[64] = {

@@ -33,16 +33,23 @@ CRC32_PCLMUL_TARGET inline __m128i fold_into(__m128i block, __m128i by, __m128i 
   return _mm_xor_si128(fold(block, by), next);
 }
 
+/// Shuffle indexes: from SHUFFLES + size, a block's first `size` bytes moved
+/// to its end (zeros before them); from SHUFFLES + 16 + size, the rest moved
+/// to its start.
+alignas(16) inline constexpr uint8_t SHUFFLES[48] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
+/// The first `size` (0 to 16) bytes of `x` moved to its end, zeros before them.
+CRC32_PCLMUL_TARGET inline __m128i move_to_end(__m128i x, size_t size) {
+  return _mm_shuffle_epi8(x, load(SHUFFLES + size));
+}
+
 /// The block `x` followed by the `size` (1 to 15) bytes at `tail`, as one block
 /// with the same remainder; the 16 bytes before `tail` must be readable.
 CRC32_PCLMUL_TARGET inline __m128i fold_partial(__m128i x, const uint8_t* tail, size_t size) {
-  // Shuffle indexes: from SHUFFLES + size, the block's first `size` bytes moved
-  // to its end; from SHUFFLES + 16 + size, the rest moved to its start.
-  alignas(16) static constexpr uint8_t SHUFFLES[48] = {
-      0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-      0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
-      0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-  };
   const __m128i to_end = load(SHUFFLES + size), to_start = load(SHUFFLES + 16 + size);
   // The overflow: zeros, then the first `size` bytes of x, a block before the rest.
   const __m128i overflow = _mm_shuffle_epi8(x, to_end);
@@ -51,16 +58,18 @@ CRC32_PCLMUL_TARGET inline __m128i fold_partial(__m128i x, const uint8_t* tail, 
   return fold_into(overflow, multipliers(CRC32_FOLD_128_HIGH, CRC32_FOLD_128_LOW), rest);
 }
 
-/// The register after the 16 bytes of `x` from a zero register: two multiplications
-/// take the block to 64 bits with the same remainder, the slicing tables the rest.
+/// The register after the 16 bytes of `x` from a zero register, by Barrett's
+/// method: three multiplications in a row, with no table lookup to wait for.
 CRC32_PCLMUL_TARGET inline uint32_t reduce(__m128i x) {
-  const __m128i by = multipliers(CRC32_REDUCE_X95, CRC32_REDUCE_X63);
-  const __m128i first32 = _mm_slli_epi64(x, 32);
-  const __m128i next32 = _mm_and_si128(x, _mm_set_epi32(0, 0, -1, 0));
-  const __m128i y =
-      _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(first32, by, 0x00), _mm_clmulepi64_si128(next32, by, 0x10)), x);
-  return crc32_slice_word(static_cast<uint32_t>(_mm_extract_epi32(y, 2)), 4) ^
-         crc32_slice_word(static_cast<uint32_t>(_mm_extract_epi32(y, 3)), 0);
+  const __m128i barrett = _mm_set_epi64x(static_cast<long long>(CRC32_BARRETT_POLY),
+                                         static_cast<long long>(CRC32_BARRETT_QUOTIENT));
+  // The first 64 bits folded onto the last: 96 bits with the same remainder.
+  const __m128i y = _mm_xor_si128(_mm_clmulepi64_si128(x, _mm_cvtsi64_si128(CRC32_BARRETT_X95), 0x00),
+                                  _mm_srli_si128(x, 8));
+  // Their quotient by P, times P: XORed in, it leaves the remainder in bits 64 to 95.
+  const __m128i quotient = _mm_clmulepi64_si128(y, barrett, 0x00);
+  const __m128i multiple = _mm_clmulepi64_si128(quotient, barrett, 0x10);
+  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(y, multiple), 2));
 }
 
 /// The register after `size` bytes, for 16 <= size < 256: four lanes folded 64
