@@ -87,11 +87,9 @@ void OrderedChecksums::publish() {
     next_submit_ = next_fill_;
     idle = idle_workers_;
   }
-  if (idle > 1) {
-    work_ready_.notify_all();
-  } else if (idle == 1) {
-    work_ready_.notify_one();
-  }
+  // One wake-up: each worker that finds more to take wakes the next, so no
+  // more wake than find work, and the writer does not pay for waking them all.
+  if (idle > 0) work_ready_.notify_one();
 }
 
 bool OrderedChecksums::finish() {
@@ -220,6 +218,7 @@ void OrderedChecksums::work() {
       continue;
     }
     Slot& slot = slots_[next_take_++ % slots_.size()];
+    if (idle_workers_ > 0 && next_take_ < next_submit_) work_ready_.notify_one();
     if (slot.done) continue;
     FileJob& job = slot.job;
     lock.unlock();
