@@ -20,9 +20,11 @@
 // (crc32_x86.cc, crc32_x86_fold.h). VPCLMULQDQ does the same on each 128-bit
 // part of a 256-bit or 512-bit register, so eight such lanes fold 256 or 512
 // bytes a step, and with AVX-512 four lanes fold inputs of 256 to 1023 bytes
-// (crc32_x86_vpclmul.cc). Inputs under 256 bytes fold four 128-bit lanes and
-// join them at once, as the join's latency outweighs the data there; with
-// AVX-512, 4 to 15 bytes are loaded under a mask and reduced as one block.
+// (crc32_x86_vpclmul.cc). Inputs under 256 bytes fold four 128-bit lanes.
+// Where the data is short the folds' latency outweighs it, so at the end the
+// lanes and the whole blocks after them are each folded straight onto the
+// last, all at once; under 48 bytes the independent lookups of the portable
+// kernel, its last 1 to 15 bytes in one step too, are faster still.
 // The constants are computed by scripts/gen_crc32_constants.py into
 // crc32_constants.h.
 #include "checksum/crc32.h"

@@ -16,6 +16,10 @@
 
 namespace crc32_x86 {
 
+/// Below this many bytes the portable kernel's lookups, all independent of
+/// one another, take less time than the folds' chain of multiplications.
+constexpr size_t FOLD_MIN_SIZE = 48;
+
 /// The two halves of a 128-bit block are multiplied by `high` (the first eight
 /// bytes) and `low` (the last eight).
 CRC32_PCLMUL_TARGET inline __m128i multipliers(uint64_t high, uint64_t low) {
@@ -33,23 +37,16 @@ CRC32_PCLMUL_TARGET inline __m128i fold_into(__m128i block, __m128i by, __m128i 
   return _mm_xor_si128(fold(block, by), next);
 }
 
-/// Shuffle indexes: from SHUFFLES + size, a block's first `size` bytes moved
-/// to its end (zeros before them); from SHUFFLES + 16 + size, the rest moved
-/// to its start.
-alignas(16) inline constexpr uint8_t SHUFFLES[48] = {
-    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
-    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-};
-
-/// The first `size` (0 to 16) bytes of `x` moved to its end, zeros before them.
-CRC32_PCLMUL_TARGET inline __m128i move_to_end(__m128i x, size_t size) {
-  return _mm_shuffle_epi8(x, load(SHUFFLES + size));
-}
-
 /// The block `x` followed by the `size` (1 to 15) bytes at `tail`, as one block
 /// with the same remainder; the 16 bytes before `tail` must be readable.
 CRC32_PCLMUL_TARGET inline __m128i fold_partial(__m128i x, const uint8_t* tail, size_t size) {
+  // Shuffle indexes: from SHUFFLES + size, the block's first `size` bytes moved
+  // to its end; from SHUFFLES + 16 + size, the rest moved to its start.
+  alignas(16) static constexpr uint8_t SHUFFLES[48] = {
+      0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+      0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+      0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+  };
   const __m128i to_end = load(SHUFFLES + size), to_start = load(SHUFFLES + 16 + size);
   // The overflow: zeros, then the first `size` bytes of x, a block before the rest.
   const __m128i overflow = _mm_shuffle_epi8(x, to_end);
@@ -72,12 +69,18 @@ CRC32_PCLMUL_TARGET inline uint32_t reduce(__m128i x) {
   return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(y, multiple), 2));
 }
 
+/// `block` folded forward over `blocks` (1 to 6) more 16-byte blocks, and XORed into `sum`.
+CRC32_PCLMUL_TARGET inline __m128i fold_over_blocks(__m128i sum, __m128i block, size_t blocks) {
+  return _mm_xor_si128(sum, fold(block, load(reinterpret_cast<const uint8_t*>(CRC32_FOLD_BY_BLOCKS[blocks]))));
+}
+
 /// The register after `size` bytes, for 16 <= size < 256: four lanes folded 64
-/// bytes at a time, then all into one at once, then 16 bytes at a time.
+/// bytes at a time; then the lanes and the whole 16-byte blocks after them,
+/// each folded straight onto the last of them, all at once; then the rest.
 CRC32_PCLMUL_TARGET inline uint32_t update_short(uint32_t crc, const uint8_t* p, size_t size) {
-  const __m128i by128 = multipliers(CRC32_FOLD_128_HIGH, CRC32_FOLD_128_LOW);
   // The register enters as the first four message bytes XORed with it.
   __m128i x = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i sum = _mm_setzero_si128();
   if (size >= 64) {
     const __m128i by512 = multipliers(CRC32_FOLD_512_HIGH, CRC32_FOLD_512_LOW);
     __m128i v1 = load(p + 16), v2 = load(p + 32), v3 = load(p + 48);
@@ -87,15 +90,20 @@ CRC32_PCLMUL_TARGET inline uint32_t update_short(uint32_t crc, const uint8_t* p,
       v2 = fold_into(v2, by512, load(p + 32));
       v3 = fold_into(v3, by512, load(p + 48));
     }
-    const __m128i by384 = multipliers(CRC32_FOLD_384_HIGH, CRC32_FOLD_384_LOW);
-    const __m128i by256 = multipliers(CRC32_FOLD_256_HIGH, CRC32_FOLD_256_LOW);
-    x = _mm_xor_si128(_mm_xor_si128(fold(x, by384), fold(v1, by256)), fold_into(v2, by128, v3));
+    const size_t blocks = size / 16;
+    sum = fold_over_blocks(fold_over_blocks(fold_over_blocks(sum, x, blocks + 3), v1, blocks + 2), v2, blocks + 1);
+    x = v3;
   } else {
     p += 16;
     size -= 16;
   }
-  for (; size >= 16; p += 16, size -= 16) x = fold_into(x, by128, load(p));
-  if (size > 0) x = fold_partial(x, p, size);
+  // `x` is the block before the whole ones left.
+  for (size_t blocks = size / 16; blocks > 0; --blocks, p += 16) {
+    sum = fold_over_blocks(sum, x, blocks);
+    x = load(p);
+  }
+  x = _mm_xor_si128(sum, x);
+  if (size % 16 > 0) x = fold_partial(x, p, size % 16);
   return reduce(x);
 }
 

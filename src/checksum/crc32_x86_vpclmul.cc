@@ -9,7 +9,7 @@
 #include "checksum/crc32_x86_fold.h"
 
 #define CRC32_AVX2_TARGET VERLIX_TARGET_X86("avx2,vpclmulqdq,pclmul,sse4.1")
-#define CRC32_AVX512_TARGET VERLIX_TARGET_X86("avx512f,avx512bw,avx512vl,avx2,vpclmulqdq,pclmul,sse4.1")
+#define CRC32_AVX512_TARGET VERLIX_TARGET_X86("avx512f,avx2,vpclmulqdq,pclmul,sse4.1")
 
 using namespace crc32_x86;
 
@@ -59,19 +59,19 @@ CRC32_AVX512_TARGET inline __m512i fold_into512(__m512i lane, __m512i by, __m512
                                    next, 0x96);
 }
 
-// The register after 4 to 15 bytes: loaded under a mask, XORed with the
-// register and moved to the end of a block, whose leading zero bytes leave a
-// zero register as it is; then reduced as any block.
-CRC32_AVX512_TARGET inline uint32_t update_under_16(uint32_t crc, const uint8_t* p, size_t size) {
-  const __m128i bytes = _mm_maskz_loadu_epi8(static_cast<__mmask16>((1u << size) - 1), p);
-  return reduce(move_to_end(_mm_xor_si128(bytes, _mm_cvtsi32_si128(static_cast<int>(crc))), size));
+// `lane` folded forward over `blocks` (1 to 6) more 64-byte blocks, and XORed into `sum`.
+CRC32_AVX512_TARGET inline __m512i fold_over_wide_blocks(__m512i sum, __m512i lane, size_t blocks) {
+  // Masked, as GCC 12's plain broadcast draws the false warning the extracts below do.
+  const __m512i by =
+      _mm512_maskz_broadcast_i32x4(0xFFFF, load(reinterpret_cast<const uint8_t*>(CRC32_FOLD_BY_WIDE_BLOCKS[blocks])));
+  return fold_into512(lane, by, sum);
 }
 
 }  // namespace
 
 CRC32_AVX2_TARGET uint32_t crc32_vpclmul_avx2(uint32_t crc, const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
-  if (size < 16) return crc32_slice_by_16(crc, p, size);
+  if (size < FOLD_MIN_SIZE) return crc32_slice_by_16(crc, p, size);
   if (size < 256) return update_short(crc, p, size);
 
   const __m256i by2048 = multipliers256(CRC32_FOLD_2048_HIGH, CRC32_FOLD_2048_LOW);
@@ -102,7 +102,7 @@ bool crc32_vpclmul_avx2_usable() {
 
 CRC32_AVX512_TARGET uint32_t crc32_vpclmul_avx512(uint32_t crc, const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
-  if (size < 16) return size < 4 ? crc32_slice_by_16(crc, p, size) : update_under_16(crc, p, size);
+  if (size < FOLD_MIN_SIZE) return crc32_slice_by_16(crc, p, size);
   if (size < 256) return update_short(crc, p, size);
 
   // Four lanes fold 256 bytes a step; from 1024 bytes on, eight lanes first
@@ -139,11 +139,19 @@ CRC32_AVX512_TARGET uint32_t crc32_vpclmul_avx512(uint32_t crc, const void* data
     v2 = fold_into512(v2, by2048, load512(p + 128));
     v3 = fold_into512(v3, by2048, load512(p + 192));
   }
-  // Lanes into one another, halving the distance each time.
-  const __m512i by1024 = multipliers512(CRC32_FOLD_1024_HIGH, CRC32_FOLD_1024_LOW);
-  const __m512i by512 = multipliers512(CRC32_FOLD_512_HIGH, CRC32_FOLD_512_LOW);
-  v0 = fold_into512(fold_into512(v0, by1024, v2), by512, fold_into512(v1, by1024, v3));
-  for (; size >= 64; p += 64, size -= 64) v0 = fold_into512(v0, by512, load512(p));
+  // The lanes and the whole 64-byte blocks after them, each folded straight
+  // onto the last of them, all at once.
+  const size_t blocks = size / 64;
+  __m512i sum = fold_over_wide_blocks(
+      fold_over_wide_blocks(fold_over_wide_blocks(_mm512_setzero_si512(), v0, blocks + 3), v1, blocks + 2), v2,
+      blocks + 1);
+  __m512i last = v3;
+  for (size_t left = blocks; left > 0; --left, p += 64) {
+    sum = fold_over_wide_blocks(sum, last, left);
+    last = load512(p);
+  }
+  v0 = _mm512_xor_si512(sum, last);
+  size %= 64;
   // The masked extracts: GCC 12's plain ones and casts read an undefined
   // operand and draw a false uninitialised warning.
   const __m256i first = _mm512_maskz_extracti64x4_epi64(0xFF, v0, 0), second = _mm512_maskz_extracti64x4_epi64(0xFF, v0, 1);
@@ -151,10 +159,9 @@ CRC32_AVX512_TARGET uint32_t crc32_vpclmul_avx512(uint32_t crc, const void* data
 }
 
 bool crc32_vpclmul_avx512_usable() {
-  // GCC's runtime reports AVX-512 only where XCR0 says the OS saves the opmask
-  // and ZMM registers. BW and VL give the masked byte load of short inputs.
-  return crc32_vpclmul_avx2_usable() && VERLIX_CPU_SUPPORTS("avx512f") && VERLIX_CPU_SUPPORTS("avx512bw") &&
-         VERLIX_CPU_SUPPORTS("avx512vl");
+  // GCC's runtime reports AVX-512F only where XCR0 says the OS saves the opmask
+  // and ZMM registers.
+  return crc32_vpclmul_avx2_usable() && VERLIX_CPU_SUPPORTS("avx512f");
 }
 
 #endif

@@ -59,8 +59,6 @@ inline bool verlix_cpu_supports(const char* feature) {
   if (std::strcmp(feature, "avx2") == 0) return os_saves_ymm && (leaf7[1] & (1 << 5)) != 0;
   if (std::strcmp(feature, "vpclmulqdq") == 0) return os_saves_ymm && (leaf7[2] & (1 << 10)) != 0;
   if (std::strcmp(feature, "avx512f") == 0) return os_saves_zmm && (leaf7[1] & (1 << 16)) != 0;
-  if (std::strcmp(feature, "avx512bw") == 0) return os_saves_zmm && (leaf7[1] & (1 << 30)) != 0;
-  if (std::strcmp(feature, "avx512vl") == 0) return os_saves_zmm && (leaf7[1] & (1u << 31)) != 0;
   return false;
 }
 #define VERLIX_CPU_SUPPORTS(feature) verlix_cpu_supports(feature)
