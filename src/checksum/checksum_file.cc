@@ -161,7 +161,12 @@ void FileChecksum::wait_until_left_alone() const {
 PiecePlan FileChecksum::begin_pass(unsigned readers) {
   if (twice_ && unconfirmed_) wait_until_left_alone();
   if (in_one_go_) return {before_.size, before_.size, 0};
-  return plan_pieces(before_.size, readers);
+  const PiecePlan plan = plan_pieces(before_.size, readers);
+  // From the disk, pieces read at several places at once defeat its
+  // readahead: a file not in memory is read as one stream by its worker
+  // while the others go on with other files.
+  if (plan.count > 0 && !is_cached(handle_, 0, before_.size)) return {before_.size, before_.size, 0};
+  return plan;
 }
 
 void FileChecksum::read_pass(Checksummer& checksummer) {

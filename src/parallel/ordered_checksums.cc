@@ -167,18 +167,14 @@ void OrderedChecksums::publish() {
   uint64_t wake, idle;
   {
     std::lock_guard lock(mutex_);
-    // As many idle workers as there are new jobs: waking every one for a
-    // single job made a run of many path arguments slower the more threads it had.
     idle = idle_workers_;
     wake = std::min<uint64_t>(idle, next_fill_ - next_submit_);
     next_submit_ = next_fill_;
     if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
   }
-  if (wake == idle && wake > 1) {
-    work_ready_.notify_all();
-  } else {
-    for (uint64_t i = 0; i < wake; ++i) work_ready_.notify_one();
-  }
+  // One wake-up: each worker that finds more to take wakes the next, so no
+  // more wake than find work, and the writer does not pay for waking them all.
+  if (wake > 0) work_ready_.notify_one();
 }
 
 bool OrderedChecksums::finish() {
@@ -335,6 +331,7 @@ void OrderedChecksums::work(Checksummer& checksummer) {
       continue;
     }
     Slot& slot = slots_[next_take_++ % slots_.size()];
+    if (idle_workers_ > 0 && next_take_ < next_submit_) work_ready_.notify_one();
     if (slot.done) continue;
     FileJob& job = slot.job;
     ++reading_;

@@ -476,6 +476,10 @@ SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t 
   return 0;
 }
 
+// Windows has no cheap way to ask which pages of a file its cache holds; a
+// large file is read in pieces either way.
+bool is_cached(FileHandle, uint64_t, uint64_t) { return true; }
+
 // Reads through the buffer only: mapping the file would need structured
 // exception handling to survive an in-page error (a file cut short under the
 // mapping, a network drive gone), which GCC does not have.

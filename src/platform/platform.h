@@ -39,8 +39,9 @@ void prepare_process();
 /// How many processors this process may run on (at least 1).
 unsigned available_processors();
 
-/// Whether the directory at `path` lies on a rotational disk, where reading
-/// several files at once makes the head seek between them. False when unknown.
+/// Whether the directory at `path` lies on a spinning disk, where reading
+/// several files at once makes the head seek between them. A virtual disk
+/// that calls itself rotational does not count. False when unknown.
 bool is_on_rotational_disk(const std::string& path);
 
 /// The value of the environment variable `name`: false when it is not set.
@@ -178,6 +179,12 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got);
 /// Reads up to `size` bytes at `offset` without moving the position, so that
 /// several threads may read one file at once; `got` is 0 at the end.
 SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got);
+
+/// Whether nearly all of the `length` bytes of `file` from `offset` are in
+/// the system's memory, so that reading them waits on no disk: several
+/// threads may then read parts of them at once without making a disk seek
+/// between the parts. True where the system can't tell.
+bool is_cached(FileHandle file, uint64_t offset, uint64_t length);
 
 /// Takes each block of file bytes as it is read, in order.
 using BlockConsumer = void (*)(void* context, const uint8_t* bytes, size_t size);

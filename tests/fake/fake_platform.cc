@@ -301,11 +301,17 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
 SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got) {
   auto guard = one_call_at_a_time();
   OpenFile& open = g_open_files.at(file.value);
+  ++fs().reads_at_offsets[open.path];
   const size_t position = open.position;
   open.position = static_cast<size_t>(offset);
   SystemError error = read_file(file, buffer, size, got);
   open.position = position;
   return error;
+}
+
+bool is_cached(FileHandle file, uint64_t, uint64_t) {
+  auto guard = one_call_at_a_time();
+  return !fs().cold_files.contains(g_open_files.at(file.value).path);
 }
 
 // Reads to the very end, one read_file after another, so every read can be

@@ -44,6 +44,8 @@ struct FakeFileSystem {
   /// Names as Windows resolves them: '\\' separates as '/' does, and the
   /// letters A to Z match a to z.
   bool windows_names = false;
+  /// Files whose pages is_cached says are not in memory.
+  std::set<std::string> cold_files;
   /// The most bytes one read returns, as a short read of a real system would.
   size_t read_limit = SIZE_MAX;
   /// The most files and directories open at once; one more fails with EMFILE.
@@ -63,6 +65,7 @@ struct FakeFileSystem {
   std::vector<std::string> opened_files;
   std::vector<std::string> opened_directories;
   std::map<std::string, int> reads;  ///< by path, over every opening
+  std::map<std::string, int> reads_at_offsets;  ///< by path: the reads of pieces at an offset
   std::set<std::thread::id> reading_threads;  ///< every thread that read a file
   int writes = 0;
   int open_files = 0;

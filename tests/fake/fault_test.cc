@@ -144,6 +144,19 @@ TEST_P(Faults, ALargeFileThatChangesWhileReadInPiecesIsReadAgain) {
   }
 }
 
+// Pieces read at several places at once would make the disk seek between
+// them: a large file whose pages are not in memory is read in one pass.
+TEST_P(Faults, ALargeFileIsReadInPiecesOnlyWhileItsPagesAreCached) {
+  const std::string large((17 << 20) + 3, 'x');
+  for (bool cold : {false, true}) {
+    reset();
+    fs.add_file("/t/large", large);
+    if (cold) fs.cold_files.insert("/t/large");
+    EXPECT_EQ(walk("/t/"), line(crc_hex(large), large.size(), "/t/large")) << cold;
+    EXPECT_EQ(fs.reads_at_offsets["/t/large"] > 0, !cold && GetParam() > 1) << cold;
+  }
+}
+
 TEST_P(Faults, TheSizeListedIsTheSizeChecksummedInBinaryModeAndTheSystemsInTextMode) {
   // As on a pseudo file system whose files report a size they never deliver.
   fs.add_file("/t/status", "abc");
