@@ -1,7 +1,12 @@
 #include "modes/check.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "walk/case_blind_lookup.h"
@@ -17,9 +22,9 @@
 namespace {
 
 bool has_upper_case(std::string_view text) {
-  for (char c : text)
-    if (c >= 'A' && c <= 'Z') return true;
-  return false;
+  unsigned any = 0;  // no early exit: the loop is vectorised
+  for (char c : text) any |= static_cast<unsigned char>(c - 'A') < 26 ? 1u : 0u;
+  return any != 0;
 }
 
 bool is_blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
@@ -57,6 +62,73 @@ struct ListSurvey {
   bool whole = false;
 };
 
+/// A line made ready to check in its turn: a file to checksum and what
+/// becomes of its outcome, or something to do that needs no file.
+struct ReadyLine {
+  FileJob job;
+  OutcomeHandler handle;  ///< set for a file
+  TurnAction action;      ///< set for the rest
+};
+
+/// What the reading of the lines counts, beside the verdicts.
+struct LineCounts {
+  uint64_t excluded = 0;
+  uint64_t not_checkable = 0;
+  uint64_t malformed = 0;
+  bool incomplete = false;
+};
+
+/// The one hand-off between the thread that reads and prepares the lines
+/// and the one that submits them and hands on their outcomes: batches of
+/// ready lines, few enough that memory stays bounded.
+class ReadyLineQueue {
+ public:
+  /// Adds `batch`, the last one when `last`, waiting while too many lines
+  /// wait; false once the taker wants no more.
+  bool put(std::vector<ReadyLine>& batch, bool last) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return ready_.size() < MOST_WAITING || stopped_; });
+    if (stopped_) return false;
+    for (ReadyLine& line : batch) ready_.push_back(std::move(line));
+    ended_ = last;
+    changed_.notify_all();
+    return true;
+  }
+  /// Nothing more will be put.
+  void end() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+  /// Takes every line that is ready into the empty `batch`, waiting for one;
+  /// false when none will come.
+  bool take(std::vector<ReadyLine>& batch) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !ready_.empty() || ended_; });
+    if (ready_.empty()) return false;
+    batch.swap(ready_);
+    changed_.notify_all();
+    return true;
+  }
+  /// The taker wants no more: put() returns false from now on.
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+  static constexpr size_t BATCH = 64;
+
+ private:
+  static constexpr size_t MOST_WAITING = 16 * BATCH;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<ReadyLine> ready_;
+  bool ended_ = false;
+  bool stopped_ = false;
+};
+
 class ListingCheck {
  public:
   ListingCheck(const CheckRequest& request, LineStream& list, OutputStream& out, ProgressLine& progress)
@@ -80,11 +152,16 @@ class ListingCheck {
     std::string first_folder;
     if (survey_.any_file && target_of(survey_.first_file, first_folder))
       first_folder.resize(directory_length(first_folder, request_.style));
-    OrderedChecksums checksums(thread_count(request_.threads, first_folder.empty() ? request_.root : first_folder));
+    const unsigned threads = thread_count(request_.threads, first_folder.empty() ? request_.root : first_folder);
+    OrderedChecksums checksums(threads);
     std::optional<TreeAudit> tree;
     if (!audit_top_.empty()) tree.emplace(audit_request());
-    check_lines(checksums, tree);
+    check_lines(checksums, threads > 1, tree);
     checksums.finish();
+    tally_.excluded += counts_.excluded;
+    tally_.not_checkable += counts_.not_checkable;
+    tally_.malformed += counts_.malformed;
+    tally_.list_incomplete = tally_.list_incomplete || counts_.incomplete;
     if (tree && !out_.failed() && !tally_.list_incomplete) audit(*tree, checksums);
     progress_.clear();
     if (!tally_.matches() || tally_.not_checkable + tally_.malformed + tally_.missing_ignored > 0 ||
@@ -155,6 +232,7 @@ class ListingCheck {
       return;
     }
     const std::string_view path = listed.path;
+    if (path.starts_with(survey.common)) return;
     size_t same = 0;
     while (same < survey.common.size() && same < path.size() && survey.common[same] == path[same]) ++same;
     survey.common.resize(same);
@@ -172,46 +250,105 @@ class ListingCheck {
     return format_ == ListFormat::sfv ? parse_sfv_line(line) : parse_listing_line(line, request_.style);
   }
 
-  // Checks every line from the first, each in its turn.
-  void check_lines(OrderedChecksums& checksums, std::optional<TreeAudit>& tree) {
+  // Checks every line from the first, each in its turn. With workers, the
+  // lines are read, parsed and looked up on a thread of their own, so the
+  // submitting thread only hands on the outcomes.
+  void check_lines(OrderedChecksums& checksums, bool on_a_thread, std::optional<TreeAudit>& tree) {
+    std::vector<ReadyLine> batch;
+    ReadyLineQueue queue;
+    std::exception_ptr failure;
+    std::optional<std::thread> reader;
+    if (on_a_thread) {
+      try {
+        reader.emplace([&] {
+          try {
+            for (bool more = true; more; batch.clear()) {
+              more = read_lines(batch, ReadyLineQueue::BATCH, tree);
+              if (!queue.put(batch, !more)) break;
+            }
+          } catch (...) {
+            failure = std::current_exception();
+            queue.end();
+          }
+        });
+      } catch (const std::system_error&) {
+        // No thread to read on: the lines are read here, as with no workers.
+      }
+    }
+    if (!reader) {
+      for (bool more = true; more; batch.clear()) {
+        more = read_lines(batch, ReadyLineQueue::BATCH, tree);
+        if (!submit(batch, checksums)) break;
+      }
+      return;
+    }
+    {
+      // However the submitting ends, the reader is stopped and waited for.
+      struct Joined {
+        ReadyLineQueue& queue;
+        std::thread& reader;
+        ~Joined() {
+          queue.stop();
+          reader.join();
+        }
+      } joined{queue, *reader};
+      std::vector<ReadyLine> taken;
+      while (queue.take(taken) && submit(taken, checksums)) taken.clear();
+    }
+    if (failure != nullptr) std::rethrow_exception(failure);
+  }
+
+  // Submits the ready lines in order; false once output has failed.
+  bool submit(std::vector<ReadyLine>& batch, OrderedChecksums& checksums) const {
+    for (ReadyLine& line : batch) {
+      if (line.action ? !checksums.submit_action(std::move(line.action))
+                      : !checksums.submit(std::move(line.job), std::move(line.handle)))
+        return false;
+    }
+    return !out_.failed();
+  }
+
+  // Reads up to `most` lines more and makes each ready to check; false once
+  // there are no more to read.
+  bool read_lines(std::vector<ReadyLine>& ready, size_t most, std::optional<TreeAudit>& tree) {
     const std::string_view top = std::string_view(survey_.common).substr(0, top_length_);
     std::string_view line;
-    while (!out_.failed()) {
+    for (size_t taken = 0; taken < most; ++taken) {
       const LineStream::Next next = list_.next(line);
-      if (next == LineStream::Next::end) break;
+      if (next == LineStream::Next::end) return false;
       const size_t number = list_.line_number();
       // A list that grew since it was read ahead is checked as it was then.
-      if (survey_.whole && number > survey_.lines) break;
+      if (survey_.whole && number > survey_.lines) return false;
       if (next == LineStream::Next::failed) {
-        tally_.list_incomplete = true;
-        checksums.submit_action([this, error = list_.error()] {
+        counts_.incomplete = true;
+        then(ready, [this, error = list_.error()] {
           write_read_error(error);
           return true;
         });
-        break;
+        return false;
       }
       if (next == LineStream::Next::too_long) {
-        ++tally_.malformed;
-        tally_.list_incomplete = true;
+        ++counts_.malformed;
+        counts_.incomplete = true;
         if (number > reported_through_) {
-          checksums.submit_action([this, number] {
+          then(ready, [this, number] {
             write_too_long(number);
             return true;
           });
         }
-        break;
+        return false;
       }
       ListedLine listed = parse(line);
       switch (listed.kind) {
         case ListedKind::ignored: break;
         case ListedKind::not_checkable:
-          ++tally_.not_checkable;
+          ++counts_.not_checkable;
           if (tree && !listed.path.empty()) name_anywhere(*tree, listed.path);
           break;
         case ListedKind::malformed:
-          ++tally_.malformed;
+          ++counts_.malformed;
           if (number > reported_through_) {
-            checksums.submit_action([this, number] {
+            then(ready, [this, number] {
               write_malformed(number);
               return true;
             });
@@ -221,19 +358,22 @@ class ListingCheck {
         case ListedKind::empty_file:
           // The directory the lines were read ahead for must still begin each.
           if (needs_top() && !listed.path.starts_with(top)) {
-            checksums.submit_action([this] {
+            counts_.incomplete = true;
+            then(ready, [this] {
               out_.write_error(name_line("verlix: ", request_.list_name, " changed while it was read"));
               return true;
             });
-            tally_.list_incomplete = true;
-            return;
+            return false;
           }
           if (tree) name(*tree, listed);
-          check(std::move(listed), checksums);
+          check(std::move(listed), ready);
           break;
       }
     }
+    return true;
   }
+
+  static void then(std::vector<ReadyLine>& ready, TurnAction action) { ready.push_back({{}, {}, std::move(action)}); }
 
   void write_malformed(size_t number) const {
     out_.write_error(name_line("verlix: ", request_.list_name,
@@ -332,51 +472,58 @@ class ListingCheck {
     return format_ == ListFormat::sfv ? path : path.substr(top_length_);
   }
 
-  // Finds the file the line names and queues its checksum; the verdict is
-  // given in the line's turn.
-  void check(ListedLine listed, OrderedChecksums& checksums) {
+  // Finds the file the line names and makes its checksum ready; the verdict
+  // is given in the line's turn.
+  void check(ListedLine listed, std::vector<ReadyLine>& ready) {
     if (is_excluded(listed.path)) {
-      ++tally_.excluded;
+      ++counts_.excluded;
       return;
     }
     const ListedFacts facts(listed);
-    FileJob job;
-    const bool inside = target_of(listed, job.name);
+    // A listed path without a root is the file's: it is shown and looked up as it stands.
+    const bool as_listed = format_ == ListFormat::verlix_listing && request_.root.empty();
+    std::string target;
+    const bool inside = as_listed || target_of(listed, target);
     // What the list shows: SFV names as written, listed paths under the root.
     std::string shown = format_ == ListFormat::sfv || request_.root.empty()
                             ? std::move(listed.path)
                             : request_.root + std::string(below_top(listed.path));
     if (!inside) {
-      checksums.submit_action([this, shown = std::move(shown)] { return report(shown, Verdict::outside_root, 0); });
+      then(ready, [this, shown = std::move(shown)] { return report(shown, Verdict::outside_root, 0); });
       return;
     }
+    FileJob job;
     job.mode = request_.mode;
     if (lookup_) {
       size_t exact = request_.root.empty() ? 1 : request_.root.size();
-      FoundFile found = lookup_->find(job.name, exact);
+      FoundFile found = lookup_->find(as_listed ? shown : target, exact);
       if (found.outcome == LookupOutcome::missing) {
-        checksums.submit_action([this, shown = std::move(shown), facts] { return found_missing(shown, facts); });
+        then(ready, [this, shown = std::move(shown), facts] { return found_missing(shown, facts); });
         return;
       }
       if (found.outcome == LookupOutcome::ambiguous) {
-        checksums.submit_action([this, shown = std::move(shown)] { return report(shown, Verdict::ambiguous, 0); });
+        then(ready, [this, shown = std::move(shown)] { return report(shown, Verdict::ambiguous, 0); });
         return;
       }
       job.name = std::move(found.path);
       job.kind = found.kind;
+    } else {
+      job.name = as_listed ? shown : std::move(target);
     }
     if (top_file_system_ && on_other_file_system(job.name)) {
-      ++tally_.excluded;
+      ++counts_.excluded;
       return;
     }
     // Any size but 0 has the file opened; the fresh look at it gives the real one.
     job.stamp.size = 1;
-    std::string opened = job.name;
+    // Only a file listed as skipped can be found no regular file and still be OK.
+    std::string opened = facts.empty ? job.name : std::string();
     folders_.place(job.directory, job.name);
-    checksums.submit(std::move(job), [this, shown = std::move(shown), opened = std::move(opened),
-                                      facts](const ChecksumResult& result) {
-      return judge(facts, shown, opened, result);
-    });
+    ready.push_back({std::move(job),
+                     [this, shown = std::move(shown), opened = std::move(opened), facts](const ChecksumResult& result) {
+                       return judge(facts, shown, opened, result);
+                     },
+                     {}});
   }
 
   bool is_excluded(std::string_view path) const {
@@ -555,6 +702,7 @@ class ListingCheck {
   ProgressLine& progress_;
   ListSurvey survey_;
   size_t reported_through_ = 0;  ///< the malformed lines up to this one were reported when read ahead
+  // Below, up to `missing_`: what the reading of the lines uses, on its own thread where there is one.
   ListFormat format_ = ListFormat::sfv;
   size_t top_length_ = 0;  ///< of the directory all of a listing's paths share
   std::optional<CaseBlindLookup> lookup_;
@@ -563,6 +711,8 @@ class ListingCheck {
   std::optional<uint64_t> top_file_system_;  ///< with it, files are checked only where their folders lie on it
   std::string file_system_folder_;  ///< the last folder whose file system was asked for
   bool folder_elsewhere_ = false;   ///< whether it lies on another one
+  LineCounts counts_;
+  // What the outcomes are handed to, on the submitting thread.
   std::vector<MissingFile> missing_;  ///< with an audit, in the list's order
   CheckTally tally_;
 };
