@@ -549,7 +549,10 @@ TEST(Check, ReadsListsAndPatternFilesFromPipesAsTheirWritersWrite) {
 TEST(Check, ALineTooLongEndsTheCheckAtOnce) {
   ScratchTree tree;
   RunOptions options;
+  // A sanitized build reserves more address space than such a limit allows.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   options.limits = {{RLIMIT_AS, 512ull << 20}};
+#endif
   options.timeout_seconds = 20;
   RunResult run = run_verlix({"--check", "/dev/zero"}, tree.root(), options);
   EXPECT_EQ(run.output, "");
