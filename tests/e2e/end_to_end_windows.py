@@ -370,7 +370,7 @@ file in A, directory in B   kind
 only in B   new.txt
 differs: A 6962ccb5 2, B f06b9d0f 2   Notes.TXT
 only in A   old.txt
-compared 8 files: 4 differ, 1 only in A, 1 only in B, 0 errors
+compared 8 files: 4 differ, 1 only in A, 1 only in B, 0 moved, 0 errors
 """
 
 # A listed in Wine's order, then sorted; {T} is the folder of A and B.
@@ -416,7 +416,7 @@ CHECK_OF_B = """\
 
 CHECK_OF_B_ERRORS = """\
 verlix: {T}B\\kind: not a regular file
-verlix: 5 of 10 files OK, 3 FAILED, 1 MISSING, 1 UNREADABLE; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded
+verlix: 5 of 10 files OK, 3 FAILED, 1 MISSING, 1 UNREADABLE, 0 OUTSIDE ROOT; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded
 """
 
 # An SFV file as a Windows tool writes one: CR LF, backslashes, lower-case
@@ -453,13 +453,13 @@ def compare_cases(run, pair):
     run.case("--compare pairs names that differ only in case as one", ["--compare", "A", "B"], pair,
              PAIR_DIFFERENCES, 1)
     run.case("--compare of directories that differ only in the case of their names", ["--compare", "A\\Sub", "B\\SUB"],
-             pair, "compared 2 files: 0 differ, 0 only in A, 0 only in B, 0 errors\n")
+             pair, "compared 2 files: 0 differ, 0 only in A, 0 only in B, 0 moved, 0 errors\n")
     for threads in ("1", "4"):
         run.case(f"--compare --threads {threads}", ["--compare", "--threads", threads, "A", "B"], pair,
                  PAIR_DIFFERENCES, 1)
     run.case("--compare leaves out on both sides what --exclude matches, ignoring case",
              ["--compare", "--exclude", "*.txt", "--exclude", "grown.log", "--exclude", "kind", "--exclude",
-              "sub\\deep", "A", "B"], pair, "compared 3 files: 0 differ, 0 only in A, 0 only in B, 0 errors\n")
+              "sub\\deep", "A", "B"], pair, "compared 3 files: 0 differ, 0 only in A, 0 only in B, 0 moved, 0 errors\n")
 
 
 def check_cases(run, pair):
@@ -494,8 +494,8 @@ def check_cases(run, pair):
 {T}B\\grown.log: FAILED
 {T}B\\readme: OK
 {T}B\\sub\\x.c: OK
-""", tree), 1, "verlix: 3 of 4 files OK, 1 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 AMBIGUOUS), "
-                "0 malformed, 6 excluded\n")
+""", tree), 1, "verlix: 3 of 4 files OK, 1 FAILED, 0 MISSING, 0 UNREADABLE, 0 OUTSIDE ROOT; 0 lines not "
+                "checked (0 AMBIGUOUS), 0 malformed, 6 excluded\n")
 
     output_to_file(run, "--format sfv -s keeps the names' case and writes backslashes",
                    ["--format", "sfv", "-s", tree + "A\\"], pair, os.path.join(pair, "a.sfv"), f"""\
