@@ -1,9 +1,7 @@
 #include "modes/check.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -15,6 +13,7 @@
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
 #include "format/report_line.h"
+#include "modes/ready_lines.h"
 #include "modes/tree_audit.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
@@ -62,71 +61,12 @@ struct ListSurvey {
   bool whole = false;
 };
 
-/// A line made ready to check in its turn: a file to checksum and what
-/// becomes of its outcome, or something to do that needs no file.
-struct ReadyLine {
-  FileJob job;
-  OutcomeHandler handle;  ///< set for a file
-  TurnAction action;      ///< set for the rest
-};
-
 /// What the reading of the lines counts, beside the verdicts.
 struct LineCounts {
   uint64_t excluded = 0;
   uint64_t not_checkable = 0;
   uint64_t malformed = 0;
   bool incomplete = false;
-};
-
-/// The one hand-off between the thread that reads and prepares the lines
-/// and the one that submits them and hands on their outcomes: batches of
-/// ready lines, few enough that memory stays bounded.
-class ReadyLineQueue {
- public:
-  /// Adds `batch`, the last one when `last`, waiting while too many lines
-  /// wait; false once the taker wants no more.
-  bool put(std::vector<ReadyLine>& batch, bool last) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return ready_.size() < MOST_WAITING || stopped_; });
-    if (stopped_) return false;
-    for (ReadyLine& line : batch) ready_.push_back(std::move(line));
-    ended_ = last;
-    changed_.notify_all();
-    return true;
-  }
-  /// Nothing more will be put.
-  void end() {
-    std::lock_guard lock(mutex_);
-    ended_ = true;
-    changed_.notify_all();
-  }
-  /// Takes every line that is ready into the empty `batch`, waiting for one;
-  /// false when none will come.
-  bool take(std::vector<ReadyLine>& batch) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !ready_.empty() || ended_; });
-    if (ready_.empty()) return false;
-    batch.swap(ready_);
-    changed_.notify_all();
-    return true;
-  }
-  /// The taker wants no more: put() returns false from now on.
-  void stop() {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    changed_.notify_all();
-  }
-
-  static constexpr size_t BATCH = 64;
-
- private:
-  static constexpr size_t MOST_WAITING = 16 * BATCH;
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<ReadyLine> ready_;
-  bool ended_ = false;
-  bool stopped_ = false;
 };
 
 class ListingCheck {
