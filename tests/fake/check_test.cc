@@ -549,6 +549,49 @@ TEST_P(Check, ALineTooLongEndsTheList) {
   }
 }
 
+// A list that changes between its two readings is checked as it was read
+// ahead where it only grew; where its paths no longer begin with the
+// directory found ahead, the check ends there, incomplete.
+TEST_P(Check, AListThatChangesBetweenItsReadingsIsNotMisread) {
+  const std::string a = line(crc_hex("alpha"), 5, "/w/Top/a.txt");
+  const std::string sub_c = line(crc_hex("charlie"), 7, "/w/Top/Sub/c.c");
+  const struct {
+    std::string second;  ///< what the second reading finds
+    std::string output;
+    bool incomplete;
+  } cases[] = {
+      {a + sub_c + a, "/w/Top/a.txt: OK\n/w/Top/Sub/c.c: OK\n", false},
+      {a + line(crc_hex("x"), 1, "/w/x") + sub_c, "/w/Top/a.txt: OK\n", true},
+  };
+  for (const auto& change : cases) {
+    std::string text = a + sub_c;
+    size_t position = 0;
+    LineStream list(
+        [&](char* buffer, size_t size, size_t& got) {
+          got = std::min(size, text.size() - position);
+          text.copy(buffer, got, position);
+          position += got;
+          return 0;
+        },
+        [&] {
+          text = change.second;
+          position = 0;
+          return 0;
+        });
+    OutputStream out(false);
+    ProgressLine progress(false);
+    fs.output.clear();
+    fs.errors.clear();
+    const CheckRequest request{"list", "/w/", "/w/Top/", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
+    const CheckTally tally = check_listing(request, list, out, progress);
+    out.flush();
+    EXPECT_EQ(fs.output, change.output);
+    EXPECT_EQ(tally.list_incomplete, change.incomplete);
+    EXPECT_EQ(fs.errors.find("verlix: list changed while it was read\n") != std::string::npos, change.incomplete)
+        << fs.errors;
+  }
+}
+
 // With one_file_system, a line whose file's folder lies on another file
 // system than the top directory (the root, an SFV file's folder) is not
 // checked but counted as excluded; the audit's walk enters no such folder.
