@@ -73,15 +73,21 @@ LineStream::Next LineStream::next(std::string_view& line) {
 }
 
 SystemError LineStream::fill(char* buffer, size_t size, size_t& got) {
-  if (kept_given_ < kept_.size() && !keeping_) {
-    got = std::min(size, kept_.size() - kept_given_);
-    kept_.copy(buffer, got, kept_given_);
-    kept_given_ += got;
-    if (kept_given_ == kept_.size()) std::string().swap(kept_);
+  if (!keeping_ && next_kept_ < kept_.size()) {
+    // Blocks are given back whole: each is no larger than a read asks for.
+    std::string& block = kept_[next_kept_++];
+    got = block.size();
+    block.copy(buffer, got);
+    std::string().swap(block);
+    if (next_kept_ == kept_.size()) std::vector<std::string>().swap(kept_);
     return 0;
   }
   if (SystemError error = read_(buffer, size, got)) return error;
-  if (keeping_) kept_.append(buffer, got);
+  if (keeping_ && got > 0) {
+    // Short reads of a pipe fill one block after another.
+    if (kept_.empty() || kept_.back().size() + got > BLOCK_SIZE) kept_.emplace_back().reserve(BLOCK_SIZE);
+    kept_.back().append(buffer, got);
+  }
   return 0;
 }
 
@@ -92,7 +98,7 @@ SystemError LineStream::start_over() {
   stopped_ = Next::line;
   line_number_ = 0;
   error_ = 0;
-  kept_given_ = 0;
+  next_kept_ = 0;
   keeping_ = false;
   return rewind_ == nullptr ? 0 : rewind_();
 }

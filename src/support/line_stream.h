@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -60,9 +61,12 @@ class LineStream {
   Read read_;
   Rewind rewind_;
   FileHandle file_;    ///< the one open() opened, closed with the stream
-  bool keeping_;       ///< what is read is kept, for the source can't be read twice
-  std::string kept_;   ///< while keeping, all that was read; after start_over, what is left to give back
-  size_t kept_given_ = 0;
+  bool keeping_;  ///< what is read is kept, for the source can't be read twice
+  /// While keeping, all that was read, in blocks of at most a read's size,
+  /// so that none is copied to grow; after start_over, those not yet given
+  /// back, from `next_kept_`.
+  std::vector<std::string> kept_;
+  size_t next_kept_ = 0;
   std::string pending_;  ///< bytes read and not yet given as lines, from `start_`
   size_t start_ = 0;
   size_t searched_ = 0;  ///< no LF before this
