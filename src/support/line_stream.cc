@@ -1,7 +1,8 @@
 #include "support/line_stream.h"
 
-#include <algorithm>
 #include <utility>
+
+#include "support/text_lines.h"
 
 namespace {
 
@@ -41,18 +42,16 @@ SystemError LineStream::open(const std::string& path, std::unique_ptr<LineStream
 LineStream::Next LineStream::next(std::string_view& line) {
   if (stopped_ != Next::line) return stopped_;
   while (true) {
-    const size_t newline = pending_.find('\n', searched_);
-    const bool last = newline == std::string::npos && at_end_;
-    if (newline != std::string::npos || (last && start_ < pending_.size())) {
-      const size_t end = last ? pending_.size() : newline;
-      line = std::string_view(pending_).substr(start_, end - start_);
-      start_ = searched_ = last ? end : end + 1;
-      if (line.ends_with('\r')) line.remove_suffix(1);
+    // A whole line is held, or the last, without its LF.
+    if (pending_.find('\n', searched_) != std::string::npos || (at_end_ && start_ < pending_.size())) {
+      std::string_view rest = std::string_view(pending_).substr(start_);
+      line = take_line(rest);
+      start_ = searched_ = pending_.size() - rest.size();
       ++line_number_;
       if (line.size() > LONGEST_LIST_LINE) return stopped_ = Next::too_long;
       return Next::line;
     }
-    if (last) return Next::end;
+    if (at_end_) return Next::end;
     searched_ = pending_.size();
     // Even a CR before its LF would leave the line too long.
     if (pending_.size() - start_ > LONGEST_LIST_LINE + 1) {
