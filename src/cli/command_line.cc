@@ -39,9 +39,6 @@ std::string misplaced_setting(const Settings& settings) {
   if (!settings.new_files && !settings.new_pattern.empty()) return "--new-pattern goes with --check --new";
   if (settings.mode != Mode::listing && settings.format != OutputFormat::plain)
     return "--format goes with a listing";
-  // A check reads its paths from a list and walks only for --new.
-  if (settings.mode == Mode::check && settings.one_file_system && !settings.new_files)
-    return "--one-file-system goes with a listing, --compare or --check --new";
   if (settings.shard && settings.mode != Mode::listing && settings.mode != Mode::check &&
       settings.mode != Mode::compare)
     return "--shard goes with a listing, --check or --compare";
