@@ -12,6 +12,12 @@
 
 enum class ChecksumMode { binary, text };
 
+/// What an earlier listing recorded of a file read to its end.
+struct RecordedFile {
+  FileStamp stamp;
+  uint32_t crc = 0;
+};
+
 /// A file to checksum, as the walk found it.
 struct FileToRead {
   const Directory* directory = nullptr;  ///< open, to open `name` in; null: `name` is a full path
@@ -19,6 +25,8 @@ struct FileToRead {
   EntryKind kind = EntryKind::file;
   FileStamp stamp;              ///< as listed; its size, where known, is the size gate
   StampKnown stamp_known = StampKnown::nothing;  ///< how much of `stamp` the listing gave
+  /// Where given, the file takes this CRC unopened while its stamp is the one recorded.
+  const RecordedFile* recorded = nullptr;
 };
 
 class Checksummer;
@@ -46,7 +54,9 @@ class Checksummer {
   Checksummer(const Checksummer&) = delete;
   Checksummer& operator=(const Checksummer&) = delete;
 
-  /// Opens, reads and closes `file`. A listed size 0 skips it unopened; one
+  /// Opens, reads and closes `file`, unless it is a regular file that still
+  /// has the stamp `file.recorded` gives: then it takes that CRC unopened,
+  /// the stamp from the listing or from a look at the entry. A listed size 0 skips it unopened; one
   /// that the listing knew only as a file is skipped when found empty. A
   /// file whose stamp after the read differs from the one before the first
   /// byte was read is read once more; changing again, it fails.

@@ -17,6 +17,8 @@ const char* const LONG_OPTIONS_HELP =
     "  --format sfv                     write an SFV file instead of a listing\n"
     "  --format jsonl                   write one JSON object per line\n"
     "  --format bsd                     write BSD tags, CRC32 (NAME) = CRC, instead of a listing\n"
+    "  --reuse OLD                      take the CRC of each file whose path, size and times OLD,\n"
+    "                                   a JSON listing, gives, without reading it\n"
     "  --exclude PATTERN                leave out the files and directories it matches\n"
     "  --exclude-from FILE              the same for each pattern in FILE, one a line\n"
     "  --one-file-system                enter no directory on another file system\n"

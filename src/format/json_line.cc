@@ -69,6 +69,12 @@ class JsonLine {
     return *this;
   }
 
+  JsonLine& truth(std::string_view key) {
+    begin_member(key);
+    line_ += "true";
+    return *this;
+  }
+
   std::string end() { return line_ + "}\n"; }
 
  private:
@@ -98,11 +104,12 @@ std::string json_file_line(const ChecksumResult& result, std::string_view path) 
   }
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08" PRIx32, result.crc);
-  return line.number(JSON_SIZE_KEY, result.size)
+  line.number(JSON_SIZE_KEY, result.size)
       .text(JSON_CRC_KEY, crc)
       .text(JSON_MODIFIED_KEY, utc_time_text(result.stamp.modified))
-      .text(JSON_CHANGED_KEY, utc_time_text(result.stamp.changed))
-      .end();
+      .text(JSON_CHANGED_KEY, utc_time_text(result.stamp.changed));
+  if (result.reused) line.truth("reused");
+  return line.end();
 }
 
 std::string json_missing_directory_line(std::string_view directory, SystemError error) {

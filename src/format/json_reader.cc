@@ -160,8 +160,13 @@ bool read_size(std::string_view text, uint64_t& size) {
 }  // namespace
 
 bool read_json_file_line(std::string_view line, JsonFileLine& file) {
+  return read_json_listing_line(line, file) == JsonLineKind::file;
+}
+
+JsonLineKind read_json_listing_line(std::string_view line, JsonFileLine& file) {
   std::map<std::string, Value, std::less<>> members;
-  if (!ObjectReader(line).read(members)) return false;
+  if (!ObjectReader(line).read(members)) return JsonLineKind::malformed;
+  if (!members.contains(JSON_CRC_KEY)) return JsonLineKind::other;
   const auto string_of = [&](std::string_view key) -> const std::string* {
     auto found = members.find(key);
     return found != members.end() && found->second.is_string ? &found->second.text : nullptr;
@@ -175,8 +180,10 @@ bool read_json_file_line(std::string_view line, JsonFileLine& file) {
   auto size = members.find(JSON_SIZE_KEY);
   if (path == nullptr || crc == nullptr || modified == nullptr || changed == nullptr || size == members.end() ||
       size->second.is_string)
-    return false;
-  if (path_bytes != nullptr ? !read_base64(*path_bytes, file.path) : (file.path = *path, false)) return false;
-  return read_size(size->second.text, file.size) && read_hex_crc(*crc, file.crc) &&
-         read_utc_time(*modified, file.modified) && read_utc_time(*changed, file.changed);
+    return JsonLineKind::malformed;
+  if (path_bytes != nullptr ? !read_base64(*path_bytes, file.path) : (file.path = *path, false))
+    return JsonLineKind::malformed;
+  const bool read = read_size(size->second.text, file.size) && read_hex_crc(*crc, file.crc) &&
+                    read_utc_time(*modified, file.modified) && read_utc_time(*changed, file.changed);
+  return read ? JsonLineKind::file : JsonLineKind::malformed;
 }

@@ -11,12 +11,14 @@ bool ReportWriter::take_file(const FileRecord& record) {
     return !out_of_memory_;
   }
   FileJob job = file_job(record, path_, request_.mode);
+  std::string shown = request_.lowercase ? ascii_lowercased(path_) : path_;
+  look_up_old(job, shown);
   if (format_.names_below_top()) {
     std::string name = path_.substr(request_.walk.directory.size());
     return list_file(std::move(job), name, name);
   }
   // The messages of unsorted listings name the file alone, as enumerated.
-  return list_file(std::move(job), request_.lowercase ? ascii_lowercased(path_) : path_, std::string(record.name));
+  return list_file(std::move(job), std::move(shown), std::string(record.name));
 }
 
 bool ReportWriter::directory_missing(std::string_view directory, SystemError error) {
@@ -33,14 +35,23 @@ bool ReportWriter::finish() {
   for (size_t position = 0; writing && position < files_.count(); ++position) {
     const FileNode& node = files_.node(position);
     // Sorted, a file is shown by its key, the lowercased path, messages too.
+    std::string key = ascii_lowercased(node.path_view());
+    FileJob job = SortedFileCollection::job_of(node, request_.mode);
+    look_up_old(job, key);
     std::string shown = format_.names_below_top() ? std::string(node.path_view().substr(request_.walk.directory.size()))
-                                                  : ascii_lowercased(node.path_view());
-    writing = list_file(SortedFileCollection::job_of(node, request_.mode), shown, shown);
+                                                  : std::move(key);
+    writing = list_file(std::move(job), shown, shown);
   }
   // The jobs hold copies of the paths, so the collection can go once they are queued.
   writing = checksums_.finish() && writing;
   files_.clear();
   return writing;
+}
+
+void ReportWriter::look_up_old(FileJob& job, std::string_view json_path) {
+  if (request_.old == nullptr) return;
+  job.recorded = request_.old->find(json_path);
+  if (job.recorded != nullptr) ++named_in_old_;
 }
 
 bool ReportWriter::list_file(FileJob job, std::string shown, std::string message_name) {

@@ -37,11 +37,16 @@ class ReportWriter final : public WalkConsumer {
   bool incomplete() const { return incomplete_; }
   /// Whether a file was left out of a sorted listing for want of memory (the walk was stopped then).
   bool out_of_memory() const { return out_of_memory_; }
+  /// How many files the request's old listing named.
+  size_t named_in_old() const { return named_in_old_; }
 
  private:
   /// Checksums the file of `job` and writes its line with `shown` as its
   /// path, or the message naming `message_name`; false once output has failed.
   bool list_file(FileJob job, std::string shown, std::string message_name);
+  /// Gives `job` what the old listing recorded under `json_path`, the path a
+  /// JSON listing shows the file by.
+  void look_up_old(FileJob& job, std::string_view json_path);
   /// Writes `line` in its turn.
   bool write_in_turn(FormattedLine line);
   /// Writes `line` now; false when its report could not be written.
@@ -55,4 +60,5 @@ class ReportWriter final : public WalkConsumer {
   std::string path_;            ///< reused for each file's path
   bool incomplete_ = false;
   bool out_of_memory_ = false;
+  size_t named_in_old_ = 0;
 };

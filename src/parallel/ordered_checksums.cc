@@ -40,7 +40,7 @@ OrderedChecksums::~OrderedChecksums() {
 bool OrderedChecksums::submit(FileJob job, OutcomeHandler handle) {
   if (worker_count_ == 0) {
     if (stopped_) return false;
-    const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
+    const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known, job.recorded};
     const ChecksumResult result = inline_checksummer_->checksum_file(file, job.mode);
     job.directory.reset();
     stopped_ = !handle(result);
@@ -214,7 +214,7 @@ void OrderedChecksums::work() {
     FileJob& job = slot.job;
     lock.unlock();
     try {
-      const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
+      const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known, job.recorded};
       slot.result = checksummer->checksum_file(file, job.mode, this);
       // The directory closes when its last file has been read.
       job.directory.reset();

@@ -27,6 +27,9 @@ struct FileJob {
   FileStamp stamp;
   StampKnown stamp_known = StampKnown::nothing;
   ChecksumMode mode = ChecksumMode::binary;
+  /// What an earlier listing recorded of the file, to take unopened while its
+  /// stamp holds; it outlives the job, and no one changes it meanwhile.
+  const RecordedFile* recorded = nullptr;
 };
 
 /// What becomes of a job's outcome (a line printed, a verdict counted); runs
