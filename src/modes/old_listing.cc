@@ -16,6 +16,7 @@ uint64_t path_hash(std::string_view path) {
 }  // namespace
 
 bool OldListing::load(const std::string& path, std::string_view shown_name, OutputStream& out, SystemError& error) {
+  *this = OldListing();
   FileHandle file;
   error = open_stream_at_path(path, file);
   if (error != 0) return false;

@@ -14,7 +14,8 @@
 
 class OldListing {
  public:
-  /// Reads the JSON listing at `path`, named `shown_name` in messages. A
+  /// Reads the JSON listing at `path`, in place of what it held, named
+  /// `shown_name` in messages. A
   /// line that is not one of a JSON listing's is skipped with
   /// "verlix: NAME:N: malformed line skipped" on standard error. False, with nothing held,
   /// when the file can't be read; `error` says why.

@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "fake_platform.h"
 #include "format/listing_format.h"
+#include "modes/old_listing.h"
 
 struct WalkOutcome {
   std::string output;
@@ -53,6 +54,8 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
   std::vector<std::string> exclusions;
   bool one_file_system = false;
   OutputFormat format = OutputFormat::plain;
+  /// --reuse: the earlier listing every walk of the test takes CRCs from; null: none.
+  const OldListing* old = nullptr;
 };
 
 /// Instantiates the tests of `suite` with one thread and with four.
