@@ -27,6 +27,8 @@ ChecksumResult failed(ReadFailure failure, SystemError error = 0) {
 // with the recorded size and both times.
 bool take_recorded(const FileToRead& file, ChecksumResult& result) {
   if (file.kind != EntryKind::file) return false;
+  // A listed size that differs settles it without a look.
+  if (file.stamp_known == StampKnown::size && file.stamp.size != file.recorded->stamp.size) return false;
   FileStamp stamp = file.stamp;
   bool regular = true;
   if (file.stamp_known != StampKnown::everything && look_at_entry(file.directory, file.name, stamp, regular) != 0)

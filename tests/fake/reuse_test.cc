@@ -1,5 +1,6 @@
 // --reuse on the fake platform, with 1 and 4 threads and with stamps from
-// the listing or from a look at each file: a file whose stamp equals its old
+// the listing (whole, as on POSIX, or the size alone, as on Windows) or from
+// a look at each file: a file whose stamp equals its old
 // line's takes the old CRC unopened; any difference, or a line its look does
 // not back, has it read; a malformed old listing is read around, with a message.
 #include <gtest/gtest.h>
@@ -70,9 +71,9 @@ TEST_P(Reuse, TakesTheOldCrcOnlyWhileEveryPartOfTheStampHolds) {
       {"named twice", old_line("/r/f", 3, WRITTEN, WRITTEN) + old_line("/r/f", 3, WRITTEN, WRITTEN), false},
       {"not a file's line", "{\"path\": \"/r/f\", \"skipped\": \"empty\"}\n", false},
   };
-  for (StampKnown listed : {StampKnown::everything, StampKnown::nothing}) {
+  for (StampKnown listed : {StampKnown::everything, StampKnown::size, StampKnown::nothing}) {
     for (const ReuseCase& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (listed == StampKnown::nothing ? ", stamps from a look" : ", stamps listed"));
+      SCOPED_TRACE(std::string(c.name) + ", listed stamp " + std::to_string(static_cast<int>(listed)));
       reset();
       SetUp();
       fs.listing_stamps = listed;
@@ -86,6 +87,8 @@ TEST_P(Reuse, TakesTheOldCrcOnlyWhileEveryPartOfTheStampHolds) {
         EXPECT_TRUE(fs.looked_at.empty());
       } else if (c.reused) {
         EXPECT_EQ(fs.looked_at, std::vector<std::string>{"/r/f"});
+      } else if (listed == StampKnown::size && std::string(c.name) == "another size") {
+        EXPECT_TRUE(fs.looked_at.empty());  // the listed size settles it
       }
     }
   }
