@@ -1,17 +1,43 @@
 #include "modes/old_listing.h"
 
+#include <cstring>
+
 #include "format/escaped_line.h"
 #include "format/json_reader.h"
 #include "support/line_reader.h"
 
 namespace {
 
-// FNV-1a: the paths are short, and one pass over their bytes is all it needs.
+// Eight bytes a step, each step mixed by a multiply, and a finishing mix so
+// that the low bits, which pick the slot, depend on every byte.
 uint64_t path_hash(std::string_view path) {
-  uint64_t hash = 0xcbf29ce484222325u;
-  for (char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-  return hash;
+  constexpr uint64_t MULTIPLIER = 0x9e3779b97f4a7c15u;
+  uint64_t hash = path.size() * MULTIPLIER;
+  const char* bytes = path.data();
+  size_t left = path.size();
+  for (; left >= 8; bytes += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    hash = (hash ^ word) * MULTIPLIER;
+    hash ^= hash >> 29;
+  }
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, left);
+  hash = (hash ^ word) * MULTIPLIER;
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdu;
+  hash ^= hash >> 33;
+  hash *= 0xc4ceb9fe1a85ec53u;
+  return hash ^ (hash >> 33);
 }
+
+// A slot holds the entry's number + 1 in its low half and the high half of
+// its path's hash in the other, so a search compares paths only where the
+// hashes agree, and growing needs no hash computed again.
+constexpr uint64_t HASH_HALF_MASK = ~uint64_t{0xffffffff};
+constexpr uint64_t slot_value(uint64_t hash, size_t number) { return (hash & HASH_HALF_MASK) | (number + 1); }
+constexpr size_t entry_number(uint64_t slot) { return static_cast<size_t>(slot & 0xffffffffu) - 1; }
+constexpr uint64_t hash_half(uint64_t slot) { return slot & HASH_HALF_MASK; }
 
 }  // namespace
 
@@ -41,36 +67,46 @@ bool OldListing::load(const std::string& path, std::string_view shown_name, Outp
   return false;
 }
 
-size_t OldListing::slot_of(std::string_view path) const {
+size_t OldListing::slot_of(std::string_view path, uint64_t hash) const {
   const size_t mask = index_.size() - 1;
-  for (size_t slot = path_hash(path) & mask;; slot = (slot + 1) & mask) {
-    if (index_[slot] == 0 || path_of(entries_[index_[slot] - 1]) == path) return slot;
+  for (size_t slot = (hash >> 32) & mask;; slot = (slot + 1) & mask) {
+    const uint64_t value = index_[slot];
+    if (value == 0) return slot;
+    if (hash_half(value) == hash_half(hash) && path_of(entries_[entry_number(value)]) == path) return slot;
   }
 }
 
+// The low half of a slot's hash is gone, but the high half spreads the
+// entries as well while the index has fewer than 2^32 slots.
 void OldListing::grow() {
-  std::vector<uint32_t> old = std::move(index_);
+  std::vector<uint64_t> old = std::move(index_);
   index_.assign(old.empty() ? 1024 : old.size() * 2, 0);
-  for (uint32_t number : old)
-    if (number != 0) index_[slot_of(path_of(entries_[number - 1]))] = number;
+  const size_t mask = index_.size() - 1;
+  for (uint64_t value : old) {
+    if (value == 0) continue;
+    size_t slot = (hash_half(value) >> 32) & mask;
+    while (index_[slot] != 0) slot = (slot + 1) & mask;
+    index_[slot] = value;
+  }
 }
 
 void OldListing::add(std::string_view path, const RecordedFile& file) {
   // Kept at most half full, so a search ends soon at an empty slot.
   if ((entries_.size() + 1) * 2 > index_.size()) grow();
-  const size_t slot = slot_of(path);
+  const uint64_t hash = path_hash(path);
+  const size_t slot = slot_of(path, hash);
   if (index_[slot] != 0) {
-    entries_[index_[slot] - 1].ambiguous = true;
+    entries_[entry_number(index_[slot])].ambiguous = true;
     return;
   }
+  index_[slot] = slot_value(hash, entries_.size());
   entries_.push_back({file, static_cast<uint32_t>(path.size()), false, paths_.size()});
   paths_.append(path);
-  index_[slot] = static_cast<uint32_t>(entries_.size());
 }
 
 const RecordedFile* OldListing::find(std::string_view path) const {
   if (index_.empty()) return nullptr;
-  const uint32_t number = index_[slot_of(path)];
-  if (number == 0 || entries_[number - 1].ambiguous) return nullptr;
-  return &entries_[number - 1].file;
+  const uint64_t value = index_[slot_of(path, path_hash(path))];
+  if (value == 0 || entries_[entry_number(value)].ambiguous) return nullptr;
+  return &entries_[entry_number(value)].file;
 }

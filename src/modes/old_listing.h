@@ -1,7 +1,7 @@
 // An earlier JSON listing held for --reuse: each file it lists read to its
 // end, found by its path as that listing wrote it. The paths lie in one block
 // and an open-addressed index points into a table of fixed-size entries, so a
-// listing of a million files costs its paths' bytes and some 50 bytes a file.
+// listing of a million files costs its paths' bytes and some 60 bytes a file.
 #pragma once
 
 #include <cstdint>
@@ -39,11 +39,11 @@ class OldListing {
     uint64_t path_offset = 0;
   };
   std::string_view path_of(const Entry& entry) const { return {paths_.data() + entry.path_offset, entry.path_size}; }
-  /// The slot of `path` in `index_`: its entry's, or the empty one where it would go.
-  size_t slot_of(std::string_view path) const;
+  /// The slot of `path`, whose hash is `hash`, in `index_`: its entry's, or the empty one where it would go.
+  size_t slot_of(std::string_view path, uint64_t hash) const;
   void grow();
 
   std::string paths_;
   std::vector<Entry> entries_;
-  std::vector<uint32_t> index_;  ///< entry number + 1; 0 marks an empty slot
+  std::vector<uint64_t> index_;  ///< entry number + 1 and half the path's hash; 0 marks an empty slot
 };
