@@ -39,7 +39,7 @@ fi
 "$verlix" --threads "$threads" --format jsonl "$tree/" > "$data/unchanged.jsonl"
 hyperfine --warmup 2 --runs "$runs" -N \
   -n "full listing" "$verlix --threads $threads --format jsonl $tree/" \
-  -n "--reuse, unchanged" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
+  -n "reuse, unchanged" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
   --export-json "$data/reuse-unchanged.json"
 
 # 1% of the files rewritten with other bytes of the same size: size kept, times moved.
@@ -54,7 +54,7 @@ for d in range(100):
 PY
 hyperfine --warmup 2 --runs "$runs" -N \
   -n "full listing" "$verlix --threads $threads --format jsonl $tree/" \
-  -n "--reuse, 1% changed" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
+  -n "reuse, 1% changed" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
   --export-json "$data/reuse-changed.json"
 # The next run starts from an unchanged tree again.
 rm -f "$tree/.made-$file_size"

@@ -23,21 +23,6 @@ ChecksumResult failed(ReadFailure failure, SystemError error = 0) {
   return {CHECKSUM_OPEN_FAILED, 0, 0, failure, error};
 }
 
-// The recorded CRC, where the file's look backs it: a regular file, not empty,
-// with the recorded size and both times.
-bool take_recorded(const FileToRead& file, ChecksumResult& result) {
-  if (file.kind != EntryKind::file) return false;
-  // A listed size that differs settles it without a look.
-  if (file.stamp_known == StampKnown::size && file.stamp.size != file.recorded->stamp.size) return false;
-  FileStamp stamp = file.stamp;
-  bool regular = true;
-  if (file.stamp_known != StampKnown::everything && look_at_entry(file.directory, file.name, stamp, regular) != 0)
-    return false;
-  if (!regular || stamp.size == 0 || stamp != file.recorded->stamp) return false;
-  result = {CHECKSUM_OK, file.recorded->crc, stamp.size, ReadFailure::none, 0, stamp, true};
-  return true;
-}
-
 }  // namespace
 
 /// One reading of the whole file.
@@ -120,9 +105,23 @@ SystemError Checksummer::read_text(FileHandle file, Pass& pass) {
   }
 }
 
+bool take_recorded(const FileToRead& file, ChecksumResult& result) {
+  if (file.recorded == nullptr) return false;
+  if (file.kind != EntryKind::file) return false;
+  // A listed size that differs settles it without a look.
+  if (file.stamp_known == StampKnown::size && file.stamp.size != file.recorded->stamp.size) return false;
+  FileStamp stamp = file.stamp;
+  bool regular = true;
+  if (file.stamp_known != StampKnown::everything && look_at_entry(file.directory, file.name, stamp, regular) != 0)
+    return false;
+  if (!regular || stamp.size == 0 || stamp != file.recorded->stamp) return false;
+  result = {CHECKSUM_OK, file.recorded->crc, stamp.size, ReadFailure::none, 0, stamp, true};
+  return true;
+}
+
 ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode mode, PieceReader* pieces) {
   if (file.kind == EntryKind::unreadable) return failed(ReadFailure::unreadable_entry);
-  if (ChecksumResult reused; file.recorded != nullptr && take_recorded(file, reused)) return reused;
+  if (ChecksumResult reused; take_recorded(file, reused)) return reused;
   if (file.stamp_known != StampKnown::nothing && file.stamp.size == 0) return {CHECKSUM_SKIPPED};
   if (file.kind != EntryKind::file) return failed(ReadFailure::not_regular);
   FileHandle handle;

@@ -29,6 +29,12 @@ struct FileToRead {
   const RecordedFile* recorded = nullptr;
 };
 
+/// Whether `file` takes the CRC `file.recorded` gives, unopened: a regular
+/// file, not empty, whose size and both times are the recorded ones, from
+/// the listing where it gave them all, else from a look at the entry. Sets
+/// `result` then.
+bool take_recorded(const FileToRead& file, ChecksumResult& result);
+
 class Checksummer;
 
 /// Reads a large open file in pieces, on several threads where it can.

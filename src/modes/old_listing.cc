@@ -9,7 +9,7 @@
 namespace {
 
 // Eight bytes a step, each step mixed by a multiply, and a finishing mix so
-// that the low bits, which pick the slot, depend on every byte.
+// that the high bits, which pick the slot, depend on every byte.
 uint64_t path_hash(std::string_view path) {
   constexpr uint64_t MULTIPLIER = 0x9e3779b97f4a7c15u;
   uint64_t hash = path.size() * MULTIPLIER;
@@ -76,8 +76,8 @@ size_t OldListing::slot_of(std::string_view path, uint64_t hash) const {
   }
 }
 
-// The low half of a slot's hash is gone, but the high half spreads the
-// entries as well while the index has fewer than 2^32 slots.
+// The slots keep the high half of each hash, which is what picks a slot
+// while the index has fewer than 2^32 of them.
 void OldListing::grow() {
   std::vector<uint64_t> old = std::move(index_);
   index_.assign(old.empty() ? 1024 : old.size() * 2, 0);
@@ -92,6 +92,8 @@ void OldListing::grow() {
 
 void OldListing::add(std::string_view path, const RecordedFile& file) {
   // Kept at most half full, so a search ends soon at an empty slot.
+  // An entry's number must fit the low half of its slot.
+  if (entries_.size() >= 0xfffffffeu) return;
   if ((entries_.size() + 1) * 2 > index_.size()) grow();
   const uint64_t hash = path_hash(path);
   const size_t slot = slot_of(path, hash);

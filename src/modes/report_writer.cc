@@ -60,12 +60,28 @@ bool ReportWriter::list_file(FileJob job, std::string shown, std::string message
   if (job.kind == EntryKind::special) {
     if (std::optional<FormattedLine> line = format_.special_file_line(shown)) return write_in_turn(std::move(*line));
   }
+  // A file whose listed stamp settles its reuse needs no worker: its line
+  // waits for its turn alone. One that differs is read with no second look.
+  if (job.recorded != nullptr && job.stamp_known == StampKnown::everything) {
+    ChecksumResult reused;
+    if (take_recorded({job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known, job.recorded}, reused)) {
+      return checksums_.submit_action(
+          [this, reused, shown = std::move(shown), message = std::move(message_name)] {
+            return write_file_line(reused, shown, message);
+          });
+    }
+    job.recorded = nullptr;
+  }
   return checksums_.submit(
       std::move(job),
       [this, shown = std::move(shown), message = std::move(message_name)](const ChecksumResult& result) {
-        out_.file_done(shown, result.size);
-        return write(format_.file_line(result, shown, message));
+        return write_file_line(result, shown, message);
       });
+}
+
+bool ReportWriter::write_file_line(const ChecksumResult& result, const std::string& shown, const std::string& message) {
+  out_.file_done(shown, result.size);
+  return write(format_.file_line(result, shown, message));
 }
 
 bool ReportWriter::write_in_turn(FormattedLine line) {

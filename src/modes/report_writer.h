@@ -47,6 +47,8 @@ class ReportWriter final : public WalkConsumer {
   /// Gives `job` what the old listing recorded under `json_path`, the path a
   /// JSON listing shows the file by.
   void look_up_old(FileJob& job, std::string_view json_path);
+  /// Writes the line of a file checksummed, or reused, with `result`; false once output has failed.
+  bool write_file_line(const ChecksumResult& result, const std::string& shown, const std::string& message);
   /// Writes `line` in its turn.
   bool write_in_turn(FormattedLine line);
   /// Writes `line` now; false when its report could not be written.

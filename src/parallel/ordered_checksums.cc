@@ -81,11 +81,15 @@ bool OrderedChecksums::queue(Slot slot) {
 }
 
 void OrderedChecksums::publish() {
+  // Slots done already (actions, reused files) need no worker woken for them.
+  bool work = false;
+  for (uint64_t number = next_submit_; number < next_fill_ && !work; ++number)
+    work = !slots_[number % slots_.size()].done;
   unsigned idle;
   {
     std::lock_guard lock(mutex_);
     next_submit_ = next_fill_;
-    idle = idle_workers_;
+    idle = work ? idle_workers_ : 0;
   }
   if (idle > 1) {
     work_ready_.notify_all();
