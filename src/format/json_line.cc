@@ -13,6 +13,10 @@ namespace {
 
 bool is_valid_utf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     size_t length = utf8_character_length(text.substr(i));
     if (length == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return false;
     i += length;
@@ -25,6 +29,15 @@ bool is_valid_utf8(std::string_view text) {
 // UTF-8 kept, every invalid byte replaced by U+FFFD.
 void append_string_body(std::string& line, std::string_view text) {
   for (size_t i = 0; i < text.size();) {
+    // A run of printable ASCII that needs no escape goes in whole.
+    size_t plain = i;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F && text[plain] != '"' && text[plain] != '\\')
+      ++plain;
+    if (plain > i) {
+      line.append(text.substr(i, plain - i));
+      i = plain;
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const size_t length = utf8_character_length(text.substr(i));
     if (c >= 0x80) {
