@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks --reuse by hand (not part of CI): re-listing an unchanged tree
 # of 100,000 files, and one where 1% of them were rewritten, against a full
-# listing at the same thread count (warm cache), with hyperfine; then the
+# listing at the same thread count, with hyperfine: warm, and with the
+# files' bytes evicted before each run where vmtouch is installed; then the
 # peak memory of holding an old listing of 1,000,000 lines.
 # Usage: bench/reuse.sh DATA_FOLDER [VERLIX [THREADS [FILE_SIZE]]]
 #   (the folder needs 100,000 x FILE_SIZE bytes, 16 KiB by default: 1.6 GB)
@@ -42,6 +43,15 @@ hyperfine --warmup 2 --runs "$runs" -N \
   -n "reuse, unchanged" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
   --export-json "$data/reuse-unchanged.json"
 
+# The files' bytes out of the page cache before each run (their metadata
+# stays): what a re-listing of a tree not read lately costs.
+if command -v vmtouch >/dev/null; then
+  hyperfine --runs 5 -N --prepare "vmtouch -qe $tree" \
+    -n "full listing, bytes not cached" "$verlix --threads $threads --format jsonl $tree/" \
+    -n "reuse, unchanged, bytes not cached" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
+    --export-json "$data/reuse-cold.json"
+fi
+
 # 1% of the files rewritten with other bytes of the same size: size kept, times moved.
 python3 - "$tree" <<'PY'
 import os, sys
@@ -56,12 +66,21 @@ hyperfine --warmup 2 --runs "$runs" -N \
   -n "full listing" "$verlix --threads $threads --format jsonl $tree/" \
   -n "reuse, 1% changed" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
   --export-json "$data/reuse-changed.json"
+if command -v vmtouch >/dev/null; then
+  hyperfine --runs 5 -N --prepare "vmtouch -qe $tree" \
+    -n "full listing, bytes not cached" "$verlix --threads $threads --format jsonl $tree/" \
+    -n "reuse, 1% changed, bytes not cached" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
+    --export-json "$data/reuse-changed-cold.json"
+fi
 # The next run starts from an unchanged tree again.
 rm -f "$tree/.made-$file_size"
 
 python3 - "$data" <<'PY'
 import json, sys
-for name in ("unchanged", "changed"):
+import os
+for name in ("unchanged", "cold", "changed", "changed-cold"):
+    if not os.path.exists(f"{sys.argv[1]}/reuse-{name}.json"):
+        continue
     results = json.load(open(f"{sys.argv[1]}/reuse-{name}.json"))["results"]
     full, reuse = (r["mean"] for r in results)
     print(f"{name}: full {full * 1000:.1f} ms, --reuse {reuse * 1000:.1f} ms, ratio {reuse / full:.3f}")
