@@ -120,8 +120,25 @@ FileChecksum::FileChecksum(const FileToRead& file, ChecksumMode mode, const Read
   twice_ = rules_.always_twice || before_.modified >= rules_.twice_from;
 }
 
+bool take_recorded(const FileToRead& file, ChecksumResult& result) {
+  if (file.recorded == nullptr) return false;
+  if (file.kind != EntryKind::file) return false;
+  // A listed size that differs settles it without a look.
+  if (file.stamp_known == StampKnown::size && file.stamp.size != file.recorded->stamp.size) return false;
+  FileStamp stamp = file.stamp;
+  bool regular = true;
+  if (file.stamp_known != StampKnown::everything &&
+      look_at_entry(file.directory.get(), file.directory ? file.name() : std::string_view(file.path), stamp,
+                    regular) != 0)
+    return false;
+  if (!regular || stamp.size == 0 || stamp != file.recorded->stamp) return false;
+  result = {CHECKSUM_OK, file.recorded->crc, stamp.size, ReadFailure::none, 0, stamp, true};
+  return true;
+}
+
 void FileChecksum::open(const FileToRead& file) {
   if (file.kind == EntryKind::unreadable) return fail(ReadFailure::unreadable_entry);
+  if (ChecksumResult reused; take_recorded(file, reused)) return finish(reused);
   if (file.stamp_known != StampKnown::nothing && file.stamp.size == 0) return finish({CHECKSUM_SKIPPED});
   if (file.kind != EntryKind::file) return fail(ReadFailure::not_regular);
   if (SystemError error = open_for_reading(file, handle_)) return fail(ReadFailure::open_failed, error);

@@ -16,6 +16,12 @@
 
 enum class ChecksumMode { binary, text };
 
+/// What an earlier listing recorded of a file read to its end.
+struct RecordedFile {
+  FileStamp stamp;
+  uint32_t crc = 0;
+};
+
 /// A file to checksum. It owns all it needs, so it can outlive the walk's
 /// record of the file.
 struct FileToRead {
@@ -28,8 +34,18 @@ struct FileToRead {
   FileStamp stamp;  ///< as listed; its size, where known, is the size gate
   StampKnown stamp_known = StampKnown::nothing;  ///< how much of `stamp` the listing gave
 
+  /// Where given, the file takes this CRC unopened while its stamp is the
+  /// one recorded; it outlives the file's checksum, and no one changes it.
+  const RecordedFile* recorded = nullptr;
+
   std::string_view name() const { return std::string_view(path).substr(name_start); }
 };
+
+/// Whether `file` takes the CRC `file.recorded` gives, unopened: a regular
+/// file, not empty, whose size and both times are the recorded ones, from
+/// the listing where it gave them all, else from a look at the entry. Sets
+/// `result` then.
+bool take_recorded(const FileToRead& file, ChecksumResult& result);
 
 /// When a file is read twice and listed only when both reads agree. The
 /// change check alone can't see a write that was already under way at the

@@ -37,6 +37,7 @@ std::string misplaced_setting(const Settings& settings) {
   if (settings.mode != Mode::check && settings.new_files) return "--new goes with --check";
   if (settings.mode != Mode::check && settings.ignore_missing) return "--ignore-missing goes with --check";
   if (!settings.new_files && !settings.new_pattern.empty()) return "--new-pattern goes with --check --new";
+  if (settings.mode != Mode::listing && !settings.reuse.empty()) return "--reuse goes with a listing";
   if (settings.mode != Mode::listing && settings.format != OutputFormat::plain)
     return "--format goes with a listing";
   if (settings.shard && settings.mode != Mode::listing && settings.mode != Mode::check &&
@@ -126,6 +127,9 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       } else {
         line.settings.shard = shard;
       }
+    } else if (name == "--reuse") {
+      if (!take_value() || value.empty()) line.error = error_line("--reuse takes a JSON listing");
+      line.settings.reuse = value;
     } else if (name == "--output") {
       if (!take_value() || value.empty()) line.error = error_line("--output takes a file name");
       line.settings.output = value;

@@ -12,12 +12,14 @@ bool ReportWriter::take_file(const FileRecord& record) {
   }
   FileJob& job = checksums_.new_job();
   fill_job(record, request_.mode, job);
+  // The old listing holds a file by the path a JSON listing with these letters shows.
+  job.shown.assign(job.file.path);
+  if (request_.lowercase) ascii_lowercase(job.shown);
+  look_up_old(job, job.shown);
   if (format_.names_below_top()) {
     job.shown.assign(std::string_view(job.file.path).substr(request_.walk.directory.size()));
     return list_file(job, true);
   }
-  job.shown.assign(job.file.path);
-  if (request_.lowercase) ascii_lowercase(job.shown);
   // The messages of unsorted listings name the file alone, as enumerated.
   return list_file(job, false);
 }
@@ -37,18 +39,23 @@ bool ReportWriter::finish() {
     FileJob& job = checksums_.new_job();
     SortedFileCollection::fill_job(files_.node(position), request_.mode, job);
     // Sorted, a file is shown by its key, the lowercased path, messages too.
-    if (format_.names_below_top()) {
+    job.shown.assign(job.file.path);
+    ascii_lowercase(job.shown);
+    look_up_old(job, job.shown);
+    if (format_.names_below_top())
       job.shown.assign(std::string_view(job.file.path).substr(request_.walk.directory.size()));
-    } else {
-      job.shown.assign(job.file.path);
-      ascii_lowercase(job.shown);
-    }
     writing = list_file(job, true);
   }
   // The jobs hold copies of the paths, so the collection can go once they are queued.
   writing = checksums_.finish() && writing;
   files_.clear();
   return writing;
+}
+
+void ReportWriter::look_up_old(FileJob& job, std::string_view json_path) {
+  if (request_.old == nullptr) return;
+  job.file.recorded = request_.old->find(json_path);
+  if (job.file.recorded != nullptr) ++named_in_old_;
 }
 
 bool ReportWriter::list_file(FileJob& job, bool message_shows_path) {
@@ -66,6 +73,11 @@ bool ReportWriter::list_file(FileJob& job, bool message_shows_path) {
 bool ReportWriter::take_outcome(const FileJob& job, const ChecksumResult& result) {
   out_.file_done(job.shown, result.size);
   return write(format_.file_line(result, job.shown, job.item == 1 ? std::string_view(job.shown) : job.file.name()));
+}
+
+bool ReportWriter::write_file_line(const ChecksumResult& result, const std::string& shown, const std::string& message) {
+  out_.file_done(shown, result.size);
+  return write(format_.file_line(result, shown, message));
 }
 
 bool ReportWriter::write_in_turn(FormattedLine line) {

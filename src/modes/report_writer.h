@@ -38,6 +38,8 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
   bool incomplete() const { return incomplete_; }
   /// Whether a file was left out of a sorted listing for want of memory (the walk was stopped then).
   bool out_of_memory() const { return out_of_memory_; }
+  /// How many files the request's old listing named.
+  size_t named_in_old() const { return named_in_old_; }
 
  private:
   /// Checksums the file of `job`, filled in place from new_job(), and writes
@@ -46,6 +48,9 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
   /// False once output has failed.
   bool list_file(FileJob& job, bool message_shows_path);
   bool take_outcome(const FileJob& job, const ChecksumResult& result) override;
+  /// Gives `job` what the old listing recorded under `json_path`, the path a
+  /// JSON listing shows the file by.
+  void look_up_old(FileJob& job, std::string_view json_path);
   /// Writes `line` in its turn.
   bool write_in_turn(FormattedLine line);
   /// Writes `line` now; false when its report could not be written.
@@ -59,4 +64,5 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
   std::string path_;            ///< reused for each file's path
   bool incomplete_ = false;
   bool out_of_memory_ = false;
+  size_t named_in_old_ = 0;
 };

@@ -237,6 +237,17 @@ SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   return 0;
 }
 
+SystemError look_at_entry(const Directory* directory, std::string_view name, FileStamp& stamp, bool& regular) {
+  struct stat status;
+  const std::string terminated(name);
+  const int found = directory != nullptr ? fstatat(dirfd(directory->stream), terminated.c_str(), &status, 0)
+                                         : stat(terminated.c_str(), &status);
+  if (found != 0) return errno;
+  stamp = stamp_of(status);
+  regular = S_ISREG(status.st_mode);
+  return 0;
+}
+
 SystemError rewind_file(FileHandle file) { return lseek(fd_of(file), 0, SEEK_SET) < 0 ? errno : 0; }
 
 SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {

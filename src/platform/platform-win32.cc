@@ -444,6 +444,24 @@ SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   return 0;
 }
 
+// Opened for its attributes alone, which reads none of the file's data.
+SystemError look_at_entry(const Directory* directory, std::string_view name, FileStamp& stamp, bool& regular) {
+  std::u16string path;
+  if (directory != nullptr) {
+    path = directory->path + utf16_from_utf8(name);
+  } else if (SystemError error = system_path(std::string(name), path)) {
+    return error;
+  }
+  HANDLE handle = CreateFileW(wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return last_error();
+  FileHandle file;
+  file.value = reinterpret_cast<intptr_t>(handle);
+  const SystemError error = look_at_file(file, stamp, regular);
+  CloseHandle(handle);
+  return error;
+}
+
 SystemError rewind_file(FileHandle file) {
   LARGE_INTEGER start{};
   return SetFilePointerEx(handle_of(file), start, nullptr, FILE_BEGIN) ? 0 : last_error();

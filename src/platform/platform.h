@@ -170,6 +170,11 @@ bool is_out_of_descriptors(SystemError error);
 /// A fresh look at an open file: its stamp, and whether it is a regular file.
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular);
 
+/// A look at the entry `name` of `directory` (null: `name` is an absolute
+/// path) without opening it for reading, a link followed: its stamp, and
+/// whether it is a regular file. 0 or the error.
+SystemError look_at_entry(const Directory* directory, std::string_view name, FileStamp& stamp, bool& regular);
+
 /// Moves back to the start of the file, to read it once more.
 SystemError rewind_file(FileHandle file);
 

@@ -44,7 +44,7 @@ FakeNode& add_node(const std::string& path, EntryKind kind) {
   return node;
 }
 
-FileStamp stamp_of(const FakeNode& node) { return {node.listed_size, node.version, node.version}; }
+FileStamp stamp_of(const FakeNode& node) { return {node.listed_size, node.version, node.version + node.change_lag}; }
 
 struct OpenFile {
   std::string path;
@@ -272,6 +272,17 @@ SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   const FakeNode& node = current(g_open_files.at(file.value));
   stamp = stamp_of(node);
   regular = node.kind == EntryKind::file;
+  return 0;
+}
+
+SystemError look_at_entry(const Directory* directory, std::string_view name, FileStamp& stamp, bool& regular) {
+  auto guard = one_call_at_a_time();
+  const std::string path = directory != nullptr ? directory->path + std::string(name) : std::string(name);
+  fs().looked_at.push_back(path);
+  const FakeNode* node = fs().find(path);
+  if (node == nullptr) return ENOENT;
+  stamp = stamp_of(*node);
+  regular = node->kind == EntryKind::file;
   return 0;
 }
 

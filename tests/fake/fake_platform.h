@@ -19,6 +19,7 @@ struct FakeNode {
   uint64_t listed_size = 0;           ///< the size the system reports
   int64_t version = 1;                ///< stands for the modification and change times
   int mapped_writes = 0;              ///< contents changed with the times kept
+  int64_t change_lag = 0;             ///< how much later than `version` the change time is
   std::string contents;               ///< what reads of a file return
   std::vector<std::string> children;  ///< a directory's names in enumeration order
   uint64_t file_system = 0;           ///< what entry_file_system reports
@@ -64,6 +65,7 @@ struct FakeFileSystem {
   std::string errors;  ///< everything written to standard error
   std::vector<std::string> opened_files;
   std::vector<std::string> opened_directories;
+  std::vector<std::string> looked_at;  ///< every look at an entry without opening it
   std::map<std::string, int> reads;  ///< by path, over every opening
   std::map<std::string, int> reads_at_offsets;  ///< by path: the reads of pieces at an offset
   std::set<std::thread::id> reading_threads;  ///< every thread that read a file

@@ -13,6 +13,7 @@
 #include "cli/options.h"
 #include "fake_platform.h"
 #include "format/listing_format.h"
+#include "modes/old_listing.h"
 
 struct WalkOutcome {
   std::string output;
@@ -56,6 +57,8 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
   OutputFormat format = OutputFormat::plain;
   /// Which files every walk of the test reads twice.
   ReadRules read_rules;
+  /// --reuse: the earlier listing every walk of the test takes CRCs from; null: none.
+  const OldListing* old = nullptr;
 };
 
 /// Instantiates the tests of `suite` with one thread and with four.
