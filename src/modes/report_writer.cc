@@ -75,11 +75,6 @@ bool ReportWriter::take_outcome(const FileJob& job, const ChecksumResult& result
   return write(format_.file_line(result, job.shown, job.item == 1 ? std::string_view(job.shown) : job.file.name()));
 }
 
-bool ReportWriter::write_file_line(const ChecksumResult& result, const std::string& shown, const std::string& message) {
-  out_.file_done(shown, result.size);
-  return write(format_.file_line(result, shown, message));
-}
-
 bool ReportWriter::write_in_turn(FormattedLine line) {
   return checksums_.submit_action([this, line = std::move(line)] { return write(line); });
 }
