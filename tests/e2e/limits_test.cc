@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -15,6 +16,12 @@
 namespace {
 
 TEST(Limits, ATreeAsDeepAsPathsAllowListsEveryFileWithFewDescriptorsAndASmallStack) {
+#if defined(__SANITIZE_THREAD__)
+  // The stack limit is every thread's default stack size as well, and the
+  // instrumented workers outgrow 256 KiB under ThreadSanitizer.
+  if (std::getenv("VERLIX_TEST_THREADS") != nullptr && std::string(std::getenv("VERLIX_TEST_THREADS")) != "1")
+    GTEST_SKIP() << "ThreadSanitizer's workers need more stack than the limit this test sets";
+#endif
   ScratchTree tree;
   // One-letter directories nested as deep as a path of the system allows.
   const size_t levels = (4096 - 64 - tree.root().size()) / 2;
