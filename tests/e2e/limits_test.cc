@@ -111,6 +111,11 @@ TEST(Limits, FewDescriptorsGiveTheOutputOfOneThread) {
   // memory of a type they meet first; with every descriptor taken they report
   // an object that is there as invalid.
   GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#elif defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer's runtime opens files of its own now and then; with
+  // every descriptor taken, a walk's open then fails now and then for want of
+  // the one the runtime holds.
+  GTEST_SKIP() << "the sanitizer's runtime needs descriptors of its own";
 #endif
   ScratchTree tree;
   for (int i = 0; i < 3000; ++i)
