@@ -1,10 +1,8 @@
 #include "modes/check.h"
 
 #include <algorithm>
-#include <exception>
+#include <functional>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "walk/case_blind_lookup.h"
@@ -14,12 +12,22 @@
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
 #include "format/escaped_line.h"
-#include "modes/ready_lines.h"
 #include "modes/tree_audit.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
 
 namespace {
+
+/// A line made ready to check in its turn: a file to checksum and what
+/// becomes of its outcome, or something to do that needs no file.
+struct ReadyLine {
+  FileToRead file;
+  std::function<bool(const ChecksumResult&)> handle;  ///< set for a file
+  TurnAction action;                                  ///< set for the rest
+};
+
+/// How many lines are made ready before they are submitted.
+constexpr size_t LINES_PER_BATCH = 64;
 
 bool has_upper_case(std::string_view text) {
   unsigned any = 0;  // no early exit: the loop is vectorised
@@ -108,10 +116,7 @@ class ListCheck {
     OrderedChecksums checksums(threads, request_.read_rules);
     std::optional<TreeAudit> tree;
     if (!audit_top_.empty()) tree.emplace(audit_request());
-    // The lines are read on this thread: the lines waiting in the hand-off to
-    // a reader thread hold their folders open, which the workers can't free
-    // when descriptors run short, so a run under a tight limit failed files.
-    check_lines(checksums, false, tree);
+    check_lines(checksums, tree);
     checksums.finish();
     tally_.excluded += counts_.excluded;
     tally_.other_shards += counts_.other_shards;
@@ -208,52 +213,13 @@ class ListCheck {
     return parse_list_line(line, format_, request_.style);
   }
 
-  // Checks every line from the first, each in its turn. With workers, the
-  // lines are read, parsed and looked up on a thread of their own, so the
-  // submitting thread only hands on the outcomes.
-  void check_lines(OrderedChecksums& checksums, bool on_a_thread, std::optional<TreeAudit>& tree) {
+  // Checks every line from the first, each in its turn, a batch at a time.
+  void check_lines(OrderedChecksums& checksums, std::optional<TreeAudit>& tree) {
     std::vector<ReadyLine> batch;
-    ReadyLineQueue queue;
-    std::exception_ptr failure;
-    std::optional<std::thread> reader;
-    if (on_a_thread) {
-      try {
-        reader.emplace([&] {
-          try {
-            for (bool more = true; more; batch.clear()) {
-              more = read_lines(batch, ReadyLineQueue::BATCH, tree);
-              if (!queue.put(batch, !more)) break;
-            }
-          } catch (...) {
-            failure = std::current_exception();
-            queue.end();
-          }
-        });
-      } catch (const std::system_error&) {
-        // No thread to read on: the lines are read here, as with no workers.
-      }
+    for (bool more = true; more; batch.clear()) {
+      more = read_lines(batch, LINES_PER_BATCH, tree);
+      if (!submit(batch, checksums)) break;
     }
-    if (!reader) {
-      for (bool more = true; more; batch.clear()) {
-        more = read_lines(batch, ReadyLineQueue::BATCH, tree);
-        if (!submit(batch, checksums)) break;
-      }
-      return;
-    }
-    {
-      // However the submitting ends, the reader is stopped and waited for.
-      struct Joined {
-        ReadyLineQueue& queue;
-        std::thread& reader;
-        ~Joined() {
-          queue.stop();
-          reader.join();
-        }
-      } joined{queue, *reader};
-      std::vector<ReadyLine> taken;
-      while (queue.take(taken) && submit(taken, checksums)) taken.clear();
-    }
-    if (failure != nullptr) std::rethrow_exception(failure);
   }
 
   // Submits the ready lines in order; false once output has failed.
