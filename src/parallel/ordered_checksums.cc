@@ -37,7 +37,9 @@ OrderedChecksums::OrderedChecksums(unsigned threads, ReadRules rules) : rules_(r
 void OrderedChecksums::start_workers(unsigned wanted) {
   std::vector<std::unique_ptr<Checksummer>> checksummers;
   try {
-    slots_.resize(SLOTS_PER_WORKER * wanted);
+    // Made once: a slot does not move. A ring for all that were wanted
+    // serves as well the fewer that may start.
+    slots_ = std::vector<Slot>(SLOTS_PER_WORKER * wanted);
     workers_.reserve(wanted);
     checksummers.reserve(wanted);
     for (unsigned i = 0; i < wanted; ++i) checksummers.push_back(std::make_unique<Checksummer>());
@@ -58,7 +60,6 @@ void OrderedChecksums::start_workers(unsigned wanted) {
   worker_count_ = static_cast<unsigned>(workers_.size());
   checksummers.resize(worker_count_);
   checksummers_ = std::move(checksummers);
-  slots_.resize(SLOTS_PER_WORKER * worker_count_);
 }
 
 OrderedChecksums::~OrderedChecksums() {
@@ -118,7 +119,8 @@ bool OrderedChecksums::submit_job() {
   }
   Slot& slot = slots_[next_fill_ % slots_.size()];
   slot.action = nullptr;
-  slot.done = false;
+  // The slot is this thread's until published, which orders the store.
+  slot.done.store(false, std::memory_order_relaxed);
   return queue();
 }
 
@@ -141,14 +143,15 @@ bool OrderedChecksums::submit_action(TurnAction action) {
   Slot& slot = slots_[next_fill_ % slots_.size()];
   empty(slot.job);
   slot.action = std::move(action);
-  slot.done = true;
+  slot.done.store(true, std::memory_order_relaxed);
   return queue();
 }
 
 void OrderedChecksums::make_room() {
-  if (next_fill_ - next_handle_ < slots_.size()) return;
+  if (next_fill_ - handed_back_ < slots_.size()) return;
   publish();
   handle_done(1, false);
+  publish();
 }
 
 bool OrderedChecksums::queue() {
@@ -157,8 +160,8 @@ bool OrderedChecksums::queue() {
   ++next_fill_;
   if (next_fill_ - next_submit_ >= PUBLISH_BATCH ||
       (publish_soon_.load(std::memory_order_relaxed) && publish_soon_.exchange(false, std::memory_order_relaxed))) {
-    publish();
     handle_done(0, false);
+    publish();
   }
   return !stopped_;
 }
@@ -167,6 +170,7 @@ void OrderedChecksums::publish() {
   uint64_t wake, idle;
   {
     std::lock_guard lock(mutex_);
+    handed_back_ = next_handle_;
     idle = idle_workers_;
     wake = std::min<uint64_t>(idle, next_fill_ - next_submit_);
     next_submit_ = next_fill_;
@@ -181,6 +185,7 @@ bool OrderedChecksums::finish() {
   if (worker_count_ == 0) return !stopped_;
   publish();
   handle_done(0, true);
+  publish();
   return !stopped_;
 }
 
@@ -191,46 +196,47 @@ bool OrderedChecksums::free_descriptors() {
 }
 
 void OrderedChecksums::handle_done(size_t until_free, bool all) {
-  std::unique_lock lock(mutex_);
   while (next_handle_ < next_submit_) {
     Slot& slot = slots_[next_handle_ % slots_.size()];
-    const bool must_wait = all || slots_.size() - (next_fill_ - next_handle_) < until_free;
-    if (!slot.done) {
+    // Acquires the worker's result with the flag.
+    if (!slot.done.load()) {
+      const bool must_wait = all || slots_.size() - (next_fill_ - next_handle_) < until_free;
       if (!must_wait) break;
-      writer_waiting_ = true;
+      std::unique_lock lock(mutex_);
+      // While this thread waits, the workers see what it has handled.
+      handed_back_ = next_handle_;
+      // A worker that sees the flag after setting done takes the lock to
+      // wake this thread, which looks at done once more first.
+      writer_waiting_.store(true);
       if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
-      job_done_.wait(lock, [&] { return slot.done || out_of_memory_; });
-      writer_waiting_ = false;
+      job_done_.wait(lock, [&] { return slot.done.load() || out_of_memory_; });
+      writer_waiting_.store(false);
+      if (out_of_memory_) throw std::bad_alloc();
     }
-    if (out_of_memory_) throw std::bad_alloc();
-    // A slot that is done is only read by others until it is handed back,
-    // which happens under the lock.
-    lock.unlock();
+    // A slot that is done is only read by others until it is handed back.
     if (!stopped_) stopped_ = slot.action ? !slot.action() : !slot.job.handler->take_outcome(slot.job, slot.result);
-    lock.lock();
     // The slot's strings keep their room for the job that fills it next.
     slot.action = nullptr;
-    slot.job.file.directory.reset();
     ++next_handle_;
   }
 }
 
 bool OrderedChecksums::find_work() {
   // What was handled needs no worker: an action, or a file done already.
-  next_take_ = std::max(next_take_, next_handle_);
+  next_take_ = std::max(next_take_, handed_back_);
   if (stopping_ || next_take_ < next_submit_) return true;
   for (const SplitFile* split : split_files_)
     if (split->next_piece < split->plan.count) return true;
   return false;
 }
 
-ChecksumResult OrderedChecksums::checksum_job(FileJob& job, Checksummer& checksummer) {
+ChecksumResult OrderedChecksums::checksum_job(FileJob& job, TakenJobs& taken, Checksummer& checksummer) {
   unsigned hopeless_waits = 0;
   while (true) {
     FileChecksum file(job.file, job.mode, rules_);
     const ChecksumResult& result = file.result();
     if (file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error) &&
-        wait_for_descriptor(job, hopeless_waits))
+        wait_for_descriptor(job, taken, hopeless_waits))
       continue;
     while (!file.finished()) {
       const PiecePlan plan = file.begin_pass(worker_count_);
@@ -244,16 +250,20 @@ ChecksumResult OrderedChecksums::checksum_job(FileJob& job, Checksummer& checksu
   }
 }
 
-// Descriptors are the run's to share. A worker that finds none waits for one
-// that another worker's file holds; with none held there, it has the jobs not
-// yet taken give up the directories they keep open (they then open their
-// files by their full paths); with none there either, it waits for the
+// Descriptors are the run's to share. A worker that finds none has the jobs
+// it took and has not read give up the directories they keep open (they then
+// open their files by their full paths), and waits for a descriptor that
+// another worker's file holds; with none held there, it has the jobs not yet
+// taken give up theirs; with none there either, it waits for the
 // submitting thread to hand over the jobs it holds. Only once that thread
 // waits for the jobs in flight can nothing in the run free one more: the file
 // then fails as one thread's would, after a short wait for other processes,
 // or at once while the run keeps finding none.
-bool OrderedChecksums::wait_for_descriptor(FileJob& job, unsigned& hopeless_waits) {
+bool OrderedChecksums::wait_for_descriptor(FileJob& job, TakenJobs& taken, unsigned& hopeless_waits) {
+  give_up_directories(taken, taken.next + 1);
   std::unique_lock lock(mutex_);
+  short_of_descriptors_ = true;
+  if (count_read(taken, taken.next)) descriptor_freed_.notify_all();
   const uint64_t ended = jobs_read_;
   // Those reading and not waiting here hold a file open; this worker is one
   // of those reading.
@@ -265,15 +275,17 @@ bool OrderedChecksums::wait_for_descriptor(FileJob& job, unsigned& hopeless_wait
     --descriptor_waiters_;
     return true;
   }
-  bool freed = job.file.directory != nullptr;
-  job.file.directory.reset();
-  // Those before next_handle_ were handled, and their slots may be the
-  // submitting thread's again.
-  for (uint64_t queued = std::max(next_take_, next_handle_); queued < next_submit_; ++queued) {
-    std::shared_ptr<Directory>& directory = slots_[queued % slots_.size()].job.file.directory;
-    freed = freed || directory != nullptr;
+  bool freed = false;
+  const auto give_up = [&freed](std::shared_ptr<Directory>& directory) {
+    if (directory == nullptr) return;
+    freed = true;
     directory.reset();
-  }
+  };
+  give_up(job.file.directory);
+  // Those before handed_back_ were handled, and their slots may be the
+  // submitting thread's again; an action's slot has no directory to give up.
+  for (uint64_t queued = std::max(next_take_, handed_back_); queued < next_submit_; ++queued)
+    give_up(slots_[queued % slots_.size()].job.file.directory);
   if (freed) return true;
   if (writer_waiting_ && (starved_ || ++hopeless_waits > MOST_HOPELESS_WAITS)) {
     starved_ = true;
@@ -315,7 +327,25 @@ void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksumme
   if (++split.pieces_done == split.plan.count) piece_done_.notify_all();
 }
 
+void OrderedChecksums::take_jobs(TakenJobs& taken) {
+  // An even share of those waiting, so that one worker does not sit on
+  // files that idle workers could read.
+  const uint64_t waiting = next_submit_ - next_take_;
+  // One at a time once the run has been short of descriptors: a job taken
+  // and not yet read keeps its directory open.
+  const uint64_t share =
+      short_of_descriptors_ ? 1 : std::clamp<uint64_t>(waiting / worker_count_, 1, TakenJobs::MOST);
+  taken.count = 0;
+  taken.next = 0;
+  taken.counted = 0;
+  for (uint64_t looked = 0; looked < share && next_take_ < next_submit_; ++looked, ++next_take_) {
+    // Done already: an action, which needs no worker.
+    if (!slots_[next_take_ % slots_.size()].done.load(std::memory_order_relaxed)) taken.jobs[taken.count++] = next_take_;
+  }
+}
+
 void OrderedChecksums::work(Checksummer& checksummer) {
+  TakenJobs taken;
   std::unique_lock lock(mutex_);
   while (true) {
     ++idle_workers_;
@@ -330,30 +360,60 @@ void OrderedChecksums::work(Checksummer& checksummer) {
       checksum_piece(file, file.next_piece++, checksummer, lock);
       continue;
     }
-    Slot& slot = slots_[next_take_++ % slots_.size()];
+    take_jobs(taken);
     if (idle_workers_ > 0 && next_take_ < next_submit_) work_ready_.notify_one();
-    if (slot.done) continue;
-    FileJob& job = slot.job;
+    if (taken.count == 0) continue;
     ++reading_;
     lock.unlock();
-    try {
-      slot.result = checksum_job(job, checksummer);
-      // The directory closes when its last file has been read.
-      job.file.directory.reset();
-    } catch (const std::bad_alloc&) {
-      lock.lock();
-      --reading_;
+    for (; taken.next < taken.count; ++taken.next) {
+      Slot& slot = slots_[taken.jobs[taken.next] % slots_.size()];
+      FileJob& job = slot.job;
+      // Short of descriptors, the jobs taken hold none for long, and each
+      // file read counts at once.
+      const bool short_of_descriptors = short_of_descriptors_.load();
+      if (short_of_descriptors) give_up_directories(taken, taken.next + 1);
+      try {
+        slot.result = checksum_job(job, taken, checksummer);
+        // The directory closes when its last file has been read.
+        job.file.directory.reset();
+      } catch (const std::bad_alloc&) {
+        break;
+      }
+      const bool found_descriptor =
+          !(slot.result.failure == ReadFailure::open_failed && is_out_of_descriptors(slot.result.error));
+      // Releases the result with the flag; the submitting thread sets its
+      // own flag before it looks at this one, so one of the two sees the other.
+      slot.done.store(true);
+      // Otherwise the lock waits for the end of the jobs taken.
+      if (short_of_descriptors || writer_waiting_.load() || descriptor_waiters_.load() > 0) {
+        std::lock_guard wake(mutex_);
+        count_read(taken, taken.next + 1);
+        // A file that found a descriptor: the run is not short of them for good.
+        if (found_descriptor) starved_ = false;
+        if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
+        if (writer_waiting_) job_done_.notify_one();
+      }
+    }
+    lock.lock();
+    --reading_;
+    count_read(taken, taken.next);
+    if (taken.next < taken.count) {
       out_of_memory_ = true;
       job_done_.notify_one();
       continue;
     }
-    lock.lock();
-    --reading_;
-    ++jobs_read_;
     if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
-    // A file that found a descriptor: the run is not short of them for good.
-    if (!(slot.result.failure == ReadFailure::open_failed && is_out_of_descriptors(slot.result.error))) starved_ = false;
-    slot.done = true;
-    if (writer_waiting_) job_done_.notify_one();
   }
+}
+
+void OrderedChecksums::give_up_directories(TakenJobs& taken, size_t from) {
+  for (size_t index = from; index < taken.count; ++index)
+    slots_[taken.jobs[index] % slots_.size()].job.file.directory.reset();
+}
+
+bool OrderedChecksums::count_read(TakenJobs& taken, size_t read) {
+  jobs_read_ += read - taken.counted;
+  const bool counted = read != taken.counted;
+  taken.counted = read;
+  return counted;
 }

@@ -2,7 +2,9 @@
 // in the order the jobs were submitted, so what the run prints is byte for
 // byte that of one thread. The thread that submits is the one writer: every
 // outcome is handled on it. A fixed ring of job slots bounds what is in
-// flight and what waits for its turn. A large file's pass is cut into pieces,
+// flight and what waits for its turn. The one lock is taken seldom: the
+// writer hands over jobs in batches, a worker takes a share of those waiting
+// at once, and a job is marked done without it. A large file's pass is cut into pieces,
 // as the checksum plans it, that idle workers help with; the checksum joins
 // their CRCs. The pool knows nothing of how.
 #pragma once
@@ -90,8 +92,19 @@ class OrderedChecksums {
   struct Slot {
     FileJob job;
     TurnAction action;  ///< set for a slot with no file
-    bool done = false;
+    /// Set by the worker that read the file, with its result written;
+    /// an action's slot is done when published.
+    std::atomic<bool> done{false};
     ChecksumResult result;
+  };
+
+  /// The jobs one worker took at once, read one after another.
+  struct TakenJobs {
+    static constexpr size_t MOST = 8;
+    uint64_t jobs[MOST];
+    size_t count = 0;
+    size_t next = 0;  ///< the next to read; those after it hold their directories yet
+    size_t counted = 0;  ///< how many of those read jobs_read_ counts
   };
 
   /// A pass over a large file, cut into pieces that idle workers help with;
@@ -109,15 +122,24 @@ class OrderedChecksums {
   void make_room();
   /// Counts the slot at next_fill_ in, and hands a batch to the workers.
   bool queue();
-  /// Makes the slots filled so far visible to the workers.
+  /// Makes the slots filled so far visible to the workers, and hands them
+  /// back the slots handled since the last time.
   void publish();
   bool find_work();
+  /// Takes the next jobs for one worker, with the lock held: more at once the
+  /// more are waiting, so that a worker comes back to the lock less often.
+  void take_jobs(TakenJobs& taken);
   /// Checksums the file of `job` on a worker, without the lock.
-  ChecksumResult checksum_job(FileJob& job, Checksummer& checksummer);
+  ChecksumResult checksum_job(FileJob& job, TakenJobs& taken, Checksummer& checksummer);
   /// After `job`'s file found no descriptor free: waits until one may be, and
   /// says whether to try again; `hopeless_waits` counts the waits once
   /// nothing in the run could free one.
-  bool wait_for_descriptor(FileJob& job, unsigned& hopeless_waits);
+  bool wait_for_descriptor(FileJob& job, TakenJobs& taken, unsigned& hopeless_waits);
+  /// Has the jobs of `taken` from `from` on open their files by their full paths.
+  void give_up_directories(TakenJobs& taken, size_t from);
+  /// Counts the first `read` jobs of `taken` in jobs_read_, with the lock
+  /// held; whether any was not counted yet.
+  bool count_read(TakenJobs& taken, size_t read);
   /// Reads the pieces of one pass of `file` with the idle workers' help, and
   /// has the checksum join them.
   void read_in_pieces(FileChecksum& file, const PiecePlan& plan, Checksummer& checksummer);
@@ -125,6 +147,7 @@ class OrderedChecksums {
   void checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
   // Handles the jobs that are done, in order; waits for the next one while
   // `until_free` slots are not yet free, or, with `all`, until none is left.
+  // Takes the lock only to wait: the slots handled go back at the next publish().
   void handle_done(size_t until_free, bool all);
   void start_workers(unsigned wanted);
   void work(Checksummer& checksummer);
@@ -138,24 +161,31 @@ class OrderedChecksums {
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
   // Sequence numbers; slot = number % slots_.size(). The submitting thread
-  // fills slots from next_submit_ to next_fill_ before it publishes them.
+  // fills slots from next_submit_ to next_fill_ before it publishes them,
+  // and handles them up to next_handle_, its own; it refills only those
+  // before handed_back_, which no worker looks at any more.
   uint64_t next_fill_ = 0;
   uint64_t next_submit_ = 0;
   uint64_t next_take_ = 0;
+  uint64_t handed_back_ = 0;
   uint64_t next_handle_ = 0;
   bool stopping_ = false;
   bool stopped_ = false;  ///< a handler stopped the run; the submitting thread's alone
   bool out_of_memory_ = false;
   // Who sleeps on the condition variables, so that nobody is woken for nothing.
   unsigned idle_workers_ = 0;
-  bool writer_waiting_ = false;
+  std::atomic<bool> writer_waiting_{false};  ///< set with the lock held; read without it
   std::vector<SplitFile*> split_files_;  ///< those with pieces not yet taken
   // For a worker that finds no descriptor free.
   unsigned reading_ = 0;     ///< workers with a job taken and not yet read
   uint64_t jobs_read_ = 0;   ///< jobs read so far, each of which freed what it held
-  unsigned descriptor_waiters_ = 0;
+  /// A worker found none free at some time in the run; set with the lock held.
+  std::atomic<bool> short_of_descriptors_{false};
+  std::atomic<unsigned> descriptor_waiters_{0};  ///< changed with the lock held; read without it
   std::condition_variable descriptor_freed_;
-  bool starved_ = false;  ///< a file failed for want of one, and none has found one since
+  /// A file failed for want of one, and none has found one since; set with
+  /// the lock held, read without it.
+  std::atomic<bool> starved_{false};
   /// Asks the submitting thread to hand over the jobs it holds at its next one.
   std::atomic<bool> publish_soon_{false};
   std::condition_variable piece_done_;
