@@ -222,12 +222,17 @@ class ListCheck {
     }
   }
 
-  // Submits the ready lines in order; false once output has failed.
-  bool submit(std::vector<ReadyLine>& batch, OrderedChecksums& checksums) const {
+  // Submits the ready lines in order; false once output has failed. A file
+  // takes its folder only now: lines waiting for room keep no directory
+  // open, which a run short of descriptors needs for the files in flight.
+  bool submit(std::vector<ReadyLine>& batch, OrderedChecksums& checksums) {
     for (ReadyLine& line : batch) {
-      if (line.action ? !checksums.submit_action(std::move(line.action))
-                      : !checksums.submit(std::move(line.file), request_.mode, std::move(line.handle)))
-        return false;
+      if (line.action) {
+        if (!checksums.submit_action(std::move(line.action))) return false;
+        continue;
+      }
+      folders_.place(line.file.path, line.file.directory, line.file.name_start);
+      if (!checksums.submit(std::move(line.file), request_.mode, std::move(line.handle))) return false;
     }
     return !out_.failed();
   }
@@ -450,7 +455,6 @@ class ListCheck {
     file.stamp.size = 1;
     // Only a file listed as skipped can be found no regular file and still be OK.
     std::string opened = facts.empty ? file.path : std::string();
-    folders_.place(file.path, file.directory, file.name_start);
     ready.push_back({std::move(file),
                      [this, shown = std::move(shown), opened = std::move(opened), facts](const ChecksumResult& result) {
                        return judge(facts, shown, opened, result);
