@@ -31,7 +31,9 @@ struct FileToRead {
   std::string path;       ///< the file's full path
   size_t name_start = 0;  ///< where its own name begins in `path`, where `directory` is set
   EntryKind kind = EntryKind::file;
-  FileStamp stamp;  ///< as listed; its size, where known, is the size gate
+  /// As listed; its size, where known, is the size gate. Known as nothing,
+  /// a size not 0 is one that a list gave: a hint of the work, no more.
+  FileStamp stamp;
   StampKnown stamp_known = StampKnown::nothing;  ///< how much of `stamp` the listing gave
 
   /// Where given, the file takes this CRC unopened while its stamp is the

@@ -451,8 +451,9 @@ class ListCheck {
       ++counts_.excluded;
       return;
     }
-    // Any size but 0 has the file opened; the fresh look at it gives the real one.
-    file.stamp.size = 1;
+    // The size listed, where one is, tells the workers how to share the
+    // files; the fresh look at the file gives the real one.
+    file.stamp.size = facts.size;
     // Only a file listed as skipped can be found no regular file and still be OK.
     std::string opened = facts.empty ? file.path : std::string();
     ready.push_back({std::move(file),

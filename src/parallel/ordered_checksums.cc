@@ -15,6 +15,10 @@ constexpr size_t SLOTS_PER_WORKER = 128;
 // rather than for every file.
 constexpr uint64_t PUBLISH_BATCH = 16;
 
+// A worker takes several small files at once, but large ones each alone, so
+// that other workers read them side by side.
+constexpr uint64_t BYTES_TAKEN_AT_ONCE = 1 << 20;
+
 // How long a worker short of a descriptor waits at a time for the submitting
 // thread to hand over the jobs it holds; and how often, once nothing in the
 // run can free one, it waits for another process to free one before its file
@@ -150,7 +154,9 @@ bool OrderedChecksums::submit_action(TurnAction action) {
 void OrderedChecksums::make_room() {
   if (next_fill_ - handed_back_ < slots_.size()) return;
   publish();
-  handle_done(1, false);
+  // Room for a batch, not for one job: waking for each job that ends would
+  // have this thread and the workers take turns at the lock.
+  handle_done(PUBLISH_BATCH, false);
   publish();
 }
 
@@ -160,8 +166,9 @@ bool OrderedChecksums::queue() {
   ++next_fill_;
   if (next_fill_ - next_submit_ >= PUBLISH_BATCH ||
       (publish_soon_.load(std::memory_order_relaxed) && publish_soon_.exchange(false, std::memory_order_relaxed))) {
-    handle_done(0, false);
+    // Published first, so that the workers go on while this thread handles.
     publish();
+    handle_done(0, false);
   }
   return !stopped_;
 }
@@ -205,12 +212,14 @@ void OrderedChecksums::handle_done(size_t until_free, bool all) {
       std::unique_lock lock(mutex_);
       // While this thread waits, the workers see what it has handled.
       handed_back_ = next_handle_;
-      // A worker that sees the flag after setting done takes the lock to
-      // wake this thread, which looks at done once more first.
-      writer_waiting_.store(true);
+      // The worker that sets done and then sees its job awaited takes the
+      // lock to wake this thread, which looks at done once more first.
+      writer_waiting_ = true;
+      awaited_.store(next_handle_);
       if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
       job_done_.wait(lock, [&] { return slot.done.load() || out_of_memory_; });
-      writer_waiting_.store(false);
+      awaited_.store(NONE_AWAITED);
+      writer_waiting_ = false;
       if (out_of_memory_) throw std::bad_alloc();
     }
     // A slot that is done is only read by others until it is handed back.
@@ -328,19 +337,23 @@ void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksumme
 }
 
 void OrderedChecksums::take_jobs(TakenJobs& taken) {
-  // An even share of those waiting, so that one worker does not sit on
-  // files that idle workers could read.
-  const uint64_t waiting = next_submit_ - next_take_;
   // One at a time once the run has been short of descriptors: a job taken
   // and not yet read keeps its directory open.
-  const uint64_t share =
-      short_of_descriptors_ ? 1 : std::clamp<uint64_t>(waiting / worker_count_, 1, TakenJobs::MOST);
+  const size_t share = short_of_descriptors_ ? 1 : TakenJobs::MOST;
   taken.count = 0;
   taken.next = 0;
   taken.counted = 0;
-  for (uint64_t looked = 0; looked < share && next_take_ < next_submit_; ++looked, ++next_take_) {
+  uint64_t bytes = 0;
+  while (taken.count < share && bytes < BYTES_TAKEN_AT_ONCE && next_take_ < next_submit_) {
+    const uint64_t job = next_take_++;
+    const Slot& slot = slots_[job % slots_.size()];
     // Done already: an action, which needs no worker.
-    if (!slots_[next_take_ % slots_.size()].done.load(std::memory_order_relaxed)) taken.jobs[taken.count++] = next_take_;
+    if (slot.done.load(std::memory_order_relaxed)) continue;
+    taken.jobs[taken.count++] = job;
+    // The size as listed; a file listed with none may be large, and ends what is taken.
+    const FileToRead& file = slot.job.file;
+    const bool size_listed = file.stamp_known != StampKnown::nothing || file.stamp.size != 0;
+    bytes += size_listed ? file.stamp.size : BYTES_TAKEN_AT_ONCE;
   }
 }
 
@@ -381,11 +394,12 @@ void OrderedChecksums::work(Checksummer& checksummer) {
       }
       const bool found_descriptor =
           !(slot.result.failure == ReadFailure::open_failed && is_out_of_descriptors(slot.result.error));
-      // Releases the result with the flag; the submitting thread sets its
-      // own flag before it looks at this one, so one of the two sees the other.
+      // Releases the result with the flag. The submitting thread says which
+      // job it awaits before it looks at that job's flag, so one of the two
+      // sees the other.
       slot.done.store(true);
       // Otherwise the lock waits for the end of the jobs taken.
-      if (short_of_descriptors || writer_waiting_.load() || descriptor_waiters_.load() > 0) {
+      if (short_of_descriptors || awaited_.load() == taken.jobs[taken.next] || descriptor_waiters_.load() > 0) {
         std::lock_guard wake(mutex_);
         count_read(taken, taken.next + 1);
         // A file that found a descriptor: the run is not short of them for good.

@@ -174,7 +174,10 @@ class OrderedChecksums {
   bool out_of_memory_ = false;
   // Who sleeps on the condition variables, so that nobody is woken for nothing.
   unsigned idle_workers_ = 0;
-  std::atomic<bool> writer_waiting_{false};  ///< set with the lock held; read without it
+  bool writer_waiting_ = false;
+  /// The job the submitting thread waits for, if any; set with the lock held.
+  static constexpr uint64_t NONE_AWAITED = UINT64_MAX;
+  std::atomic<uint64_t> awaited_{NONE_AWAITED};
   std::vector<SplitFile*> split_files_;  ///< those with pieces not yet taken
   // For a worker that finds no descriptor free.
   unsigned reading_ = 0;     ///< workers with a job taken and not yet read
