@@ -6,9 +6,10 @@
 
 namespace {
 
-// Past eight threads the gain stopped where measured (15 vCPUs shared with
-// other work): the workers then wait on the one lock of the job ring.
-constexpr unsigned MOST_DEFAULT_THREADS = 8;
+// Measured up to 15 vCPUs, small files gained to 12 threads and held level
+// to 15, where the kernel's lock on the descriptor table, taken at every
+// open and close, is what the workers wait on; past 16 is not measured.
+constexpr unsigned MOST_DEFAULT_THREADS = 16;
 
 }  // namespace
 
