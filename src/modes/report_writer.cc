@@ -6,16 +6,17 @@
 bool ReportWriter::take_file(const FileRecord& record) {
   path_.assign(record.directory_path);
   path_.append(record.name);
-  if (request_.sorted) {
-    out_of_memory_ = !files_.add(path_, record);
-    return !out_of_memory_;
-  }
   FileJob job = file_job(record, path_, request_.mode);
   if (format_.names_below_top()) {
     std::string name = path_.substr(request_.walk.directory.size());
     return list_file(std::move(job), name, name);
   }
-  // The messages of unsorted listings name the file alone, as enumerated.
+  // Sorted, a file is shown by its key, the lowercased path, messages too;
+  // the messages of unsorted listings name the file alone, as enumerated.
+  if (request_.sorted) {
+    std::string key = ascii_lowercased(path_);
+    return list_file(std::move(job), key, key);
+  }
   return list_file(std::move(job), request_.lowercase ? ascii_lowercased(path_) : path_, std::string(record.name));
 }
 
@@ -27,21 +28,7 @@ bool ReportWriter::nothing_matches(std::string_view pattern, std::string_view di
   return write_in_turn(format_.no_match_line(pattern, directory));
 }
 
-bool ReportWriter::finish() {
-  files_.order();
-  bool writing = !out_.failed();
-  for (size_t position = 0; writing && position < files_.count(); ++position) {
-    const FileNode& node = files_.node(position);
-    // Sorted, a file is shown by its key, the lowercased path, messages too.
-    std::string shown = format_.names_below_top() ? std::string(node.path_view().substr(request_.walk.directory.size()))
-                                                  : ascii_lowercased(node.path_view());
-    writing = list_file(SortedFileCollection::job_of(node, request_.mode), shown, shown);
-  }
-  // The jobs hold copies of the paths, so the collection can go once they are queued.
-  writing = checksums_.finish() && writing;
-  files_.clear();
-  return writing;
-}
+bool ReportWriter::finish() { return checksums_.finish(); }
 
 bool ReportWriter::list_file(FileJob job, std::string shown, std::string message_name) {
   if (std::string refusal = format_.refusal(shown, request_.walk.style); !refusal.empty())
