@@ -47,10 +47,8 @@ bool walk_sorted(const ListingRequest& request, WalkConsumer& consumer) {
 
 }  // namespace
 
-ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out,
-                        bool& collecting) {
+ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out) {
   ReportWriter writer(request, listing_format(request.format), checksums, out);
-  collecting = false;
   const bool walked = request.sorted ? walk_sorted(request, writer) : walk_shard(request.walk, request.shard, writer);
   const bool finished = walked && writer.finish();
   return {.incomplete = writer.incomplete(), .stopped = !finished};

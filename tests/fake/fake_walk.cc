@@ -20,8 +20,7 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
                                                  Exclusions(exclusions, PathStyle::posix), threads_);
   WalkOutcome outcome;
   std::optional<OrderedChecksums> checksums(std::in_place, threads_);
-  bool collecting = false;
-  outcome.walked = !list_files(request, *checksums, out, collecting).stopped;
+  outcome.walked = !list_files(request, *checksums, out).stopped;
   checksums.reset();
   out.flush();
   outcome.output = fs.output;
