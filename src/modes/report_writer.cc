@@ -4,24 +4,19 @@
 #include "support/ascii_case.h"
 
 bool ReportWriter::take_file(const FileRecord& record) {
-  if (request_.sorted) {
-    path_.assign(record.directory_path);
-    path_.append(record.name);
-    out_of_memory_ = !files_.add(path_, record);
-    return !out_of_memory_;
-  }
   FileJob& job = checksums_.new_job();
   fill_job(record, request_.mode, job);
-  // The old listing holds a file by the path a JSON listing with these letters shows.
+  // The old listing holds a file by the path a JSON listing with these letters
+  // shows. Sorted, a file is shown by its key, the lowercased path, messages too.
   job.shown.assign(job.file.path);
-  if (request_.lowercase) ascii_lowercase(job.shown);
+  if (request_.lowercase || request_.sorted) ascii_lowercase(job.shown);
   look_up_old(job, job.shown);
   if (format_.names_below_top()) {
     job.shown.assign(std::string_view(job.file.path).substr(request_.walk.directory.size()));
     return list_file(job, true);
   }
   // The messages of unsorted listings name the file alone, as enumerated.
-  return list_file(job, false);
+  return list_file(job, request_.sorted);
 }
 
 bool ReportWriter::directory_missing(std::string_view directory, SystemError error) {
@@ -32,25 +27,7 @@ bool ReportWriter::nothing_matches(std::string_view pattern, std::string_view di
   return write_in_turn(format_.no_match_line(pattern, directory));
 }
 
-bool ReportWriter::finish() {
-  files_.order();
-  bool writing = !out_.failed();
-  for (size_t position = 0; writing && position < files_.count(); ++position) {
-    FileJob& job = checksums_.new_job();
-    SortedFileCollection::fill_job(files_.node(position), request_.mode, job);
-    // Sorted, a file is shown by its key, the lowercased path, messages too.
-    job.shown.assign(job.file.path);
-    ascii_lowercase(job.shown);
-    look_up_old(job, job.shown);
-    if (format_.names_below_top())
-      job.shown.assign(std::string_view(job.file.path).substr(request_.walk.directory.size()));
-    writing = list_file(job, true);
-  }
-  // The jobs hold copies of the paths, so the collection can go once they are queued.
-  writing = checksums_.finish() && writing;
-  files_.clear();
-  return writing;
-}
+bool ReportWriter::finish() { return checksums_.finish(); }
 
 void ReportWriter::look_up_old(FileJob& job, std::string_view json_path) {
   if (request_.old == nullptr) return;

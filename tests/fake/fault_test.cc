@@ -211,7 +211,8 @@ TEST_P(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
   }
 }
 
-// Sorted, files are opened only after the whole walk, which widens the window.
+// Sorted, the directories are walked twice, first for their messages alone:
+// a file gone after the second walk listed it is reported under its key.
 TEST_P(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
   fs.read_limit = 4;
   fs.add_file("/t/sub/x", "abc");
@@ -219,7 +220,10 @@ TEST_P(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
   fs.add_file("/t/a", "0123456789");
   fs.add_file("/t/d", "abc");
   fs.after_listing["/t/sub"] = [&] { fs.remove("/t/sub"); };
-  fs.after_listing["/t/B"] = [&] { fs.remove("/t/B"); };
+  int listings_of_b = 0;
+  fs.after_listing["/t/B"] = [&] {
+    if (++listings_of_b == 2) fs.remove("/t/B");
+  };
   fs.read_fails_at["/t/a"] = 2;
   EXPECT_EQ(walk("/t/", "*.*", OPT_SORT), "Unable to locate the directory: /t/sub/\n" + error_reading("/t/a") +
                                                error_reading("/t/b") + line("352441c2", 3, "/t/d"));

@@ -83,8 +83,7 @@ class Shards : public FakeWalkTest {
                                     .sorted = (options & OPT_SORT) != 0}));
     {
       OrderedChecksums checksums(threads_);
-      bool collecting = false;
-      EXPECT_FALSE(list_files(request, checksums, out, collecting).stopped);
+      EXPECT_FALSE(list_files(request, checksums, out).stopped);
     }
     out.flush();
     expect_files_read_as_the_count_says();
