@@ -238,7 +238,7 @@ class Walk {
     current_frame_ = SIZE_MAX;
     SystemError error = current_.open(path);
     // Descriptors are no fault of the directory's: what the consumer holds is freed first.
-    if (error != 0 && is_out_of_descriptors(error) && consumer_.free_descriptors()) error = current_.open(path);
+    while (error != 0 && is_out_of_descriptors(error) && consumer_.free_descriptors()) error = current_.open(path);
     if (error != 0) return error;
     current_frame_ = frame;
     current_source_ = source;

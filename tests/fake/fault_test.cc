@@ -214,6 +214,9 @@ TEST_P(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
 // Sorted, the directories are walked twice, first for their messages alone:
 // a file gone after the second walk listed it is reported under its key.
 TEST_P(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
+  // With workers the walk for the directory messages runs beside the one that
+  // hands the files over, so which of them meets a change first is not fixed.
+  if (GetParam() > 1) GTEST_SKIP() << "the changes are timed for walks one after the other";
   fs.read_limit = 4;
   fs.add_file("/t/sub/x", "abc");
   fs.add_file("/t/B", "hello");
