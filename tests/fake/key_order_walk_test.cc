@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "modes/sorted_files.h"
+#include "sorted_files.h"
 #include "walk/walk_directory.h"
 
 namespace {
