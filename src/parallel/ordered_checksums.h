@@ -126,8 +126,9 @@ class OrderedChecksums {
   /// back the slots handled since the last time.
   void publish();
   bool find_work();
-  /// Takes the next jobs for one worker, with the lock held: more at once the
-  /// more are waiting, so that a worker comes back to the lock less often.
+  /// Takes the next jobs for one worker, with the lock held: up to
+  /// TakenJobs::MOST small files at once, so that a worker comes back to the
+  /// lock less often, but a large one alone.
   void take_jobs(TakenJobs& taken);
   /// Checksums the file of `job` on a worker, without the lock.
   ChecksumResult checksum_job(FileJob& job, TakenJobs& taken, Checksummer& checksummer);
@@ -180,15 +181,13 @@ class OrderedChecksums {
   std::atomic<uint64_t> awaited_{NONE_AWAITED};
   std::vector<SplitFile*> split_files_;  ///< those with pieces not yet taken
   // For a worker that finds no descriptor free.
-  unsigned reading_ = 0;     ///< workers with a job taken and not yet read
+  unsigned reading_ = 0;     ///< workers with jobs taken and not all read yet
   uint64_t jobs_read_ = 0;   ///< jobs read so far, each of which freed what it held
   /// A worker found none free at some time in the run; set with the lock held.
   std::atomic<bool> short_of_descriptors_{false};
   std::atomic<unsigned> descriptor_waiters_{0};  ///< changed with the lock held; read without it
   std::condition_variable descriptor_freed_;
-  /// A file failed for want of one, and none has found one since; set with
-  /// the lock held, read without it.
-  std::atomic<bool> starved_{false};
+  bool starved_ = false;  ///< a file failed for want of one, and none has found one since
   /// Asks the submitting thread to hand over the jobs it holds at its next one.
   std::atomic<bool> publish_soon_{false};
   std::condition_variable piece_done_;
