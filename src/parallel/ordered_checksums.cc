@@ -374,10 +374,15 @@ void OrderedChecksums::work(Checksummer& checksummer) {
       continue;
     }
     take_jobs(taken);
-    if (idle_workers_ > 0 && next_take_ < next_submit_) work_ready_.notify_one();
-    if (taken.count == 0) continue;
+    const bool wake_another = idle_workers_ > 0 && next_take_ < next_submit_;
+    if (taken.count == 0) {
+      if (wake_another) work_ready_.notify_one();
+      continue;
+    }
     ++reading_;
     lock.unlock();
+    // Woken once the lock is free, so that the worker woken does not wait for it at once.
+    if (wake_another) work_ready_.notify_one();
     for (; taken.next < taken.count; ++taken.next) {
       Slot& slot = slots_[taken.jobs[taken.next] % slots_.size()];
       FileJob& job = slot.job;
@@ -399,14 +404,17 @@ void OrderedChecksums::work(Checksummer& checksummer) {
       // sees the other.
       slot.done.store(true);
       // Otherwise the lock waits for the end of the jobs taken.
+      bool wake_writer = false;
       if (short_of_descriptors || awaited_.load() == taken.jobs[taken.next] || descriptor_waiters_.load() > 0) {
-        std::lock_guard wake(mutex_);
+        std::lock_guard held(mutex_);
         count_read(taken, taken.next + 1);
         // A file that found a descriptor: the run is not short of them for good.
         if (found_descriptor) starved_ = false;
         if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
-        if (writer_waiting_) job_done_.notify_one();
+        wake_writer = writer_waiting_;
       }
+      // The lock taken and let go: the writer waits already, or sees the job done.
+      if (wake_writer) job_done_.notify_one();
     }
     lock.lock();
     --reading_;
