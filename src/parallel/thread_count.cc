@@ -6,10 +6,10 @@
 
 namespace {
 
-// Measured up to 15 vCPUs, small files gained to 12 threads and held level
-// to 15, where the kernel's lock on the descriptor table, taken at every
-// open and close, is what the workers wait on; past 16 is not measured.
-constexpr unsigned MOST_DEFAULT_THREADS = 16;
+// Measured on 15 vCPUs, small files gain nothing past eight threads, and a
+// million tiny ones lose: the workers then wait on the kernel's lock of the
+// process's descriptor table, taken at every open and close.
+constexpr unsigned MOST_DEFAULT_THREADS = 8;
 
 }  // namespace
 
