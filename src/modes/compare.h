@@ -1,8 +1,9 @@
-// The compare mode: walks two trees, pairs their files by the path relative to
-// each walk's top directory, and prints one line per difference in the order
-// of those paths, then a summary line. Files of different sizes differ
-// without being read; a file only in A and one only in B with the same size
-// and CRC are one file moved.
+// The compare mode: walks two trees in step, a directory at a time, pairs their
+// files by the path relative to each walk's top directory, and prints one line
+// per difference in the order of those paths, then a summary line. A pair of
+// the same size is read as soon as both its files are known; files of
+// different sizes differ unread. A file only in A and one only in B with the
+// same size and CRC are one file moved.
 #pragma once
 
 #include <cstdint>
