@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "support/ascii_case.h"
-#include "modes/sorted_listing.h"
+#include "modes/sorted_files.h"
 
 namespace {
 

@@ -13,10 +13,10 @@ _verlix() {
   fi
   case $prev in
     --format)
-      mapfile -t COMPREPLY < <(compgen -W "listing sfv jsonl" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "listing sfv jsonl bsd" -- "$cur")
       return
       ;;
-    --check | --exclude-from)
+    --check | --exclude-from | --output | --merge)
       _verlix_paths -f
       return
       ;;
@@ -24,14 +24,14 @@ _verlix() {
       _verlix_paths -d
       return
       ;;
-    --exclude | --threads | --new-pattern)
+    --exclude | --threads | --new-pattern | --shard)
       COMPREPLY=()  # a pattern or a number: nothing to offer
       return
       ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--compare --check --root --quiet --format --exclude --exclude-from
-      --one-file-system --progress --threads --new --new-pattern --ignore-missing --help --version" -- "$cur")
+      --one-file-system --progress --threads --new --new-pattern --ignore-missing --shard --output --merge --help --version" -- "$cur")
   else
     _verlix_paths -f
   fi

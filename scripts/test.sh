@@ -17,6 +17,12 @@ if ((${#missing[@]} > 0)); then
   apt-get update -qq &&
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# The shard tests run the shards under GNU parallel, Open MPI and a private Slurm.
+if ! command -v parallel >/dev/null || ! command -v mpirun >/dev/null || ! command -v slurmctld >/dev/null ||
+  ! command -v munged >/dev/null; then
+  apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq parallel openmpi-bin slurm-wlm munge >/dev/null
+fi
 fuzz_seconds="${VERLIX_FUZZ_SECONDS:-30}"
 logs=build-logs
 rm -rf "$logs"
@@ -111,6 +117,7 @@ fuzz_target() {  # TARGET
 run_suite "include rules" bash scripts/check-includes.sh
 run_suite "release" build_and_test build-release -DCMAKE_BUILD_TYPE=Release
 run_suite "install and package" bash scripts/check-install.sh build-release
+run_suite "shards under cluster engines" bash scripts/check-engines.sh build-release/verlix
 run_suite "address;undefined sanitizers" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DVERLIX_SANITIZE=address;undefined"
 run_suite "thread sanitizer" build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERLIX_SANITIZE=thread

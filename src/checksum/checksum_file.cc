@@ -128,7 +128,7 @@ ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode m
   uint32_t crc = 0;
   if (error == 0 && regular && pieces != nullptr && pieces->read_in_pieces(handle, before, mode, *this, crc)) {
     close_file(handle);
-    return {CHECKSUM_OK, crc, before.size};
+    return {CHECKSUM_OK, crc, before.size, ReadFailure::none, 0, before};
   }
   ChecksumResult result = failed(ReadFailure::kept_changing);
   for (int pass_number = 0; error == 0 && regular && pass_number < 2; ++pass_number) {
@@ -141,7 +141,8 @@ ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode m
     if (error != 0 || !regular) break;
     if (after == before) {
       uint64_t size = mode == ChecksumMode::text ? after.size : pass.bytes;
-      result = size == 0 ? ChecksumResult{CHECKSUM_SKIPPED} : ChecksumResult{CHECKSUM_OK, pass.crc ^ 0xFFFFFFFFu, size};
+      result = size == 0 ? ChecksumResult{CHECKSUM_SKIPPED}
+                         : ChecksumResult{CHECKSUM_OK, pass.crc ^ 0xFFFFFFFFu, size, ReadFailure::none, 0, after};
       break;
     }
     before = after;

@@ -32,4 +32,7 @@ struct ChecksumResult {
   uint64_t size = 0;
   ReadFailure failure = ReadFailure::none;
   SystemError error = 0;
+  /// For CHECKSUM_OK: the file's stamp before its first byte was read, which
+  /// it still had after its last, so the times belong to the bytes read.
+  FileStamp stamp = {};
 };

@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "cli/exclusion_file.h"
+#include "cli/shard_option.h"
 #include "platform/platform.h"
-#include "format/report_line.h"
+#include "format/escaped_line.h"
 
 namespace {
 
@@ -31,11 +32,18 @@ std::string misplaced_setting(const Settings& settings) {
   if (settings.mode != Mode::check && settings.new_files) return "--new goes with --check";
   if (settings.mode != Mode::check && settings.ignore_missing) return "--ignore-missing goes with --check";
   if (!settings.new_files && !settings.new_pattern.empty()) return "--new-pattern goes with --check --new";
-  if (settings.mode != Mode::listing && settings.format != OutputFormat::listing)
+  if (settings.mode != Mode::listing && settings.format != OutputFormat::plain)
     return "--format goes with a listing";
   // A check reads its paths from a list and walks only for --new.
   if (settings.mode == Mode::check && settings.one_file_system && !settings.new_files)
     return "--one-file-system goes with a listing, --compare or --check --new";
+  if (settings.shard && settings.mode != Mode::listing && settings.mode != Mode::check &&
+      settings.mode != Mode::compare)
+    return "--shard goes with a listing, --check or --compare";
+  // Shards that write one file would write over each other.
+  if (settings.shard && settings.shard->count > 1 && !settings.output.empty() &&
+      settings.output.find("{shard}") == std::string::npos)
+    return "--output needs '{shard}' in its name when there are several shards";
   return "";
 }
 
@@ -77,13 +85,15 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--format") {
       if (!take_value()) value = "";
       if (value == "listing") {
-        line.settings.format = OutputFormat::listing;
+        line.settings.format = OutputFormat::plain;
       } else if (value == "sfv") {
         line.settings.format = OutputFormat::sfv;
       } else if (value == "jsonl") {
         line.settings.format = OutputFormat::jsonl;
+      } else if (value == "bsd") {
+        line.settings.format = OutputFormat::bsd;
       } else {
-        line.error = error_line("--format takes 'listing', 'sfv' or 'jsonl'");
+        line.error = error_line("--format takes 'listing', 'sfv', 'jsonl' or 'bsd'");
       }
     } else if (name == "--root") {
       if (!take_value() || value.empty()) line.error = error_line("--root takes a directory");
@@ -102,14 +112,28 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
         line.error = error_line("can't read the exclusion file ", value, ": " + describe_error(error));
       }
     } else if (name == "--new-pattern") {
-      if (!take_value() || value.empty()) line.error = "--new-pattern takes a pattern";
+      if (!take_value() || value.empty()) line.error = error_line("--new-pattern takes a pattern");
       line.settings.new_pattern = value;
+    } else if (name == "--shard") {
+      Shard shard;
+      if (!take_value()) {
+        line.error = error_line("--shard takes I/N or 'auto'");
+      } else if (std::string problem = read_shard(value, shard); !problem.empty()) {
+        line.error = error_line(problem);
+      } else {
+        line.settings.shard = shard;
+      }
+    } else if (name == "--output") {
+      if (!take_value() || value.empty()) line.error = error_line("--output takes a file name");
+      line.settings.output = value;
     } else if (has_value) {
       line.error = error_line("'", name, "' takes no value");
     } else if (name == "--compare") {
       choose(Mode::compare);
     } else if (name == "--check") {
       choose(Mode::check);
+    } else if (name == "--merge") {
+      choose(Mode::merge);
     } else if (name == "--help") {
       choose(Mode::help);
     } else if (name == "--version") {

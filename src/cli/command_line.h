@@ -4,19 +4,21 @@
 // --exclude-from names are read here, so their patterns are settings too.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "format/line_format.h"
+#include "format/listing_format.h"
+#include "modes/shard.h"
 
 /// What the run does: a listing, one of the other modes, or a text about verlix.
-enum class Mode { listing, compare, check, help, version };
+enum class Mode { listing, compare, check, merge, help, version };
 
 
 struct Settings {
   unsigned threads = 0;  ///< checksumming threads; 0 lets the machine decide
   Mode mode = Mode::listing;
-  OutputFormat format = OutputFormat::listing;
+  OutputFormat format = OutputFormat::plain;
   std::string root;       ///< --root: where the checked list's files are; empty: where it says
   bool quiet = false;     ///< --quiet: a check prints only its problems
   bool progress = false;  ///< --progress: a status line on standard error when it is a terminal
@@ -25,6 +27,10 @@ struct Settings {
   bool new_files = false;       ///< --new: a check also reports the files its list does not name
   std::string new_pattern;      ///< --new-pattern: the files --new looks at; empty: every file
   bool ignore_missing = false;  ///< --ignore-missing: a check passes over files that are gone
+  /// --shard: this process's share of the files, and each group of a listing
+  /// opens with the shard's line; none: every file, no such lines.
+  std::optional<Shard> shard;
+  std::string output;  ///< --output: the file written in place of standard output, "{shard}" as given
 };
 
 struct CommandLine {

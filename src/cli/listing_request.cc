@@ -11,7 +11,8 @@ WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, cons
           .recurse = (options & OPT_NO_RECURSE) == 0,
           .pattern_selects_directories = (options & OPT_DIR_PATTERN) != 0,
           .style = native_path_style(),
-          .stamps_when_listed = threads == 1,
+          // A shard looks at no file but its own.
+          .stamps_when_listed = threads == 1 && (!settings.shard || settings.shard->count == 1),
           .exclusions = exclusions,
           .one_file_system = settings.one_file_system};
 }
@@ -22,5 +23,6 @@ ListingRequest listing_request(const ResolvedPath& resolved, OptionFlags options
           .mode = checksum_mode_of(options),
           .lowercase = (options & OPT_LOWERCASE) != 0,
           .sorted = (options & OPT_SORT) != 0,
-          .format = settings.format};
+          .format = settings.format,
+          .shard = settings.shard.value_or(Shard{})};
 }

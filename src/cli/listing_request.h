@@ -8,7 +8,7 @@
 #include "cli/options.h"
 #include "cli/resolve_path.h"
 #include "match/exclusions.h"
-#include "modes/listing_mode.h"
+#include "modes/listing.h"
 #include "walk/walk_directory.h"
 
 /// The checksum mode the letters ask for: text with 'a'.

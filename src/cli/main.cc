@@ -1,26 +1,18 @@
-// The main routine: the usage text, or the header and one walk for each group
-// of an optional option argument and a path argument.
+// The main routine: reads the long options and hands the rest of the command
+// line to the mode they select, or prints the usage text; the one place that
+// catches exhausted memory and reports a failed output.
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
-#include "cli/listing_request.h"
-#include "cli/modes.h"
-#include "cli/options.h"
-#include "cli/path_argument.h"
-#include "cli/resolve_path.h"
-#include "format/report_line.h"
+#include "cli/mode_arguments.h"
+#include "cli/output_file.h"
 #include "cli/version.h"
-#include "format/line_format.h"
 #include "format/output.h"
-#include "match/exclusions.h"
-#include "modes/listing_mode.h"
-#include "modes/sfv_listing.h"
-#include "parallel/ordered_checksums.h"
-#include "parallel/thread_count.h"
 #include "platform/platform.h"
 
 namespace {
@@ -38,124 +30,12 @@ void print_usage(OutputStream& out) {
   out.write("\n      The option '-a' is designed for converting Unix LF characters\n");
 }
 
-OptionFlags read_option_argument(std::string_view argument, OutputStream& out, const LineFormat& format) {
-  OptionFlags options = 0;
-  for (char letter : argument.substr(1)) {
-    switch (letter) {
-      case 'a': options |= OPT_ASCII; break;
-      case 'd': options |= OPT_DIR_PATTERN; break;
-      case 'l': options |= OPT_LOWERCASE; break;
-      case 'r': options |= OPT_NO_RECURSE; break;
-      case 's': options |= OPT_SORT; break;
-      default: out.write(format.message_line(std::string("Invalid option '") + letter + "' ignored")); break;
-    }
-  }
-  return options;
-}
+// Before the output stream exists there is no status line to keep clear.
+void write_error_text(std::string_view text) { write_standard_error(text.data(), text.size()); }
 
-void capture_current_directory(std::string& captured, OutputStream& out, const LineFormat& format) {
-  SystemError error = get_current_directory(captured);
-  if (error == 0) return;
-  out.write(format.message_line("Unable to get the current working directory"));
-  out.write_error("Error encounterd with _getcwd: : " + describe_error(error) + "\n");
-  // With no earlier directory to fall back on, paths are taken from here.
-  if (captured.empty()) captured.assign(1, '.');
-}
-
-/// What the run is doing, for the report when memory runs out.
-struct Activity {
-  /// The reports for the group being listed, made when it starts, since there
-  /// may be no memory to make them when they are needed; empty before the first.
-  std::string listing_report, collecting_report;
-  bool collecting = false;  ///< collecting its files for the sorted listing
-
-  void enter_group(std::string_view directory) {
-    listing_report = name_line("verlix: out of memory while listing ", directory, "");
-    collecting_report = name_line("verlix: out of memory while collecting the files of ", directory,
-                                  " for the sorted listing");
-  }
-
-  /// Tells on standard error what ran out of memory; allocates nothing.
-  void report_out_of_memory(OutputStream& out) const {
-    if (listing_report.empty()) {
-      out.write_error("verlix: out of memory while starting\n");
-      return;
-    }
-    out.write_error(collecting ? collecting_report : listing_report);
-  }
-};
-
-/// The groups of the command line, walked one after another.
-class Run {
- public:
-  Run(const std::vector<std::string>& arguments, const Settings& settings, OutputStream& out, Activity& activity)
-      : arguments_(arguments),
-        settings_(settings),
-        format_(line_format(settings.format)),
-        exclusions_(settings.exclusions, native_path_style()),
-        out_(out),
-        activity_(activity),
-        progress_(settings.progress && standard_error_is_terminal()) {
-    out_.share_terminal_with(&progress_);
-  }
-  ~Run() { out_.share_terminal_with(nullptr); }
-
-  ExitStatus list_all() {
-    OptionFlags options = 0;
-    std::string captured_directory;
-    for (size_t position = 0; position < arguments_.size(); ++position) {
-      if (arguments_[position].starts_with('-')) {
-        options = read_option_argument(arguments_[position], out_, format_);
-        ++position;
-      }
-      const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
-      if (PathArgumentProblem problem = check_path_argument(path); problem.status != EXIT_COMPLETE) {
-        out_.write(format_.message_line(problem.message.substr(0, problem.message.size() - 1)));
-        return problem.status;
-      }
-      capture_current_directory(captured_directory, out_, format_);
-      ResolvedPath resolved =
-          resolve_path_argument(*path, captured_directory, native_path_style(), get_drive_directory);
-      if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
-    }
-    if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
-    progress_.clear();
-    return incomplete_ ? EXIT_INCOMPLETE : EXIT_COMPLETE;
-  }
-
- private:
-  ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
-    activity_.enter_group(resolved.directory);
-    const unsigned threads = thread_count(settings_.threads, resolved.directory);
-    // The names of an SFV file are relative to the directory its path argument names.
-    const ListingRequest request =
-        listing_request(settings_.format == OutputFormat::sfv ? enter_named_directory(resolved, native_path_style())
-                                                              : resolved,
-                        options, settings_, exclusions_, threads);
-    OrderedChecksums checksums(threads);
-    const ListingTally tally = list_files(request, checksums, out_, &progress_, activity_.collecting);
-    if (tally.out_of_memory) return EXIT_OUT_OF_MEMORY;
-    incomplete_ = incomplete_ || tally.incomplete;
-    return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
-  }
-
-  const std::vector<std::string>& arguments_;
-  const Settings& settings_;
-  const LineFormat& format_;
-  const Exclusions exclusions_;
-  OutputStream& out_;
-  Activity& activity_;
-  ProgressLine progress_;
-  bool incomplete_ = false;  ///< an SFV file lacks a file
-};
-
-ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out, Activity& activity) {
-  const CommandLine command_line = read_command_line(all_arguments);
-  if (!command_line.error.empty()) {
-    out.write_error(command_line.error);
-    return EXIT_BAD_LONG_OPTION;
-  }
+ExitStatus run(const CommandLine& command_line, OutputStream& out, Activity& activity) {
   const Settings& settings = command_line.settings;
+  if (settings.progress && standard_error_is_terminal()) out.show_progress();
   const std::vector<std::string>& arguments = command_line.group_arguments;
   switch (settings.mode) {
     case Mode::help:
@@ -165,43 +45,62 @@ ExitStatus run(const std::vector<std::string>& all_arguments, OutputStream& out,
     case Mode::version: out.write("verlix " + std::string(VERLIX_VERSION) + "\n"); return EXIT_COMPLETE;
     case Mode::compare: return run_compare(settings, arguments, out);
     case Mode::check: return run_check(settings, arguments, out);
+    case Mode::merge: return run_merge(arguments, out);
     case Mode::listing: break;
   }
   if (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-'))) {
     print_usage(out);
     return EXIT_USAGE;
   }
-  if (settings.format == OutputFormat::sfv) {
-    out.write(sfv_header(VERLIX_VERSION));
-  } else {
-    out.write(line_format(settings.format).header());
-  }
-  return Run(arguments, settings, out, activity).list_all();
+  return run_listing(settings, arguments, out, activity);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   prepare_process();
-  OutputStream out(standard_output_is_terminal());
   Activity activity;
-  int status;
-  // The standard containers report exhausted memory by throwing; this is the
-  // one place that catches it, so what was printed still goes out.
+  CommandLine command_line;
+  // The standard containers report exhausted memory by throwing; these are
+  // the places that catch it, so what was printed still goes out.
   try {
-    status = run(command_line_arguments(argc, argv), out, activity);
+    command_line = read_command_line(command_line_arguments(argc, argv));
+  } catch (const std::bad_alloc&) {
+    write_error_text("verlix: out of memory while starting\n");
+    exit_process(EXIT_OUT_OF_MEMORY);
+  }
+  if (!command_line.error.empty()) {
+    write_error_text(command_line.error);
+    exit_process(EXIT_BAD_LONG_OPTION);
+  }
+  const Settings& settings = command_line.settings;
+  std::optional<OutputFile> file;
+  if (!settings.output.empty()) {
+    file = output_file_for(settings.output, settings.shard.value_or(Shard{}), native_path_style());
+    if (SystemError error = redirect_standard_output(file->partial)) {
+      write_error_text("verlix: can't write " + file->partial + ": " + describe_error(error) + "\n");
+      exit_process(EXIT_WRITE_ERROR);
+    }
+  }
+  OutputStream out(standard_output_is_terminal());
+  int status;
+  try {
+    status = run(command_line, out, activity);
   } catch (const std::bad_alloc&) {
     status = EXIT_OUT_OF_MEMORY;
   }
+  out.clear_progress();
   out.flush();
   if (status == EXIT_OUT_OF_MEMORY) {
     activity.report_out_of_memory(out);
   } else if (out.failed()) {
     // A reader that closed the pipe wants no more output and no complaint about it.
     if (!is_reader_gone(out.error())) {
-      out.write_error("verlix: error writing to standard output: " + describe_error(out.error()) + "\n");
+      out.write_error("verlix: error writing to " + (file ? file->partial : std::string("standard output")) + ": " +
+                      describe_error(out.error()) + "\n");
     }
     status = EXIT_WRITE_ERROR;
   }
+  if (file) status = finish_output_file(*file, settings.mode, status);
   exit_process(status);
 }

@@ -1,13 +1,13 @@
 // What the modes share on the command line: their option letters, their
 // messages and the help text of the long options.
-#include "cli/modes.h"
+#include "cli/mode_arguments.h"
 
-#include "format/report_line.h"
+#include "format/escaped_line.h"
 
 const char* const LONG_OPTIONS_HELP =
     "\nLong options (anywhere on the line):\n"
     "  --compare [-adr] PATH_A PATH_B   list the files that differ between two trees\n"
-    "  --check [-a] LIST [--root DIR]   check the files a listing or an SFV file names\n"
+    "  --check [-a] LIST [--root DIR]   check the files a listing, SFV file or coreutils list names\n"
     "                                   (LIST '-' is standard input)\n"
     "  --root DIR                       with --check, the files are under DIR\n"
     "  --quiet                          with --check, print only the problems\n"
@@ -16,9 +16,14 @@ const char* const LONG_OPTIONS_HELP =
     "  --ignore-missing                 with --check, pass over listed files that are gone\n"
     "  --format sfv                     write an SFV file instead of a listing\n"
     "  --format jsonl                   write one JSON object per line\n"
+    "  --format bsd                     write BSD tags, CRC32 (NAME) = CRC, instead of a listing\n"
     "  --exclude PATTERN                leave out the files and directories it matches\n"
     "  --exclude-from FILE              the same for each pattern in FILE, one a line\n"
     "  --one-file-system                enter no directory on another file system\n"
+    "  --shard I/N                      list, check or compare shard I of N of the files\n"
+    "  --shard auto                     the shard Slurm, Open MPI or a PMI launcher gives\n"
+    "  --output PATH                    write PATH once whole; {shard} is the shard\n"
+    "  --merge PART...                  join the parts of a sharded listing into one\n"
     "  --progress                       a status line on standard error when it is a terminal\n"
     "  --threads N                      checksum on N threads\n"
     "  --help                           print this text\n"

@@ -1,12 +1,13 @@
 #include "cli/path_argument.h"
 
 #include "support/path.h"
+#include "format/line_texts.h"
 
 PathArgumentProblem check_path_argument(const std::string* argument) {
-  if (argument == nullptr) return {EXIT_MISSING_PATH, "Filepath argument missing.\n"};
+  if (argument == nullptr) return {EXIT_MISSING_PATH, MISSING_PATH_MESSAGE};
   if (argument->ends_with("\\\\"))
-    return {EXIT_DOUBLE_BACKSLASH, "An invalid backslash character was detected in the filepath.\n"};
-  if (argument->starts_with('.')) return {EXIT_RELATIVE_PATH, "Relative paths are not supported.\n"};
+    return {EXIT_DOUBLE_BACKSLASH, DOUBLE_BACKSLASH_MESSAGE};
+  if (argument->starts_with('.')) return {EXIT_RELATIVE_PATH, RELATIVE_PATH_MESSAGE};
   return {};
 }
 

@@ -1,5 +1,5 @@
 // The checks every path argument passes before it is resolved, shared by the
-// listing and the compare mode, and the top directory of a compare or an SFV file.
+// listing and the compare mode, and the top directory of a compare or a checksum file.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@
 
 struct PathArgumentProblem {
   ExitStatus status = EXIT_COMPLETE;  ///< EXIT_COMPLETE: the argument is acceptable
-  std::string_view message;           ///< a whole line
+  std::string_view message;           ///< the message, without a line end
 };
 
 /// What, if anything, makes the path argument (null: missing) unacceptable.

@@ -3,6 +3,10 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "format/base64.h"
+#include "format/line_texts.h"
+#include "format/read_failure.h"
+#include "format/utc_time.h"
 #include "support/utf8.h"
 
 namespace {
@@ -14,21 +18,6 @@ bool is_valid_utf8(std::string_view text) {
     i += length;
   }
   return true;
-}
-
-std::string base64(std::string_view bytes) {
-  static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-    text += DIGITS[group >> 18];
-    text += DIGITS[(group >> 12) & 63];
-    text += i + 1 < bytes.size() ? DIGITS[(group >> 6) & 63] : '=';
-    text += i + 2 < bytes.size() ? DIGITS[group & 63] : '=';
-  }
-  return text;
 }
 
 // `text` as the inside of a JSON string: quotes, backslashes and control
@@ -68,7 +57,7 @@ class JsonLine {
     begin_member(key);
     add_string(text);
     if (!is_valid_utf8(text)) {
-      begin_member(std::string(key) + "_bytes");
+      begin_member(std::string(key).append(JSON_BYTES_SUFFIX));
       add_string(base64(text));
     }
     return *this;
@@ -99,33 +88,25 @@ class JsonLine {
 
 }  // namespace
 
-std::string read_failure_text(const ChecksumResult& result) {
-  switch (result.failure) {
-    case ReadFailure::unreadable_entry: return "the entry could not be looked at";
-    case ReadFailure::not_regular: return "not a regular file";
-    case ReadFailure::open_failed: return "could not be opened: " + describe_error(result.error);
-    case ReadFailure::read_failed: return "read failed: " + describe_error(result.error);
-    case ReadFailure::kept_changing: return "kept changing while read";
-    case ReadFailure::none: break;
-  }
-  return "could not be read";
-}
-
 std::string json_file_line(const ChecksumResult& result, std::string_view path) {
   JsonLine line;
-  line.text("path", path);
+  line.text(JSON_PATH_KEY, path);
   switch (result.outcome) {
-    case CHECKSUM_OPEN_FAILED: return line.text("error", read_failure_text(result)).end();
+    case CHECKSUM_OPEN_FAILED: return line.text("error", read_failure_text(result, FailureWording::what_failed)).end();
     case CHECKSUM_SKIPPED: return line.text("skipped", "empty").end();
     case CHECKSUM_OK: break;
   }
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08" PRIx32, result.crc);
-  return line.number("size", result.size).text("crc32", crc).end();
+  return line.number(JSON_SIZE_KEY, result.size)
+      .text(JSON_CRC_KEY, crc)
+      .text(JSON_MODIFIED_KEY, utc_time_text(result.stamp.modified))
+      .text(JSON_CHANGED_KEY, utc_time_text(result.stamp.changed))
+      .end();
 }
 
-std::string json_missing_directory_line(std::string_view directory) {
-  return JsonLine().text("directory", directory).text("error", "unable to locate the directory").end();
+std::string json_missing_directory_line(std::string_view directory, SystemError error) {
+  return JsonLine().text("directory", directory).text("error", "unable to locate the directory: " + describe_error(error)).end();
 }
 
 std::string json_no_match_line(std::string_view pattern, std::string_view directory) {

@@ -9,19 +9,19 @@
 
 #include "checksum/checksum_result.h"
 
-/// {"path": PATH, "size": SIZE, "crc32": "%08x"} for a file read to its end,
+/// {"path": PATH, "size": SIZE, "crc32": "%08x", "mtime": TIME, "ctime": TIME}
+/// for a file read to its end, the times those of the stamp it was read at, as
+/// RFC 3339 in UTC with nanoseconds (see utc_time.h);
 /// {"path": PATH, "skipped": "empty"} for an empty one, and
 /// {"path": PATH, "error": WHY} for one that could not be read.
 std::string json_file_line(const ChecksumResult& result, std::string_view path);
 
-/// {"directory": DIRECTORY, "error": "unable to locate the directory"}
-std::string json_missing_directory_line(std::string_view directory);
+/// {"directory": DIRECTORY, "error": "unable to locate the directory: REASON"},
+/// REASON the system's text for `error`.
+std::string json_missing_directory_line(std::string_view directory, SystemError error);
 
 /// {"directory": DIRECTORY, "error": "no files matching", "pattern": PATTERN}
 std::string json_no_match_line(std::string_view pattern, std::string_view directory);
 
 /// {"message": TEXT}, for the messages about the command line.
 std::string json_message_line(std::string_view text);
-
-/// Why the file of `result` could not be checksummed, in a few words.
-std::string read_failure_text(const ChecksumResult& result);

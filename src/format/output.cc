@@ -1,7 +1,5 @@
 #include "format/output.h"
 
-#include "format/progress_line.h"
-
 namespace {
 
 constexpr size_t OUTPUT_BUFFER_SIZE = 64 * 1024;
@@ -21,19 +19,20 @@ void OutputStream::write(std::string_view text) {
   if (to_terminal_) flush();
 }
 
+void OutputStream::write_error(std::string_view text) {
+  clear_progress();
+  write_standard_error(text.data(), text.size());
+}
+
 void OutputStream::flush() {
   if (buffer_.empty()) return;
   write_out(buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 
-void OutputStream::write_error(std::string_view text) {
-  if (progress_ != nullptr) progress_->clear();
-  write_standard_error(text.data(), text.size());
-}
-
 void OutputStream::write_out(const char* text, size_t size) {
   if (failed()) return;
-  if (to_terminal_ && progress_ != nullptr) progress_->clear();
+  // The status line shares the terminal only with a report that goes there too.
+  if (to_terminal_) clear_progress();
   error_ = write_standard_output(text, size);
 }

@@ -1,17 +1,18 @@
 // Standard output for the report: collected in a buffer when redirected,
 // written at each line on a terminal. A failed write is kept, not acted on:
-// the run asks failed() and ends itself. Messages for standard error go
-// through it too, so the status line it shares the terminal with is never
-// overwritten by one.
+// the run asks failed() and ends itself. The stream also owns the --progress
+// status line on standard error, so the status line, the report and the
+// messages on standard error never land on top of each other.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "format/progress_line.h"
 #include "platform/platform.h"
-
-class ProgressLine;
 
 class OutputStream {
  public:
@@ -20,21 +21,28 @@ class OutputStream {
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
+  /// Draws the status line on standard error from now on; the caller has
+  /// found standard error to be a terminal.
+  void show_progress() { progress_.emplace(true); }
+
   /// Adds `text`; after a failed write, drops it. Allocates nothing once
   /// constructed, so what was printed can still go out when memory runs short.
   void write(std::string_view text);
 
-  /// Writes out what is collected.
-  void flush();
-
-  /// Writes `text` on standard error at once, after removing the status line
-  /// shared with share_terminal_with(). Allocates nothing; failures are ignored.
+  /// Writes `text` on standard error at once, the status line removed first.
   void write_error(std::string_view text);
 
-  /// On a terminal, removes `progress`'s status line before each write, so
-  /// report lines never land behind it; and before each message on standard
-  /// error, where the status line is.
-  void share_terminal_with(ProgressLine* progress) { progress_ = progress; }
+  /// Counts one file of `bytes` done on the status line, which shows `path`.
+  void file_done(std::string_view path, uint64_t bytes) {
+    if (progress_) progress_->file_done(path, bytes);
+  }
+  /// Removes the status line until the next file is counted.
+  void clear_progress() {
+    if (progress_) progress_->clear();
+  }
+
+  /// Writes out what is collected.
+  void flush();
 
   bool failed() const { return error_ != 0; }
   /// The error of the write that failed, or 0.
@@ -45,6 +53,6 @@ class OutputStream {
 
   std::string buffer_;
   bool to_terminal_;
-  ProgressLine* progress_ = nullptr;
+  std::optional<ProgressLine> progress_;
   SystemError error_ = 0;
 };

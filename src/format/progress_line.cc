@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "platform/platform.h"
-#include "format/report_line.h"
+#include "format/escaped_line.h"
 #include "support/utf8.h"
 
 namespace {

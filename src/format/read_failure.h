@@ -1,10 +1,19 @@
-// Why a file could not be checksummed, in words, for the modes that report it.
+// Why a file could not be checksummed, in words: one table for every output
+// that reports it, in the two wordings they use.
 #pragma once
 
 #include <string>
 
 #include "checksum/checksum_result.h"
 
-/// The reason of a failed checksum: the system's text for an error, or what
-/// was found ("not a regular file", "changed while being read").
-std::string read_failure_reason(const ChecksumResult& result);
+enum class FailureWording {
+  /// The reason alone, as --compare and --check print it beside the path:
+  /// the system's text for an error ("Permission denied"), or what was found
+  /// ("not a regular file", "changed while being read").
+  reason,
+  /// What failed and why, as JSON lines say it: "could not be opened:
+  /// Permission denied", "read failed: ...", "kept changing while read".
+  what_failed,
+};
+
+std::string read_failure_text(const ChecksumResult& result, FailureWording wording);

@@ -2,85 +2,30 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <initializer_list>
 
-namespace {
-
-// NUL as well: no name a system holds has one, but no output may carry it raw.
-bool is_control(unsigned char c) { return c <= 0x1F || c == 0x7F; }
-
-void append_escaped(std::string& line, std::string_view name) {
-  for (char byte : name) {
-    const auto c = static_cast<unsigned char>(byte);
-    switch (c) {
-      case '\\': line += "\\\\"; break;
-      case '\n': line += "\\n"; break;
-      case '\r': line += "\\r"; break;
-      case '\t': line += "\\t"; break;
-      default:
-        if (is_control(c)) {
-          char hex[5];
-          std::snprintf(hex, sizeof hex, "\\x%02x", c);
-          line += hex;
-        } else {
-          line += static_cast<char>(c);
-        }
-    }
-  }
-}
-
-// A piece of a line: fixed text of verlix's own, or a name from outside.
-struct Piece {
-  std::string_view text;
-  bool is_name = false;
-};
-
-Piece name(std::string_view text) { return {text, true}; }
-
-std::string compose(std::initializer_list<Piece> pieces) {
-  bool escaped = false;
-  for (const Piece& piece : pieces) escaped = escaped || (piece.is_name && needs_escaping(piece.text));
-  std::string line;
-  if (escaped) line += '\\';
-  for (const Piece& piece : pieces) {
-    if (escaped && piece.is_name) {
-      append_escaped(line, piece.text);
-    } else {
-      line += piece.text;
-    }
-  }
-  line += '\n';
-  return line;
-}
-
-}  // namespace
-
-bool needs_escaping(std::string_view text) {
-  for (char byte : text)
-    if (is_control(static_cast<unsigned char>(byte))) return true;
-  return false;
-}
+#include "format/escaped_line.h"
+#include "format/line_texts.h"
 
 std::string report_line(uint32_t crc, uint64_t size, std::string_view path) {
   char figures[48];
   int length = std::snprintf(figures, sizeof figures, "%08" PRIx32 " %12" PRIu64 "   ", crc, size);
-  return compose({{std::string_view(figures, static_cast<size_t>(length))}, name(path)});
+  return escaped_line({{std::string_view(figures, static_cast<size_t>(length))}, name_piece(path)});
 }
 
 std::string unreadable_file_message(std::string_view file) {
-  return compose({{"Error encountered reading the file "}, name(file)});
+  return escaped_line({{UNREADABLE_FILE_PREFIX}, name_piece(file)});
 }
 
 std::string empty_file_message(std::string_view file) {
-  return compose({{"Skipping file "}, name(file), {" - size is zero bytes in length"}});
+  return escaped_line({{EMPTY_FILE_PREFIX}, name_piece(file), {EMPTY_FILE_SUFFIX}});
 }
 
 std::string missing_directory_message(std::string_view directory) {
-  return compose({{"Unable to locate the directory: "}, name(directory)});
+  return escaped_line({{MISSING_DIRECTORY_PREFIX}, name_piece(directory)});
 }
 
 std::string no_match_message(std::string_view pattern, std::string_view directory) {
-  return compose({{"No files matching filespec '"}, name(pattern), {"' in directory "}, name(directory)});
+  return escaped_line({{NO_MATCH_PREFIX}, name_piece(pattern), {NO_MATCH_MIDDLE}, name_piece(directory)});
 }
 
 std::string outcome_line(const ChecksumResult& result, std::string_view path, std::string_view message_name) {
@@ -90,13 +35,4 @@ std::string outcome_line(const ChecksumResult& result, std::string_view path, st
     case CHECKSUM_OK: break;
   }
   return report_line(result.crc, result.size, path);
-}
-
-std::string name_line(std::string_view before, std::string_view file, std::string_view after) {
-  return compose({{before}, name(file), {after}});
-}
-
-std::string two_name_line(std::string_view before, std::string_view first, std::string_view middle,
-                          std::string_view second) {
-  return compose({{before}, name(first), {middle}, name(second)});
 }

@@ -1,7 +1,5 @@
-// The lines verlix prints for files and directories. A name that holds a
-// control character is escaped, so every line stays one line and no name can
-// forge one: the line then begins with a backslash, each name in it has its
-// backslashes doubled and its control bytes written as \n, \r, \t or \xHH.
+// The lines of the plain listing for files and directories, each with its
+// names escaped as escaped_line.h says.
 #pragma once
 
 #include <cstdint>
@@ -28,15 +26,3 @@ std::string no_match_message(std::string_view pattern, std::string_view director
 /// The report line for `result` with `path`, or the message naming
 /// `message_name` for a file that was skipped or could not be read.
 std::string outcome_line(const ChecksumResult& result, std::string_view path, std::string_view message_name);
-
-/// "BEFORE NAME AFTER" for the lines of the other modes, escaped as above
-/// when `name` holds a control character.
-std::string name_line(std::string_view before, std::string_view name, std::string_view after);
-
-/// "BEFORE FIRST MIDDLE SECOND" for a line that names two files; both are
-/// escaped when either holds a control character.
-std::string two_name_line(std::string_view before, std::string_view first, std::string_view middle,
-                          std::string_view second);
-
-/// Whether `name` holds a byte 0x00 to 0x1F or 0x7F and so is printed escaped.
-bool needs_escaping(std::string_view name);

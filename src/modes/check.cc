@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "walk/case_blind_lookup.h"
-#include "walk/kept_directory.h"
-#include "format/listing_parser.h"
+#include "walk/folder_of_paths.h"
+#include "format/list_reader.h"
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
-#include "format/report_line.h"
+#include "format/escaped_line.h"
 #include "modes/tree_audit.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
@@ -30,22 +30,26 @@ struct ListedFiles {
 };
 
 // Reads every line; reports and drops the malformed ones.
-ListedFiles read_lines(const CheckRequest& request, ListFormat format, CheckTally& tally, OutputStream& out) {
+ListedFiles read_lines(const CheckRequest& request, ListForm form, CheckTally& tally, OutputStream& out) {
   ListedFiles files;
+  // The lines that name no file to check belong to the first shard.
+  CheckTally ignored;
+  CheckTally& counts = request.shard.prints_messages() ? tally : ignored;
   std::string_view text = request.text;
   for (size_t number = 1; !text.empty(); ++number) {
     // A list written on Windows ends its lines in CR LF; a CR of a name is escaped.
     std::string_view line = take_line(text);
-    ListedLine listed = format == ListFormat::sfv ? parse_sfv_line(line) : parse_listing_line(line, request.style);
+    ListedLine listed = parse_list_line(line, form, request.style);
     switch (listed.kind) {
       case ListedKind::ignored: break;
       case ListedKind::not_checkable:
-        ++tally.not_checkable;
+        ++counts.not_checkable;
         if (!listed.path.empty()) files.named_only.push_back(std::move(listed.path));
         break;
       case ListedKind::malformed:
-        ++tally.malformed;
-        out.write_error(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
+        ++counts.malformed;
+        if (&counts == &tally)
+          out.write_error(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
         break;
       case ListedKind::file:
       case ListedKind::empty_file: files.entries.push_back({std::move(listed), number}); break;
@@ -81,16 +85,16 @@ struct MissingFile {
   const ListedLine* listed;
 };
 
-class ListingCheck {
+class ListCheck {
  public:
-  ListingCheck(const CheckRequest& request, OutputStream& out, ProgressLine& progress)
-      : request_(request), out_(out), progress_(progress), folders_(request.style) {}
+  ListCheck(const CheckRequest& request, OutputStream& out)
+      : request_(request), out_(out), folders_(request.style) {}
 
   CheckTally run() {
-    format_ = detect_list_format(request_.text, request_.style);
-    const ListedFiles files = read_lines(request_, format_, tally_, out_);
+    form_ = detect_list_form(request_.text, request_.style);
+    const ListedFiles files = read_lines(request_, form_, tally_, out_);
     const std::vector<Entry>& entries = files.entries;
-    if (format_ == ListFormat::verlix_listing) {
+    if (form_ == ListForm::plain) {
       top_length_ = common_directory_length(entries, request_.style);
       // Paths that `l` or `s` lowercased are found by their letters alone
       // where the system tells case apart.
@@ -110,19 +114,23 @@ class ListingCheck {
     }
     checksums.finish();
     if (!audit_top_.empty() && !out_.failed()) audit(files, checksums);
-    progress_.clear();
+    out_.clear_progress();
     if (!tally_.matches() || tally_.not_checkable + tally_.malformed + tally_.missing_ignored > 0) write_summary();
     return tally_;
   }
 
  private:
+  // Whether the list names its files relative to its folder, as every form
+  // but the plain listing may.
+  bool names_relative() const { return form_ != ListForm::plain; }
+
   // The root, and the top of the tree the audit walks, must be there: checked
   // against a directory that is not, every file would be missing.
   bool find_directories(const std::vector<Entry>& entries) {
     if (request_.new_files && !entries.empty()) {
       if (!request_.root.empty()) {
         audit_top_ = request_.root;
-      } else if (format_ == ListFormat::sfv) {
+      } else if (names_relative()) {
         audit_top_ = request_.list_folder;
       } else {
         audit_top_ = entries.front().listed.path.substr(0, top_length_);
@@ -156,7 +164,7 @@ class ListingCheck {
   bool target_of(const ListedLine& listed, std::string& target) const {
     if (request_.root.empty()) {
       // A name with a root or a drive ("C:x") is read as the system reads it.
-      const bool relative = format_ == ListFormat::sfv && is_relative_path(listed.path, request_.style);
+      const bool relative = names_relative() && is_relative_path(listed.path, request_.style);
       target = relative ? request_.list_folder + listed.path : listed.path;
       return true;
     }
@@ -169,18 +177,23 @@ class ListingCheck {
   // A listed path below the listing's top directory, an SFV name as written.
   std::string_view below_top(const ListedLine& listed) const {
     const std::string_view path = listed.path;
-    return format_ == ListFormat::sfv ? path : path.substr(top_length_);
+    return names_relative() ? path : path.substr(top_length_);
   }
 
   // Finds the file the line names and queues its checksum; the verdict is
   // given in the line's turn.
   void check(const ListedLine& listed, OrderedChecksums& checksums) {
-    if (is_excluded(listed)) {
+    const bool excluded = is_excluded(listed);
+    if (!request_.shard.holds(below_top(listed), request_.style)) {
+      if (!excluded) ++tally_.other_shards;
+      return;
+    }
+    if (excluded) {
       ++tally_.excluded;
       return;
     }
     // What the list shows: SFV names as written, listed paths under the root.
-    std::string shown = format_ == ListFormat::sfv ? listed.path
+    std::string shown = names_relative() ? listed.path
                         : request_.root.empty()    ? listed.path
                                                    : request_.root + std::string(below_top(listed));
     FileJob job;
@@ -226,7 +239,7 @@ class ListingCheck {
       // the listing says: still there, and still not a regular file.
       if (listed.kind == ListedKind::empty_file && result.failure == ReadFailure::not_regular && !is_directory(opened))
         return report(shown, Verdict::ok, 0);
-      out_.write_error(name_line("verlix: ", shown, std::string(": ").append(read_failure_reason(result))));
+      out_.write_error(name_line("verlix: ", shown, std::string(": ").append(read_failure_text(result, FailureWording::reason))));
       return report(shown, Verdict::unreadable, 0);
     }
     // An empty file has the CRC 0.
@@ -257,7 +270,7 @@ class ListingCheck {
                                                  ": AMBIGUOUS", ": UNREADABLE", ": OUTSIDE ROOT"};
     uint64_t* counts[] = {&tally_.ok,        &tally_.failed,     &tally_.missing,
                           &tally_.ambiguous, &tally_.unreadable, &tally_.outside_root};
-    progress_.file_done(shown, bytes);
+    out_.file_done(shown, bytes);
     if (verdict == Verdict::missing && request_.ignore_missing) {
       ++tally_.missing_ignored;
       return true;
@@ -281,8 +294,8 @@ class ListingCheck {
                              .one_file_system = search.one_file_system},
                     .mode = request_.mode,
                     .fold_case = request_.style == PathStyle::windows || lookup_.has_value(),
-                    .leave_out_special = format_ == ListFormat::sfv});
-    const bool below_audit_top = format_ == ListFormat::verlix_listing || !request_.root.empty();
+                    .leave_out_special = names_relative()});
+    const bool below_audit_top = form_ == ListForm::plain || !request_.root.empty();
     for (const Entry& entry : files.entries) {
       const std::string_view path = entry.listed.path;
       if (below_audit_top || !is_absolute_path(path, request_.style)) {
@@ -295,7 +308,7 @@ class ListingCheck {
     for (const std::string& path : files.named_only) {
       if (!is_absolute_path(path, request_.style)) {
         tree.name_anywhere(path);
-      } else if (format_ == ListFormat::verlix_listing && path.starts_with(listing_top)) {
+      } else if (form_ == ListForm::plain && path.starts_with(listing_top)) {
         tree.name(std::string_view(path).substr(top_length_));
       }
     }
@@ -308,11 +321,11 @@ class ListingCheck {
       const bool empty = listed.kind == ListedKind::empty_file;
       gone.push_back({file.shown, empty ? 0 : listed.crc, empty ? 0 : listed.size, listed.has_size});
     }
-    const AuditFindings found = tree.run(gone, checksums, progress_);
+    const AuditFindings found = tree.run(gone, checksums, out_);
     tally_.excluded_from_walk = found.excluded;
 
     // SFV names are relative to the top, so the new files' paths are too.
-    const size_t shown_from = format_ == ListFormat::sfv ? audit_top_.size() : 0;
+    const size_t shown_from = names_relative() ? audit_top_.size() : 0;
     struct Line {
       std::string_view path;
       std::string text;
@@ -371,8 +384,7 @@ class ListingCheck {
 
   const CheckRequest& request_;
   OutputStream& out_;
-  ProgressLine& progress_;
-  ListFormat format_ = ListFormat::sfv;
+  ListForm form_ = ListForm::sfv;
   size_t top_length_ = 0;  ///< of the directory all of a listing's paths share
   std::optional<CaseBlindLookup> lookup_;
   FolderOfPaths folders_;  ///< lines in a row mostly name files of one folder
@@ -383,6 +395,6 @@ class ListingCheck {
 
 }  // namespace
 
-CheckTally check_listing(const CheckRequest& request, OutputStream& out, ProgressLine& progress) {
-  return ListingCheck(request, out, progress).run();
+CheckTally check_list(const CheckRequest& request, OutputStream& out) {
+  return ListCheck(request, out).run();
 }

@@ -1,4 +1,5 @@
-// The check mode: every file that a verlix listing or an SFV file names is
+// The check mode: every file that a checksum list names (a verlix listing, an
+// SFV file, or coreutils' checksum-first or BSD-tag lines) is
 // checksummed again and its verdict printed, "PATH: OK", "PATH: FAILED",
 // "PATH: MISSING", "PATH: AMBIGUOUS", "PATH: UNREADABLE" or, with a root,
 // "PATH: OUTSIDE ROOT", in the list's order. As an audit it also walks the
@@ -14,7 +15,7 @@
 #include "platform/platform.h"
 #include "match/exclusions.h"
 #include "format/output.h"
-#include "format/progress_line.h"
+#include "modes/shard.h"
 
 /// How the audit walks the tree the list covers.
 struct NewFileSearch {
@@ -27,17 +28,17 @@ struct NewFileSearch {
 struct CheckRequest {
   std::string_view text;    ///< the whole list
   std::string list_name;    ///< for messages about its lines
-  std::string list_folder;  ///< absolute, ending in a separator: what SFV names are relative to
+  std::string list_folder;  ///< absolute, ending in a separator: what relative names are relative to
   /// Absolute, ending in a separator: replaces the top directory that all of a
-  /// listing's paths share, or the folder of an SFV file's names. Empty: as
-  /// listed. A name that leads out of it is not read.
+  /// listing's paths share, or the folder of the other forms' relative names.
+  /// Empty: as listed. A name that leads out of it is not read.
   std::string root;
   ChecksumMode mode = ChecksumMode::binary;
   bool quiet = false;  ///< print only the lines that are not OK
   PathStyle style = PathStyle::posix;
   unsigned threads = 0;  ///< that checksum the files, as --threads asks; 0: the machine decides
   /// Files left out, matched against their paths below the listing's top
-  /// directory (an SFV file's names as written); the audit's walk leaves out the same.
+  /// directory (the other forms' names as written); the audit's walk leaves out the same.
   Exclusions exclusions;
   bool ignore_missing = false;  ///< missing files are neither printed nor counted against the status
   /// The audit: the tree the list covers is walked for the files it does
@@ -45,6 +46,10 @@ struct CheckRequest {
   /// directory all of a listing's paths share.
   std::optional<NewFileSearch> new_files;
   std::string list_path;  ///< the list's own absolute path, which the audit never calls new; empty: none
+  /// The lines checked: those whose files' paths, taken as for exclusions,
+  /// fall to the shard. The first shard alone counts and reports the lines
+  /// that name no file to check.
+  Shard shard;
 };
 
 struct CheckTally {
@@ -61,6 +66,7 @@ struct CheckTally {
   uint64_t malformed = 0;
   uint64_t excluded = 0;            ///< lines of files that an exclusion leaves out, not checked
   uint64_t excluded_from_walk = 0;  ///< entries of the audit's walk that an exclusion left out
+  uint64_t other_shards = 0;        ///< lines of files that other shards check
   /// The root, or the tree the audit walks, can't be opened: nothing was checked.
   bool directory_not_found = false;
 
@@ -77,4 +83,4 @@ struct CheckTally {
 /// lines; prints the verdicts on `out`, a malformed line's number and the
 /// reason a file can't be read on standard error, and a summary there when
 /// any line was not OK.
-CheckTally check_listing(const CheckRequest& request, OutputStream& out, ProgressLine& progress);
+CheckTally check_list(const CheckRequest& request, OutputStream& out);

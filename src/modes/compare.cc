@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "format/escaped_line.h"
+#include "format/read_failure.h"
+#include "modes/moves.h"
+#include "parallel/ordered_checksums.h"
 #include "support/path.h"
 #include "support/path_order.h"
-#include "walk/kept_directory.h"
+#include "walk/folder_of_paths.h"
 #include "walk/walk_ahead.h"
-#include "parallel/ordered_checksums.h"
-#include "format/read_failure.h"
-#include "format/report_line.h"
-#include "modes/moves.h"
 #include "parallel/thread_count.h"
 
 namespace {
@@ -76,14 +76,14 @@ struct Unpaired {
 
 class TreeCompare {
  public:
-  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-              ProgressLine& progress, unsigned threads)
+  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out, unsigned threads,
+              const Shard& shard)
       : requests_{&a, &b},
         mode_(mode),
         out_(out),
-        progress_(progress),
         checksums_(threads),
         ahead_(threads > 1 ? DIRECTORIES_AHEAD : 0),
+        shard_(shard),
         order_{a.style == PathStyle::windows},
         separator_(separator_of(a.style)),
         folders_{FolderOfPaths(a.style), FolderOfPaths(b.style)} {}
@@ -106,7 +106,7 @@ class TreeCompare {
     checksums_.finish();
     if (!out_.failed()) find_moves();
     write_held();
-    progress_.clear();
+    out_.clear_progress();
     char summary[200];
     std::snprintf(summary, sizeof summary,
                   "compared %" PRIu64 " files: %" PRIu64 " differ, %" PRIu64 " only in A, %" PRIu64
@@ -202,6 +202,7 @@ class TreeCompare {
       for (const OrderedDirectory::Source& source : level.in[side]->sources) {
         if (!source.unreadable) continue;
         level.covers[side] = true;
+        if (!shard_.prints_messages()) continue;
         queue_line(side == A ? "unreadable directory in A   " : "unreadable directory in B   ",
                    requests_[side]->directory + source.path, &CompareTally::errors);
       }
@@ -217,11 +218,12 @@ class TreeCompare {
     std::string path = relative_path(directory, entry);
     if (has_directory(level, other(side), directory.name_of(entry), path)) {
       level.facing[side].emplace_back(directory.name_of(entry));
+      if (!holds(path)) return;
       queue_line(side == A ? "file in A, directory in B   " : "directory in A, file in B   ", path,
                  &CompareTally::differ);
       return;
     }
-    if (level.covers[other(side)]) return;
+    if (level.covers[other(side)] || !holds(path)) return;
     if (entry.kind != EntryKind::file) {
       queue_line(side == A ? "only in A   " : "only in B   ", path,
                  side == A ? &CompareTally::only_in_a : &CompareTally::only_in_b);
@@ -259,6 +261,7 @@ class TreeCompare {
   // The two files are two jobs, so both trees are read at once; the outcome
   // of A's waits for B's, which comes right after it. A pair goes by A's path.
   void compare_pair(const Level& level, const Entry& a, const Entry& b) {
+    if (shard_.count > 1 && !holds(relative_path(*level.in[A], a))) return;
     ++tally_.compared;
     // A FIFO, socket or device is never read: against a regular file it
     // differs in kind, against another such file nothing tells them apart.
@@ -278,17 +281,21 @@ class TreeCompare {
     // The handlers keep A's directory, where the pair's path is.
     std::shared_ptr<const OrderedDirectory> in_a = level.in[A];
     stopped_ = !checksums_.submit(job(*level.in[A], A, a), [this, in_a, &a](const ChecksumResult& result) {
-      progress_.file_done(shown_path(*in_a, a), result.size);
+      out_.file_done(shown_path(*in_a, a), result.size);
       outcome_in_a_ = result;
       return true;
     });
     if (stopped_) return;
     stopped_ = !checksums_.submit(job(*level.in[B], B, b), [this, in_a, &a](const ChecksumResult& result) {
-      progress_.file_done(shown_path(*in_a, a), result.size);
+      out_.file_done(shown_path(*in_a, a), result.size);
       report_pair(relative_path(*in_a, a), outcome_in_a_, result);
       return !out_.failed();
     });
   }
+
+  // Every shard walks the whole trees, so each decides each line as one run
+  // would; a line that names a file goes by that file's path.
+  bool holds(std::string_view path) const { return shard_.holds(path, requests_[A]->style); }
 
   const std::string& shown_path(const OrderedDirectory& directory, const Entry& entry) {
     shown_path_.assign(directory.sources[entry.source].path);
@@ -302,7 +309,7 @@ class TreeCompare {
       if (result->outcome != CHECKSUM_OPEN_FAILED) continue;
       readable = false;
       ++tally_.errors;
-      print(name_line(label + read_failure_reason(*result) + ")   ", path, ""));
+      print(name_line(label + read_failure_text(*result, FailureWording::reason) + ")   ", path, ""));
     }
     if (!readable) return;
     // An empty file has the CRC 0.
@@ -337,7 +344,7 @@ class TreeCompare {
       folders_[file.side].place(job.directory, job.name);
       stopped_ = !checksums_.submit(std::move(job), [&, index](const ChecksumResult& result) {
         const Unpaired& end = unpaired_[index];
-        progress_.file_done(end.path, result.size);
+        out_.file_done(end.path, result.size);
         if (result.outcome == CHECKSUM_OPEN_FAILED) return true;
         const bool read = result.outcome == CHECKSUM_OK;
         ends[end.side].push_back({end.path, read ? result.crc : 0, read ? result.size : 0, true});
@@ -393,9 +400,9 @@ class TreeCompare {
   const WalkRequest* requests_[2];
   ChecksumMode mode_;
   OutputStream& out_;
-  ProgressLine& progress_;
   OrderedChecksums checksums_;
   size_t ahead_;
+  Shard shard_;
   PathOrder order_;
   char separator_;
   std::optional<WalkAhead> walks_[2];
@@ -415,8 +422,8 @@ class TreeCompare {
 }  // namespace
 
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           ProgressLine& progress, unsigned threads) {
+                           unsigned threads, const Shard& shard) {
   // A tree on a rotational disk has the files read one at a time on both sides.
   const unsigned count = std::min(thread_count(threads, a.directory), thread_count(threads, b.directory));
-  return TreeCompare(a, b, mode, out, progress, count).run();
+  return TreeCompare(a, b, mode, out, count, shard).run();
 }

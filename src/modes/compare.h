@@ -10,7 +10,7 @@
 
 #include "checksum/checksum_file.h"
 #include "format/output.h"
-#include "format/progress_line.h"
+#include "modes/shard.h"
 #include "walk/walk_directory.h"
 
 struct CompareTally {
@@ -29,5 +29,8 @@ struct CompareTally {
 /// names pair ignoring case in the Windows style), read in `mode`. The
 /// directories the requests name are the tops the relative paths start from.
 /// `threads`, as --threads asks (0: the machine decides), checksum the files.
+/// Both trees are walked in full; only the lines of paths that fall to
+/// `shard` are compared and printed, the unreadable directories in its first
+/// shard alone.
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           ProgressLine& progress, unsigned threads);
+                           unsigned threads, const Shard& shard);

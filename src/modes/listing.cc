@@ -1,38 +1,26 @@
 #include "modes/listing.h"
 
-#include "modes/file_job.h"
-#include "support/ascii_case.h"
+#include "modes/report_writer.h"
 
-bool ListingConsumer::directory_missing(std::string_view directory) {
-  return print(format_.missing_directory_line(directory));
+namespace {
+
+// Every name is walked; the consumer sees the shard's files alone.
+bool walk_shard(const ListingRequest& request, WalkConsumer& consumer) {
+  if (request.shard.count <= 1) return walk_directory(request.walk, consumer);
+  ShardFilter filter(consumer, request.shard, request.walk.style);
+  return walk_directory(request.walk, filter);
 }
 
-bool ListingConsumer::nothing_matches(std::string_view pattern, std::string_view directory) {
-  return print(format_.no_match_line(pattern, directory));
-}
+}  // namespace
 
-bool ListingConsumer::print(std::string text) {
-  return checksums_.submit_action([this, text = std::move(text)] {
-    out_.write(text);
-    return !out_.failed();
-  });
-}
-
-bool ListingConsumer::list_file(FileJob job, std::string shown_path, std::string message_name) {
-  return checksums_.submit(
-      std::move(job),
-      [this, shown = std::move(shown_path), message = std::move(message_name)](const ChecksumResult& result) {
-        if (progress_ != nullptr) progress_->file_done(shown, result.size);
-        out_.write(format_.file_line(result, shown, message));
-        return !out_.failed();
-      });
-}
-
-bool UnsortedReport::take_file(const FileRecord& record) {
-  std::string path(record.directory_path);
-  path.append(record.name);
-  FileJob job = file_job(record, path, mode());
-  if (lowercase_) path = ascii_lowercased(path);
-  // The messages of unsorted listings name the file alone, as enumerated.
-  return list_file(std::move(job), std::move(path), std::string(record.name));
+ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out,
+                        bool& collecting) {
+  // Each path argument gets its own sorted listing, whatever the walk found.
+  ReportWriter writer(request, listing_format(request.format), checksums, out);
+  collecting = request.sorted;
+  const bool walked = walk_shard(request, writer);
+  collecting = false;
+  if (writer.out_of_memory()) return {.out_of_memory = true};
+  const bool finished = walked && writer.finish();
+  return {.incomplete = writer.incomplete(), .stopped = !finished};
 }

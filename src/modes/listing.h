@@ -1,64 +1,31 @@
-// The consumers that print a listing: the unsorted report, which checksums and
-// prints each file as the walk finds it, and the base both listings share for
-// the directory messages and the line of one checksummed file. Every line goes
-// through an OrderedChecksums, so it comes out in walk order whatever the
-// thread count.
+// The listing of one path argument: its walk, the workers and the output
+// format composed, in walk order or sorted by the lowercased paths.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "checksum/checksum_file.h"
-#include "format/line_format.h"
-#include "parallel/ordered_checksums.h"
+#include "format/listing_format.h"
 #include "format/output.h"
-#include "format/progress_line.h"
+#include "modes/shard.h"
+#include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
-class ListingConsumer : public WalkConsumer {
- public:
-  bool directory_missing(std::string_view directory) override;
-  bool nothing_matches(std::string_view pattern, std::string_view directory) override;
-
-  /// Prints what is still waiting for its turn; false once output has failed.
-  bool finish() { return checksums_.finish(); }
-  /// Counts each file listed on `progress` (null: none).
-  void show_progress(ProgressLine* progress) { progress_ = progress; }
-
- protected:
-  /// Every line is written in `format`.
-  ListingConsumer(OutputStream& out, OrderedChecksums& checksums, ChecksumMode mode, const LineFormat& format)
-      : out_(out), checksums_(checksums), mode_(mode), format_(format) {}
-  ~ListingConsumer() = default;
-
-  /// Checksums the file of `job` and prints its line
-  /// with `shown_path`, or the message naming `message_name`. False once
-  /// output has failed.
-  bool list_file(FileJob job, std::string shown_path, std::string message_name);
-
-  ChecksumMode mode() const { return mode_; }
-
- private:
-  bool print(std::string text);
-
-  OutputStream& out_;
-  OrderedChecksums& checksums_;
-  ChecksumMode mode_;
-  const LineFormat& format_;
-  ProgressLine* progress_ = nullptr;
+struct ListingRequest {
+  WalkRequest walk;
+  ChecksumMode mode = ChecksumMode::binary;
+  bool lowercase = false;  ///< print the paths lowercased
+  bool sorted = false;     ///< collect the files and print them in the order of their lowercased paths
+  OutputFormat format = OutputFormat::plain;
+  Shard shard;  ///< the files listed; every name is walked
 };
 
-/// Checksums each file as the walk hands it over and prints its line.
-class UnsortedReport final : public ListingConsumer {
- public:
-  /// `lowercase`: paths are printed lowercased.
-  UnsortedReport(OutputStream& out, OrderedChecksums& checksums, ChecksumMode mode, bool lowercase,
-                 const LineFormat& format)
-      : ListingConsumer(out, checksums, mode, format), lowercase_(lowercase) {}
-
-  bool take_file(const FileRecord& record) override;
-
- private:
-  bool lowercase_;
+struct ListingTally {
+  bool out_of_memory = false;  ///< the files to sort outgrew memory; what was printed went out
+  bool incomplete = false;     ///< a checksum file lacks a file that could not be read or named
+  bool stopped = false;        ///< output failed, and the listing stopped part-way
 };
+
+/// Lists the files `request` selects through `checksums` onto `out`.
+/// `collecting` is set while a sorted listing's files are being collected,
+/// for a report when memory runs out.
+ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out,
+                        bool& collecting);

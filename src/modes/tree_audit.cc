@@ -32,7 +32,7 @@ class NewFileCollector final : public WalkConsumer {
     walked.push_back({record.kind, record.stamp, record.stamp_known});
     return true;
   }
-  bool directory_missing(std::string_view directory) override {
+  bool directory_missing(std::string_view directory, SystemError) override {
     findings.unreadable_directories.emplace_back(directory);
     return true;
   }
@@ -66,7 +66,7 @@ void TreeAudit::name_anywhere(std::string_view name) {
 }
 
 AuditFindings TreeAudit::run(const std::vector<MoveEnd>& missing, OrderedChecksums& checksums,
-                             ProgressLine& progress) {
+                             OutputStream& out) {
   std::string key;
   NewFileCollector collector(request_.walk.directory, request_.leave_out_special,
                              [&](std::string_view relative, std::string_view name) {
@@ -99,7 +99,7 @@ AuditFindings TreeAudit::run(const std::vector<MoveEnd>& missing, OrderedChecksu
     const std::string& path = findings.new_files[index];
     FileJob job{nullptr, path, walked.kind, walked.stamp, walked.stamp_known, request_.mode};
     checksums.submit(std::move(job), [&, index](const ChecksumResult& result) {
-      progress.file_done(findings.new_files[index], result.size);
+      out.file_done(findings.new_files[index], result.size);
       if (result.outcome == CHECKSUM_OPEN_FAILED) return true;
       // An empty file has the CRC 0.
       const bool read = result.outcome == CHECKSUM_OK;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "checksum/checksum_file.h"
-#include "format/progress_line.h"
+#include "format/output.h"
 #include "modes/moves.h"
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
@@ -47,7 +47,7 @@ class TreeAudit {
   /// Walks the tree and reads, through `checksums`, the new files whose size
   /// a file of `missing` has (all of them where one gives no size); pairs
   /// those of equal content. `missing` paths only order the pairing.
-  AuditFindings run(const std::vector<MoveEnd>& missing, OrderedChecksums& checksums, ProgressLine& progress);
+  AuditFindings run(const std::vector<MoveEnd>& missing, OrderedChecksums& checksums, OutputStream& out);
 
  private:
   /// The form in which named and walked paths are compared; false for a path out of the top.

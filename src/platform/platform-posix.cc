@@ -12,6 +12,7 @@
 #include <climits>
 #include <csetjmp>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -57,6 +58,13 @@ bool is_on_rotational_disk(const std::string& path) {
     return got == 1 && flag == '1';
   }
   return false;
+}
+
+bool environment_variable(std::string_view name, std::string& value) {
+  const char* found = std::getenv(std::string(name).c_str());
+  if (found == nullptr) return false;
+  value = found;
+  return true;
 }
 
 // --- Current directory -------------------------------------------------------------
@@ -416,3 +424,21 @@ SystemError read_standard_input(void* buffer, size_t size, size_t& got) {
 }
 
 bool is_reader_gone(SystemError error) { return error == EPIPE; }
+
+// --- An output file in place of standard output ------------------------------------------
+
+SystemError redirect_standard_output(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  SystemError error = dup2(fd, STDOUT_FILENO) < 0 ? errno : 0;
+  close(fd);
+  return error;
+}
+
+SystemError put_redirected_output_in_place(const std::string& from, const std::string& to) {
+  if (fsync(STDOUT_FILENO) != 0) return errno;
+  if (close(STDOUT_FILENO) != 0) return errno;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+SystemError remove_file(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }

@@ -187,6 +187,18 @@ bool is_on_rotational_disk(const std::string& path) {
   return answered && returned >= sizeof penalty && penalty.IncursSeekPenalty;
 }
 
+bool environment_variable(std::string_view name, std::string& value) {
+  const std::u16string wide_name = utf16_from_utf8(name);
+  std::u16string text;
+  // An empty value returns 0 without setting an error, which fitted_text takes as success.
+  SetLastError(0);
+  if (fitted_text([&](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(wide(wide_name), buffer, size); },
+                  text) != 0)
+    return false;
+  value = utf8_from_utf16(text);
+  return true;
+}
+
 // --- Current directory -------------------------------------------------------------
 
 SystemError get_current_directory(std::string& directory) {
@@ -245,6 +257,18 @@ void end_search(Directory& directory) {
   directory.has_entry = false;
 }
 
+// A time of the system (100 ns units since 1601) in nanoseconds since 1970,
+// held at the ends of what 64 bits hold (the years 1678 and 2262).
+int64_t unix_nanoseconds(int64_t system_time) {
+  constexpr int64_t UNITS_BEFORE_1970 = 116444736000000000;
+  constexpr int64_t NANOSECONDS_PER_UNIT = 100;
+  constexpr int64_t MOST = INT64_MAX / NANOSECONDS_PER_UNIT;
+  constexpr int64_t LEAST = INT64_MIN / NANOSECONDS_PER_UNIT;
+  if (system_time > MOST + UNITS_BEFORE_1970) return INT64_MAX;
+  if (system_time < LEAST + UNITS_BEFORE_1970) return INT64_MIN;
+  return (system_time - UNITS_BEFORE_1970) * NANOSECONDS_PER_UNIT;
+}
+
 // A reparse point whose tag marks it as standing for another name (a
 // symbolic link, a junction, a mount point) leads elsewhere; other tags (a
 // cloud placeholder, say) keep their contents in place. A tag of 0, which
@@ -267,9 +291,9 @@ void describe_entry(const WIN32_FIND_DATAW& found, DirectoryEntry& entry) {
   entry.kind = (attributes & FILE_ATTRIBUTE_DEVICE) ? EntryKind::special : EntryKind::file;
   // The listing has no change time; the checksum takes a fresh look at open.
   entry.stamp.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-  entry.stamp.modified =
+  entry.stamp.modified = unix_nanoseconds(
       static_cast<int64_t>((static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                           found.ftLastWriteTime.dwLowDateTime);
+                           found.ftLastWriteTime.dwLowDateTime));
 }
 
 }  // namespace
@@ -405,8 +429,8 @@ SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
     return last_error();
   regular = !standard.Directory;
   stamp.size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
-  stamp.modified = basic.LastWriteTime.QuadPart;
-  stamp.changed = basic.ChangeTime.QuadPart;
+  stamp.modified = unix_nanoseconds(basic.LastWriteTime.QuadPart);
+  stamp.changed = unix_nanoseconds(basic.ChangeTime.QuadPart);
   return 0;
 }
 
@@ -481,8 +505,9 @@ StandardStream find_stream(DWORD which) {
   return {handle, handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0};
 }
 
-const StandardStream& standard_output() {
-  static const StandardStream stream = find_stream(STD_OUTPUT_HANDLE);
+// Not const: redirect_standard_output() points it at a file.
+StandardStream& standard_output() {
+  static StandardStream stream = find_stream(STD_OUTPUT_HANDLE);
   return stream;
 }
 
@@ -576,4 +601,42 @@ SystemError read_standard_input(void* buffer, size_t size, size_t& got) {
 // Wine reports a closed pipe as ERROR_PIPE_NOT_CONNECTED, Windows as one of the others.
 bool is_reader_gone(SystemError error) {
   return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+// --- An output file in place of standard output ------------------------------------------
+
+SystemError redirect_standard_output(const std::string& path) {
+  std::u16string system;
+  if (SystemError error = system_path(path, system)) return error;
+  HANDLE handle = CreateFileW(wide(system), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return last_error();
+  if (!SetStdHandle(STD_OUTPUT_HANDLE, handle)) {
+    SystemError error = last_error();
+    CloseHandle(handle);
+    return error;
+  }
+  // A file takes the text as bytes, each LF as CR LF, as a redirection does.
+  standard_output() = {handle, false};
+  return 0;
+}
+
+SystemError put_redirected_output_in_place(const std::string& from, const std::string& to) {
+  HANDLE handle = standard_output().handle;
+  if (!FlushFileBuffers(handle)) return last_error();
+  // The file is renamed closed, as Windows renames no file open without FILE_SHARE_DELETE.
+  CloseHandle(handle);
+  standard_output() = {INVALID_HANDLE_VALUE, false};
+  std::u16string system_from, system_to;
+  if (SystemError error = system_path(from, system_from)) return error;
+  if (SystemError error = system_path(to, system_to)) return error;
+  if (!MoveFileExW(wide(system_from), wide(system_to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return last_error();
+  return 0;
+}
+
+SystemError remove_file(const std::string& path) {
+  std::u16string system;
+  if (SystemError error = system_path(path, system)) return error;
+  return DeleteFileW(wide(system)) ? 0 : last_error();
 }

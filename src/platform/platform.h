@@ -43,6 +43,9 @@ unsigned available_processors();
 /// several files at once makes the head seek between them. False when unknown.
 bool is_on_rotational_disk(const std::string& path);
 
+/// The value of the environment variable `name`: false when it is not set.
+bool environment_variable(std::string_view name, std::string& value);
+
 // --- Current directory -------------------------------------------------------------
 
 /// Stores the process's current directory as an absolute path (no trailing
@@ -72,7 +75,9 @@ enum class EntryKind : uint8_t {
 /// changed when any field differs between two looks.
 struct FileStamp {
   uint64_t size = 0;     ///< in bytes, as the system reports it
-  int64_t modified = 0;  ///< last write, in the system's own units
+  /// The times in nanoseconds since 1970-01-01 00:00 UTC, to the system's own
+  /// precision (100 ns on Windows), on every system.
+  int64_t modified = 0;  ///< last write
   int64_t changed = 0;   ///< last change of contents or metadata, where the system has it
   bool operator==(const FileStamp&) const = default;
 };
@@ -202,3 +207,17 @@ SystemError read_standard_input(void* buffer, size_t size, size_t& got);
 /// Whether a write failed because the reader of the output went away (a
 /// closed pipe): the run then ends quietly.
 bool is_reader_gone(SystemError error);
+
+// --- An output file in place of standard output ------------------------------------------
+
+/// From here on, standard output goes to the file at `path`, created or
+/// emptied, as it would be redirected there: 0 or the error.
+SystemError redirect_standard_output(const std::string& path);
+
+/// Writes the file that standard output was redirected to through to its
+/// disk, closes it and renames it from `from` to `to`, replacing any file
+/// there, so a reader of `to` sees the old file or the whole new one: 0 or the error.
+SystemError put_redirected_output_in_place(const std::string& from, const std::string& to);
+
+/// Removes the file at `path`: 0 or the error.
+SystemError remove_file(const std::string& path);

@@ -26,17 +26,3 @@ SystemError KeptDirectory::open(const std::string& path) {
   });
   return 0;
 }
-
-void FolderOfPaths::place(std::shared_ptr<Directory>& directory, std::string& name) {
-  const size_t length = directory_length(name, style_);
-  if (directory != nullptr || length == 0) return;
-  const std::string_view folder = std::string_view(name).substr(0, length);
-  if (folder != folder_) {
-    folder_ = folder;
-    // A folder that can't be opened leaves its files to be opened by their paths.
-    opened_ = current_.open(folder_) == 0;
-  }
-  if (!opened_ || !current_.may_be_kept()) return;
-  directory = current_.get();
-  name.erase(0, length);
-}

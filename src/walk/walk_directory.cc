@@ -39,7 +39,8 @@ class Walk {
   // Reads the entries of the directory at `place` into a new frame, which
   // keeps the directory open for the files among them.
   bool enter(WalkPlace place) {
-    if (!open_current(place.path, frames_.size())) return consumer_.directory_missing(place.path);
+    if (SystemError error = open_current(place.path, frames_.size()))
+      return consumer_.directory_missing(place.path, error);
     frames_.push_back({std::move(place), {}, 0});
     Frame& frame = frames_.back();
     select_entries(request_, frame.place, *current_.get(), frame.selected);
@@ -60,15 +61,15 @@ class Walk {
     // remaining files; where that fails they are opened by their full paths.
     if (current_frame_ != frame_index) open_current(frame.place.path, frame_index);
     std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
-    return consumer_.take_file({frame.place.path, frame.selected.name_of(entry), std::move(directory), entry.kind,
-                                entry.stamp, entry.stamp_known});
+    return consumer_.take_file({frame.place.path, frame.selected.name_of(entry), frame.place.start_length,
+                                std::move(directory), entry.kind, entry.stamp, entry.stamp_known});
   }
 
-  bool open_current(const std::string& path, size_t frame) {
+  SystemError open_current(const std::string& path, size_t frame) {
     current_frame_ = SIZE_MAX;
-    if (current_.open(path) != 0) return false;
+    if (SystemError error = current_.open(path)) return error;
     current_frame_ = frame;
-    return true;
+    return 0;
   }
   void close_current() {
     current_.close();

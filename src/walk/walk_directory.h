@@ -15,6 +15,9 @@
 struct FileRecord {
   std::string_view directory_path;  ///< the directory as walked, ending in a separator
   std::string_view name;            ///< the entry's own name
+  /// Where in `directory_path` the path below the walk's start begins: the
+  /// directory the path argument names, as exclusions see it.
+  size_t start_length = 0;
   /// Keeps the file's directory open for as long as a copy of it is held;
   /// null when too many are open, and the file opens by its full path.
   std::shared_ptr<Directory> directory;
@@ -28,8 +31,8 @@ struct FileRecord {
 class WalkConsumer {
  public:
   virtual bool take_file(const FileRecord& record) = 0;
-  /// A directory that could not be opened.
-  virtual bool directory_missing(std::string_view directory) = 0;
+  /// A directory that could not be opened, and the system's error.
+  virtual bool directory_missing(std::string_view directory, SystemError error) = 0;
   /// A directory with no entry at all that matches the pattern.
   virtual bool nothing_matches(std::string_view pattern, std::string_view directory) = 0;
   /// An entry that matched but an exclusion left out (a directory's own

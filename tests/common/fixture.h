@@ -59,6 +59,12 @@ struct RunOptions {
 RunResult run_verlix(const std::vector<std::string>& arguments, const std::string& working_directory,
                      const RunOptions& options = {});
 
+/// The bytes of the file at `path`; empty when it can't be read.
+std::string read_file(const std::string& path);
+
+/// Writes `text` to the file at `path`, replacing what it held.
+void write_file(const std::string& path, const std::string& text);
+
 /// The two header lines of every listing.
 extern const char* const HEADER;
 

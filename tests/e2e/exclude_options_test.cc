@@ -71,8 +71,8 @@ TEST_F(ExcludeOptions, RefuseOptionsWithoutWhatTheyNeed) {
       {{"--exclude-from", "src", "src/"},
        "verlix: can't read the exclusion file src: " + std::string(std::strerror(EISDIR)) + "\n"},
       {{"--one-file-system=yes", "src/"}, "verlix: '--one-file-system' takes no value\n"},
-      {{"--format", "xml", "src/"}, "verlix: --format takes 'listing', 'sfv' or 'jsonl'\n"},
-      {{"src/", "--format"}, "verlix: --format takes 'listing', 'sfv' or 'jsonl'\n"},
+      {{"--format", "xml", "src/"}, "verlix: --format takes 'listing', 'sfv', 'jsonl' or 'bsd'\n"},
+      {{"src/", "--format"}, "verlix: --format takes 'listing', 'sfv', 'jsonl' or 'bsd'\n"},
       {{"--one-file-system", "--check", "list"}, "verlix: --one-file-system goes with a listing, --compare or --check --new\n"},
   };
   for (const auto& c : cases) {

@@ -3,10 +3,15 @@
 // same tree, figure by figure and name by name.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <ctime>
 
 #include "fixture.h"
 
@@ -14,18 +19,26 @@ namespace {
 
 // Prints one line per object: its kind, then its figures and names, the
 // names as the hex of their bytes (from NAME_bytes where given). Fails on
-// anything that is not one JSON object per line with just the known keys.
+// anything that is not one JSON object per line with just the known keys,
+// and, where the paths are the files' own (not lowercased: argument "times"),
+// on a file whose times are not those the system gives it.
 const char* const CANONICAL_FORM = R"(
-import base64, json, sys
+import base64, json, os, sys, time
 def name(o, key):
     if key + '_bytes' in o:
         return base64.b64decode(o[key + '_bytes'], validate=True).hex()
     return o[key].encode('utf-8').hex()
+def utc(nanoseconds):
+    return time.strftime('%Y-%m-%dT%H:%M:%S', time.gmtime(nanoseconds // 10**9)) + '.%09dZ' % (nanoseconds % 10**9)
 for raw in open(sys.argv[1], 'rb').read().split(b'\n')[:-1]:
     o = json.loads(raw.decode('utf-8'))
     keys = set(k for k in o if not k.endswith('_bytes'))
-    if keys == {'path', 'size', 'crc32'}:
+    if keys == {'path', 'size', 'crc32', 'mtime', 'ctime'}:
         assert isinstance(o['size'], int) and len(o['crc32']) == 8
+        if sys.argv[2] == 'times':
+            status = os.stat(bytes.fromhex(name(o, 'path')))
+            assert o['mtime'] == utc(status.st_mtime_ns), (o, status)
+            assert o['ctime'] == utc(status.st_ctime_ns), (o, status)
         print('file', o['crc32'], o['size'], name(o, 'path'))
     elif keys == {'path', 'skipped'}:
         assert o['skipped'] == 'empty'
@@ -39,6 +52,23 @@ for raw in open(sys.argv[1], 'rb').read().split(b'\n')[:-1]:
     else:
         raise SystemExit('unexpected object: %r' % o)
 )";
+
+// The time, as JSON lines write it.
+std::string utc(const timespec& time) {
+  std::tm parts{};
+  gmtime_r(&time.tv_sec, &parts);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%09ldZ", parts.tm_year + 1900, parts.tm_mon + 1,
+                parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, time.tv_nsec);
+  return text;
+}
+
+// The "mtime" and "ctime" members of the file at `path`.
+std::string times_of(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return "\"mtime\": \"" + utc(status.st_mtim) + "\", \"ctime\": \"" + utc(status.st_ctim) + "\"";
+}
 
 std::string hex(const std::string& bytes) {
   std::string text;
@@ -100,10 +130,12 @@ std::vector<std::string> canonical_plain(const std::string& listing) {
   return lines;
 }
 
-std::vector<std::string> canonical_json(const ScratchTree& tree, const std::string& listing, int& status) {
+std::vector<std::string> canonical_json(const ScratchTree& tree, const std::string& listing, bool check_times,
+                                        int& status) {
   std::ofstream(tree.path("form.py")) << CANONICAL_FORM;
   std::ofstream(tree.path("listing.jsonl"), std::ios::binary) << listing;
-  std::string command = "python3 '" + tree.path("form.py") + "' '" + tree.path("listing.jsonl") + "'";
+  std::string command = "python3 '" + tree.path("form.py") + "' '" + tree.path("listing.jsonl") + "' " +
+                        (check_times ? "times" : "names");
   FILE* pipe = popen(command.c_str(), "r");
   std::vector<std::string> lines;
   char buffer[4096];
@@ -131,7 +163,8 @@ TEST(JsonListing, ParsesBackToThePlainListingsFiguresAndNames) {
     RunResult json = run_verlix(arguments, tree.root());
     EXPECT_EQ(json.status, plain.status);
     int parse_status;
-    std::vector<std::string> parsed = canonical_json(tree, json.output, parse_status);
+    const bool lowercased = group[0] == "-l" || group[0] == "-s";
+    std::vector<std::string> parsed = canonical_json(tree, json.output, !lowercased, parse_status);
     ASSERT_EQ(parse_status, 0) << json.output;
     std::vector<std::string> expected = canonical_plain(plain.output);
     ASSERT_EQ(parsed.size(), expected.size()) << json.output;
@@ -151,12 +184,17 @@ TEST(JsonListing, ParsesBackToThePlainListingsFiguresAndNames) {
   }
   // A few of the lines as they stand.
   RunResult json = run_verlix({"--format", "jsonl", "-r", "j/"}, tree.root());
-  EXPECT_NE(json.output.find("{\"path\": \"" + tree.path("j/abc") + "\", \"size\": 3, \"crc32\": \"352441c2\"}\n"),
+  EXPECT_NE(json.output.find("{\"path\": \"" + tree.path("j/abc") + "\", \"size\": 3, \"crc32\": \"352441c2\", " +
+                             times_of(tree.path("j/abc")) + "}\n"),
             std::string::npos);
   EXPECT_NE(json.output.find("{\"path\": \"" + tree.path("j/broken") + "\", \"error\": \"could not be opened: "),
             std::string::npos);
   EXPECT_NE(json.output.find("\"path_bytes\": \""), std::string::npos);
   EXPECT_EQ(json.output.find(" CRC 32"), std::string::npos);
+  // A directory that can't be entered says why.
+  RunResult missing = run_verlix({"--format", "jsonl", "missing/"}, tree.root());
+  EXPECT_EQ(missing.output, "{\"directory\": \"" + tree.path("missing/") +
+                                "\", \"error\": \"unable to locate the directory: " + std::strerror(ENOENT) + "\"}\n");
 }
 
 TEST(JsonListing, WritesTheCommandLineMessagesAsObjects) {
@@ -164,7 +202,8 @@ TEST(JsonListing, WritesTheCommandLineMessagesAsObjects) {
   tree.file("abc", "abc");
   RunResult run = run_verlix({"--format", "jsonl", "-xl", "abc", "-a"}, tree.root());
   EXPECT_EQ(run.output, "{\"message\": \"Invalid option 'x' ignored\"}\n{\"path\": \"" + lowercased(tree.path("abc")) +
-                            "\", \"size\": 3, \"crc32\": \"352441c2\"}\n{\"message\": \"Filepath argument missing.\"}\n");
+                            "\", \"size\": 3, \"crc32\": \"352441c2\", " + times_of(tree.path("abc")) +
+                            "}\n{\"message\": \"Filepath argument missing.\"}\n");
   EXPECT_EQ(run.status, 4);
 }
 

@@ -21,15 +21,6 @@
 
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 bool have_tool(const char* name) { return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Runs a shell command in `directory`; its status.
@@ -66,7 +57,7 @@ TEST(Modes, HelpVersionAndUnknownLongOptions) {
       {{"--bogus", "x"}, "verlix: unknown option '--bogus'\n"},
       {{"--quiet", "x"}, "verlix: --quiet goes with --check\n"},
       {{"--check", "--compare", "x"}, "verlix: '--compare' can't go with another mode\n"},
-      {{"--format", "xml", "x"}, "verlix: --format takes 'listing', 'sfv' or 'jsonl'\n"},
+      {{"--format", "xml", "x"}, "verlix: --format takes 'listing', 'sfv', 'jsonl' or 'bsd'\n"},
       {{"--help=yes"}, "verlix: '--help' takes no value\n"},
   };
   for (const auto& c : refused) {
@@ -632,6 +623,59 @@ TEST(Sfv, RefusesNamesThatReadersWouldReadBackAsOthers) {
   EXPECT_EQ(shell(tree.path("set"), "cksfv -q -f set.sfv >/dev/null 2>&1"), 0);
 }
 
+TEST(BsdTags, WritesTagsOtherToolsCheck) {
+  ScratchTree tree;
+  make_sfv_tree(tree);
+  RunResult run = run_verlix({"--format", "bsd", "-s", tree.path("set")}, tree.root());
+  EXPECT_EQ(run.output, "CRC32 (empty) = 00000000\n"
+                        "CRC32 (grüße/ünïcode ☃.txt) = 3683a5b3\n"
+                        "CRC32 (plain.bin) = 352441c2\n"
+                        "CRC32 (sub/not;first) = 8cdc1683\n"
+                        "CRC32 (with spaces.txt) = 0d4a1185\n");
+  EXPECT_EQ(run.status, 0);
+  write_file(tree.path("set/set.bsd"), run.output);
+  EXPECT_EQ(run_verlix({"--check", tree.path("set/set.bsd")}, tree.root()).status, 0);
+  if (!have_tool("rhash")) GTEST_SKIP() << "rhash is not installed";
+  EXPECT_EQ(shell(tree.path("set"), "rhash -c set.bsd >/dev/null 2>&1"), 0);
+  tree.file("set/plain.bin", "abd");
+  EXPECT_NE(shell(tree.path("set"), "rhash -c set.bsd >/dev/null 2>&1"), 0);
+}
+
+TEST(BsdTags, RefusesNamesItCanNotHoldAndSaysTheFileIsIncomplete) {
+  ScratchTree tree;
+  tree.file("set/new\nline", "1");
+  tree.file("set/fine", "abc");
+  RunResult run = run_verlix({"--format", "bsd", tree.path("set")}, tree.root());
+  EXPECT_EQ(run.output, "CRC32 (fine) = 352441c2\n");
+  EXPECT_EQ(run.errors, "\\verlix: new\\nline can't be named in BSD tags: it holds a control character\n");
+  EXPECT_EQ(run.status, 8);
+}
+
+// rhash writes the checksum-first form of coreutils' tools with --simple and
+// BSD tags with --bsd; a '*' before a name marks binary mode.
+TEST(CoreutilsForms, ChecksListsRhashWrote) {
+  if (!have_tool("rhash")) GTEST_SKIP() << "rhash is not installed";
+  ScratchTree tree;
+  make_sfv_tree(tree);
+  const std::string names = "plain.bin 'with spaces.txt' 'grüße/ünïcode ☃.txt' 'sub/not;first' empty";
+  ASSERT_EQ(shell(tree.path("set"), "rhash --simple --crc32 " + names + " > simple.txt 2>/dev/null"), 0);
+  ASSERT_EQ(shell(tree.path("set"), "rhash --bsd --crc32 " + names + " > tags.txt 2>/dev/null"), 0);
+  ASSERT_EQ(shell(tree.path("set"), "sed 's/  / */' simple.txt > binary.txt"), 0);
+  for (const char* list : {"set/simple.txt", "set/tags.txt", "set/binary.txt"}) {
+    RunResult run = run_verlix({"--check", tree.path(list)}, tree.root());
+    EXPECT_EQ(run.output, "plain.bin: OK\nwith spaces.txt: OK\ngrüße/ünïcode ☃.txt: OK\nsub/not;first: OK\nempty: OK\n")
+        << list << "\n" << read_file(tree.path(list));
+    EXPECT_EQ(run.errors, "") << list;
+    EXPECT_EQ(run.status, 0) << list;
+  }
+  EXPECT_NE(read_file(tree.path("set/binary.txt")).find(" *plain.bin\n"), std::string::npos);
+  // From another folder, the names are still relative to the list's.
+  tree.file("set/plain.bin", "abd");
+  RunResult changed = run_verlix({"--check", "set/tags.txt"}, tree.root());
+  EXPECT_EQ(changed.output, "plain.bin: FAILED\nwith spaces.txt: OK\ngrüße/ünïcode ☃.txt: OK\nsub/not;first: OK\nempty: OK\n");
+  EXPECT_EQ(changed.status, 1);
+}
+
 // Every status line drawn between the carriage returns, with the erasing that ends it.
 std::vector<std::string> status_lines(const std::string& terminal) {
   std::vector<std::string> lines;
@@ -657,6 +701,7 @@ TEST(Progress, DrawsOnATerminalOnlyAndLeavesTheOutputAlone) {
       {"--check", tree.path("list")},
       {tree.path("A")},
       {"-s", tree.path("A")},
+      {"--format", "sfv", tree.path("A")},
   };
   for (const std::vector<std::string>& arguments : runs) {
     RunResult plain = run_verlix(arguments, tree.root());

@@ -9,7 +9,6 @@
 #include "report_text.h"
 #include "modes/check.h"
 #include "format/output.h"
-#include "format/progress_line.h"
 
 namespace {
 
@@ -42,9 +41,8 @@ class Check : public FakeWalkTest {
     fs.output.clear();
     fs.errors.clear();
     OutputStream out(false);
-    ProgressLine progress(false);
     Checked checked;
-    checked.tally = check_listing(request, out, progress);
+    checked.tally = check_list(request, out);
     out.flush();
     checked.output = fs.output;
     checked.errors = fs.errors;
@@ -451,6 +449,48 @@ TEST_P(Check, ChecksSfvNamesAgainstTheListsFolderOrTheRoot) {
   // Lowercase hex reads as well; SFV names keep their case, so no case-blind match.
   checked = check("a.txt " + lowercased(crc_hex("alpha")) + "\nsub/b.txt 00000000\n", "/w/Top/");
   EXPECT_EQ(checked.output, "a.txt: OK\nsub/b.txt: MISSING\n");
+}
+
+// The checksum-first and BSD-tag forms of coreutils' tools, with names
+// relative to the list's folder or --root, as SFV names are.
+TEST_P(Check, ChecksTheFormsOfCoreutilsToolsAgainstTheListsFolderOrTheRoot) {
+  fs.add_file("/w/Top/new\nline", "x");
+  const std::string alpha = crc_hex("alpha"), bravo = crc_hex("bravo"), x = crc_hex("x");
+  const std::string expected = "Top/a.txt: OK\nTop/empty: OK\nTop/Sub/c.c: FAILED\n/w/Top/Sub/B.TXT: OK\n"
+                               "Top/gone: MISSING\n\\Top/new\\nline: OK\n";
+  const std::string lists[] = {
+      "# made by hand\n" + alpha + "  Top/a.txt\n00000000 *Top/empty\n00000000  Top/Sub/c.c\n" + bravo +
+          " */w/Top/Sub/B.TXT\n12345678  Top/gone\n\\" + x + "  Top/new\\nline\n",
+      "CRC32 (Top/a.txt) = " + alpha + "\nCRC32 (Top/empty) = 00000000\nCRC32 (Top/Sub/c.c) = 00000000\n" +
+          "CRC32 (/w/Top/Sub/B.TXT) = " + bravo + "\n\nCRC32 (Top/gone) = 12345678\n\\CRC32 (Top/new\\nline) = " +
+          x + "\r\n",
+  };
+  for (const std::string& list : lists) {
+    Checked checked = check(list);
+    EXPECT_EQ(checked.output, expected) << list;
+    EXPECT_EQ(checked.tally.malformed, 0u) << list << checked.errors;
+  }
+  EXPECT_EQ(check(alpha + "  a.txt\n00000000  Sub/B.TXT\n", "/w/Top/").output, "a.txt: OK\nSub/B.TXT: FAILED\n");
+  EXPECT_EQ(check("CRC32 (a.txt) = " + alpha + "\n", "/w/Top/").output, "a.txt: OK\n");
+  // Exclusions match the names as written.
+  EXPECT_EQ(check(alpha + "  Top/a.txt\n00000000  Top/Sub/c.c\n", "", ChecksumMode::binary, false, "/w/", {"Sub"}).output,
+            "Top/a.txt: OK\n");
+}
+
+// The product's own checksum files, in walk order and sorted, check OK.
+TEST_P(Check, TheChecksumFilesTheProductWritesCheckOk) {
+  for (OutputFormat written : {OutputFormat::sfv, OutputFormat::bsd}) {
+    for (OptionFlags options : {OptionFlags(0), OPT_SORT}) {
+      format = written;
+      const std::string list = walk("/w/Top/", "*.*", options);
+      format = OutputFormat::plain;
+      Checked checked = check(list, "", ChecksumMode::binary, false, "/w/Top/");
+      EXPECT_EQ(checked.output, options & OPT_SORT ? "a.txt: OK\nempty: OK\nSub/B.TXT: OK\nSub/c.c: OK\ntext.txt: OK\n"
+                                                   : "a.txt: OK\nSub/B.TXT: OK\nSub/c.c: OK\nempty: OK\ntext.txt: OK\n")
+          << list;
+      EXPECT_EQ(checked.errors, "") << list;
+    }
+  }
 }
 
 TEST_P(Check, TextModeChecksTheTextView) {

@@ -8,7 +8,6 @@
 #include "cli/listing_request.h"
 #include "fake_walk.h"
 #include "format/output.h"
-#include "format/progress_line.h"
 #include "modes/compare.h"
 
 namespace {
@@ -20,12 +19,11 @@ class Compare : public FakeWalkTest {
     fs.output.clear();
     fs.errors.clear();
     OutputStream out(false);
-    ProgressLine progress(false);
     WalkRequest a = walk_request({"/a/", pattern}, options, {}, {}, threads_);
     WalkRequest b = walk_request({"/b/", pattern}, options, {}, {}, threads_);
     a.style = b.style = style;
     a.stamps_when_listed = b.stamps_when_listed = true;
-    tally_ = compare_trees(a, b, checksum_mode_of(options), out, progress, threads_);
+    tally_ = compare_trees(a, b, checksum_mode_of(options), out, threads_, Shard{});
     out.flush();
     expect_files_read_as_the_count_says();
     return fs.output;

@@ -144,6 +144,13 @@ unsigned available_processors() { return 4; }
 
 bool is_on_rotational_disk(const std::string&) { return false; }
 
+bool environment_variable(std::string_view name, std::string& value) {
+  auto found = fs().environment.find(std::string(name));
+  if (found == fs().environment.end()) return false;
+  value = found->second;
+  return true;
+}
+
 // --- Current directory ----------------------------------------------------------
 
 SystemError get_current_directory(std::string& directory) {

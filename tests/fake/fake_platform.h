@@ -49,6 +49,7 @@ struct FakeFileSystem {
   int write_error = 0;
 
   // --- Input ---
+  std::map<std::string, std::string> environment;  ///< what environment_variable finds
   std::string standard_input;  ///< what reads of standard input return
   size_t standard_input_read = 0;
 

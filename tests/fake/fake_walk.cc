@@ -4,7 +4,7 @@
 
 #include "cli/listing_request.h"
 #include "format/output.h"
-#include "modes/listing_mode.h"
+#include "modes/listing.h"
 
 WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const std::string& pattern,
                                             OptionFlags options) {
@@ -14,14 +14,14 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   fs.most_open_directories = fs.open_directories;
   OutputStream out(false);
   Settings settings;
-  settings.format = format == &json_lines_format() ? OutputFormat::jsonl : OutputFormat::listing;
+  settings.format = format;
   settings.one_file_system = one_file_system;
   const ListingRequest request = listing_request({directory, pattern}, options, settings,
                                                  Exclusions(exclusions, PathStyle::posix), threads_);
   WalkOutcome outcome;
   std::optional<OrderedChecksums> checksums(std::in_place, threads_);
   bool collecting = false;
-  outcome.walked = !list_files(request, *checksums, out, nullptr, collecting).stopped;
+  outcome.walked = !list_files(request, *checksums, out, collecting).stopped;
   checksums.reset();
   out.flush();
   outcome.output = fs.output;

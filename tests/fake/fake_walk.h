@@ -11,7 +11,7 @@
 
 #include "cli/options.h"
 #include "fake_platform.h"
-#include "format/line_format.h"
+#include "format/listing_format.h"
 
 struct WalkOutcome {
   std::string output;
@@ -52,7 +52,7 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
   /// What every walk of the test leaves out, and whether it stays on one file system.
   std::vector<std::string> exclusions;
   bool one_file_system = false;
-  const LineFormat* format = &plain_listing_format();
+  OutputFormat format = OutputFormat::plain;
 };
 
 /// Instantiates the tests of `suite` with one thread and with four.

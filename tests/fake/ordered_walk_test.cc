@@ -29,7 +29,7 @@ class Collector final : public WalkConsumer {
     found.files.push_back(std::string(record.directory_path.substr(top_)) + std::string(record.name));
     return true;
   }
-  bool directory_missing(std::string_view directory) override {
+  bool directory_missing(std::string_view directory, SystemError) override {
     found.unreadable.emplace_back(directory.substr(top_));
     return true;
   }

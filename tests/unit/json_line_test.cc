@@ -6,7 +6,11 @@
 
 namespace {
 
-ChecksumResult read(uint32_t crc, uint64_t size) { return {CHECKSUM_OK, crc, size}; }
+ChecksumResult read(uint32_t crc, uint64_t size, int64_t modified = 0, int64_t changed = 0) {
+  ChecksumResult result{CHECKSUM_OK, crc, size};
+  result.stamp = {size, modified, changed};
+  return result;
+}
 ChecksumResult failed(ReadFailure failure, SystemError error = 0) {
   return {CHECKSUM_OPEN_FAILED, 0, 0, failure, error};
 }
@@ -16,9 +20,13 @@ TEST(JsonLine, WritesEveryKindOfLine) {
     std::string line;
     std::string expected;
   } cases[] = {
-      {json_file_line(read(0x352441c2, 3), "/w/abc"), R"({"path": "/w/abc", "size": 3, "crc32": "352441c2"})"},
-      {json_file_line(read(0, 18446744073709551615u), "/w/big"),
-       R"({"path": "/w/big", "size": 18446744073709551615, "crc32": "00000000"})"},
+      // The times are those of the stamp the file was read at, to the nanosecond.
+      {json_file_line(read(0x352441c2, 3, 1798104601123456789, 1798104602000000001), "/w/abc"),
+       R"({"path": "/w/abc", "size": 3, "crc32": "352441c2", "mtime": "2026-12-24T09:30:01.123456789Z", )"
+       R"("ctime": "2026-12-24T09:30:02.000000001Z"})"},
+      {json_file_line(read(0, 18446744073709551615u, -1), "/w/big"),
+       R"({"path": "/w/big", "size": 18446744073709551615, "crc32": "00000000", )"
+       R"("mtime": "1969-12-31T23:59:59.999999999Z", "ctime": "1970-01-01T00:00:00.000000000Z"})"},
       {json_file_line({CHECKSUM_SKIPPED}, "/w/empty"), R"({"path": "/w/empty", "skipped": "empty"})"},
       {json_file_line(failed(ReadFailure::open_failed, EACCES), "/w/x"),
        R"({"path": "/w/x", "error": "could not be opened: )" + describe_error(EACCES) + "\"}"},
@@ -30,7 +38,8 @@ TEST(JsonLine, WritesEveryKindOfLine) {
        R"({"path": "/w/log", "error": "kept changing while read"})"},
       {json_file_line(failed(ReadFailure::unreadable_entry), "/w/u"),
        R"({"path": "/w/u", "error": "the entry could not be looked at"})"},
-      {json_missing_directory_line("/nope/"), R"({"directory": "/nope/", "error": "unable to locate the directory"})"},
+      {json_missing_directory_line("/nope/", ENOENT),
+       R"({"directory": "/nope/", "error": "unable to locate the directory: )" + describe_error(ENOENT) + "\"}"},
       {json_no_match_line("*.c", "/w/"), R"({"directory": "/w/", "error": "no files matching", "pattern": "*.c"})"},
       {json_message_line("Invalid option 'x' ignored"), R"({"message": "Invalid option 'x' ignored"})"},
   };

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -226,6 +228,12 @@ TEST(Platform, StampOfAnOpenFileChangesWithItsContents) {
   ASSERT_EQ(look_at_file(file, before, regular), 0);
   EXPECT_TRUE(regular);
   EXPECT_EQ(before.size, 5u);
+  // The times count nanoseconds since 1970 on every system.
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  constexpr int64_t MINUTE = 60'000'000'000;
+  EXPECT_LT(std::llabs(before.modified - now), MINUTE) << before.modified << " " << now;
+  EXPECT_LT(std::llabs(before.changed - now), MINUTE) << before.changed << " " << now;
 
   FileStamp same;
   ASSERT_EQ(look_at_file(file, same, regular), 0);
@@ -279,6 +287,20 @@ TEST(Platform, CurrentDirectoryCanBeReadAndSet) {
   EXPECT_TRUE(fs::equivalent(fs::path(std::u8string(now.begin(), now.end())), scratch.root())) << now;
   EXPECT_EQ(change_directory(start), 0);
   EXPECT_NE(change_directory(scratch.path("missing")), 0);
+}
+
+TEST(Platform, ReadsTheEnvironmentAndRemovesFiles) {
+  std::string value = "kept";
+  EXPECT_FALSE(environment_variable("VERLIX_SURELY_NOT_SET_ANYWHERE", value));
+  EXPECT_EQ(value, "kept");
+  // Every test runner, Wine's included, starts its programs with a search path.
+  ASSERT_TRUE(environment_variable("PATH", value));
+  EXPECT_FALSE(value.empty());
+  ScratchDirectory scratch;
+  scratch.file("gone", "x");
+  EXPECT_EQ(remove_file(scratch.path("gone")), 0);
+  EXPECT_FALSE(fs::exists(scratch.root() / "gone"));
+  EXPECT_NE(remove_file(scratch.path("gone")), 0);
 }
 
 TEST(Platform, DescribesErrorsInWords) {

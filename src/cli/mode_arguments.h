@@ -1,5 +1,6 @@
-// The modes that long options select besides the listing: comparing two
-// trees, checking a list of checksums, and the texts about verlix.
+// The arguments of each mode, read and handed to the mode that runs: the
+// listing, comparing two trees, checking a list of checksums; and what their
+// arguments share.
 #pragma once
 
 #include <string>
@@ -11,11 +12,30 @@
 #include "cli/options.h"
 #include "format/output.h"
 
+/// What the listing is doing, for the report when memory runs out.
+struct Activity {
+  /// The reports for the group being listed, made when it starts, since there
+  /// may be no memory to make them when they are needed; empty before the first.
+  std::string listing_report, collecting_report;
+  bool collecting = false;  ///< collecting its files for the sorted listing
+
+  void enter_group(std::string_view directory);
+  /// Tells on standard error what ran out of memory; allocates nothing.
+  void report_out_of_memory(OutputStream& out) const;
+};
+
+/// [-LETTERS] PATH [[-LETTERS] PATH ...]: the header, then one walk per group.
+ExitStatus run_listing(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out,
+                       Activity& activity);
+
 /// --compare [-LETTERS] PATH_A PATH_B
 ExitStatus run_compare(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out);
 
 /// --check [-a] LIST
 ExitStatus run_check(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out);
+
+/// --merge PART...
+ExitStatus run_merge(const std::vector<std::string>& parts, OutputStream& out);
 
 /// The long options, for --help after the usage text.
 extern const char* const LONG_OPTIONS_HELP;

@@ -3,13 +3,14 @@
 // taken for a file.
 #include <gtest/gtest.h>
 
-#include "format/listing_parser.h"
+#include "format/list_reader.h"
+#include "support/path.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-TEST(ListingParser, ReadsEachLineOfAListing) {
+TEST(ListReader, ReadsEachLineOfAListing) {
   const struct {
     std::string line;
     ListedKind kind;
@@ -53,7 +54,7 @@ TEST(ListingParser, ReadsEachLineOfAListing) {
       {"Error encountered reading the file /w/\0"s, ListedKind::malformed, "", 0, 0},
   };
   for (const auto& c : cases) {
-    ListedLine listed = parse_listing_line(c.line, PathStyle::posix);
+    ListedLine listed = parse_plain_line(c.line, PathStyle::posix);
     EXPECT_EQ(listed.kind, c.kind) << c.line;
     if (listed.kind != ListedKind::file && listed.kind != ListedKind::empty_file) continue;
     EXPECT_EQ(listed.path, c.path) << c.line;
@@ -62,7 +63,7 @@ TEST(ListingParser, ReadsEachLineOfAListing) {
   }
 }
 
-TEST(ListingParser, ReadsSfvLines) {
+TEST(ListReader, ReadsSfvLines) {
   const struct {
     std::string line;
     ListedKind kind;
@@ -93,19 +94,77 @@ TEST(ListingParser, ReadsSfvLines) {
   }
 }
 
-TEST(ListingParser, TellsTheFormatByTheContent) {
+TEST(ListReader, ReadsTheFormsOfCoreutilsTools) {
+  const struct {
+    std::string line;
+    ListedKind checksum_first;  ///< as a checksum-first line
+    ListedKind bsd;             ///< as a BSD tag
+    std::string name;
+    uint32_t crc;
+  } cases[] = {
+      {"b70b4c26  test1K.data", ListedKind::file, ListedKind::malformed, "test1K.data", 0xb70b4c26},
+      {"B70B4C26 *test1K.data", ListedKind::file, ListedKind::malformed, "test1K.data", 0xb70b4c26},
+      {"b70b4c26   lead and trail ", ListedKind::file, ListedKind::malformed, " lead and trail ", 0xb70b4c26},
+      {"\\b70b4c26  a\\nb\\\\c", ListedKind::file, ListedKind::malformed, "a\nb\\c", 0xb70b4c26},
+      {"CRC32 (test1K.data) = b70b4c26", ListedKind::malformed, ListedKind::file, "test1K.data", 0xb70b4c26},
+      {"CRC32 (sub/a (1).txt) = B70B4C26", ListedKind::malformed, ListedKind::file, "sub/a (1).txt", 0xb70b4c26},
+      // The name runs to the last ") = ".
+      {"CRC32 (x) = y) = b70b4c26", ListedKind::malformed, ListedKind::file, "x) = y", 0xb70b4c26},
+      {"\\CRC32 (a\\nb) = b70b4c26", ListedKind::malformed, ListedKind::file, "a\nb", 0xb70b4c26},
+      {"# a comment", ListedKind::ignored, ListedKind::ignored, "", 0},
+      {"  ", ListedKind::ignored, ListedKind::ignored, "", 0},
+      // Malformed in both: one blank, no name, no CRC, another tag, a short CRC.
+      {"b70b4c26 test1K.data", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"b70b4c26  ", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"b70b4c2  test1K.data", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"CRC32 () = b70b4c26", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"MD5 (test1K.data) = b70b4c26", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"CRC32 (test1K.data) = b70b4c2", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"CRC32 (test1K.data) = b70b4c26 ", ListedKind::malformed, ListedKind::malformed, "", 0},
+      {"\\b70b4c26  bad\\q", ListedKind::malformed, ListedKind::malformed, "", 0},
+  };
+  for (const auto& c : cases) {
+    for (ListForm form : {ListForm::checksum_first, ListForm::bsd_tags}) {
+      ListedLine listed = parse_list_line(c.line, form, PathStyle::posix);
+      const ListedKind kind = form == ListForm::checksum_first ? c.checksum_first : c.bsd;
+      EXPECT_EQ(listed.kind, kind) << c.line;
+      EXPECT_FALSE(listed.has_size) << c.line;
+      if (listed.kind != ListedKind::file) continue;
+      EXPECT_EQ(listed.path, c.name) << c.line;
+      EXPECT_EQ(listed.crc, c.crc) << c.line;
+    }
+  }
+}
+
+TEST(ListReader, TellsTheFormatByTheContent) {
   const struct {
     std::string text;
-    ListFormat format;
+    ListForm format;
   } cases[] = {
-      {" CRC 32     File Size   Filename\n----\n", ListFormat::verlix_listing},
-      {"\n352441c2            3   /w/abc\n", ListFormat::verlix_listing},
-      {"\r\nSkipping file /w/e - size is zero bytes in length\r\n", ListFormat::verlix_listing},
-      {"; made by a tool\nabc 352441C2\n", ListFormat::sfv},
-      {"abc 352441C2\n", ListFormat::sfv},
-      {"", ListFormat::sfv},
+      {" CRC 32     File Size   Filename\n----\n", ListForm::plain},
+      {"\n352441c2            3   /w/abc\n", ListForm::plain},
+      {"\r\nSkipping file /w/e - size is zero bytes in length\r\n", ListForm::plain},
+      {"; made by a tool\nabc 352441C2\n", ListForm::sfv},
+      {"abc 352441C2\n", ListForm::sfv},
+      {"", ListForm::sfv},
+      {"b70b4c26  test1K.data\n", ListForm::checksum_first},
+      {"# made by hand\n\nb70b4c26 *test1K.data\n", ListForm::checksum_first},
+      {"CRC32 (test1K.data) = b70b4c26\n", ListForm::bsd_tags},
+      // A name of eight hex digits fits SFV too, so the next line decides.
+      {"b70b4c26  00000000\nb70b4c26  x.txt\n", ListForm::checksum_first},
+      {"b70b4c26  00000000\nx.txt b70b4c26\n", ListForm::sfv},
+      {"b70b4c26  00000000\n", ListForm::sfv},
+      {"garbage\nb70b4c26  x.txt\n", ListForm::sfv},
   };
-  for (const auto& c : cases) EXPECT_EQ(detect_list_format(c.text, PathStyle::posix), c.format) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(detect_list_form(c.text, PathStyle::posix), c.format) << c.text;
+}
+
+TEST(ListReader, KnowsAbsolutePathsOfEachStyle) {
+  EXPECT_TRUE(is_absolute_path("/x", PathStyle::posix));
+  EXPECT_FALSE(is_absolute_path("C:\\x", PathStyle::posix));
+  EXPECT_TRUE(is_absolute_path("C:\\x", PathStyle::windows));
+  EXPECT_TRUE(is_absolute_path("\\\\server\\share\\x", PathStyle::windows));
+  EXPECT_FALSE(is_absolute_path("x\\y", PathStyle::windows));
 }
 
 }  // namespace

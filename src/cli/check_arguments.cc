@@ -1,11 +1,11 @@
-// --check: reads the list (a file, or standard input for "-") and checks the
-// files it names.
+// The arguments of --check: the letters and the list (a file, or standard
+// input for "-"), read into a request for the check mode (modes/check.h),
+// whose tally becomes the exit status.
 #include "cli/listing_request.h"
-#include "cli/modes.h"
+#include "cli/mode_arguments.h"
 #include "platform/platform.h"
 #include "modes/check.h"
-#include "format/listing_parser.h"
-#include "format/progress_line.h"
+#include "format/list_reader.h"
 #include "support/path.h"
 #include "support/whole_file.h"
 
@@ -20,7 +20,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
     first = 1;
   }
   if (arguments.size() - first != 1) {
-    write_mode_error(out, "--check takes one list (a listing or an SFV file, '-' for standard input)");
+    write_mode_error(out, "--check takes one list (a listing, an SFV file or a list of coreutils' forms, '-' for standard input)");
     return EXIT_NOT_COMPARED;
   }
   std::string current_directory;
@@ -32,7 +32,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   CheckRequest request;
   request.list_name = list == "-" ? "standard input" : list;
   std::string path = list == "-" ? list : make_absolute(list, current_directory, style, get_drive_directory);
-  // SFV names are relative to the list's folder; from standard input, to the current directory.
+  // Relative names are relative to the list's folder; from standard input, to the current directory.
   request.list_folder = list == "-" ? current_directory : path.substr(0, directory_length(path, style));
   end_with_separator(request.list_folder, style);
   if (!settings.root.empty()) {
@@ -50,6 +50,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
   request.style = style;
   request.threads = settings.threads;
   request.exclusions = Exclusions(settings.exclusions, style);
+  request.shard = settings.shard.value_or(Shard{});
   request.ignore_missing = settings.ignore_missing;
   if (settings.new_files) {
     request.new_files = NewFileSearch{.pattern = settings.new_pattern.empty() ? "*.*" : settings.new_pattern,
@@ -58,12 +59,10 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
                                       .one_file_system = settings.one_file_system};
     if (list != "-") request.list_path = path;
   }
-  ProgressLine progress(settings.progress && standard_error_is_terminal());
-  out.share_terminal_with(&progress);
-  CheckTally tally = check_listing(request, out, progress);
-  out.share_terminal_with(nullptr);
+  CheckTally tally = check_list(request, out);
   if (tally.directory_not_found) return EXIT_NOT_COMPARED;
-  if (tally.checked() + tally.ambiguous == 0) {
+  // A shard whose share is empty has nothing wrong to report.
+  if (tally.checked() + tally.ambiguous == 0 && tally.other_shards == 0) {
     write_mode_error(out, "", request.list_name, " holds no line to check");
     return EXIT_NOT_COMPARED;
   }

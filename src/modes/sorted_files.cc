@@ -1,6 +1,6 @@
-// The collection behind the sorted listing: arena storage, the word-by-word
-// stable ordering of its keys, and the report in that order.
-#include "modes/sorted_listing.h"
+// The collection behind the sorted listing: arena storage and the word-by-word
+// stable ordering of its keys.
+#include "modes/sorted_files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -150,24 +150,4 @@ void SortedFileCollection::clear() {
   entries_ = nullptr;
   count_ = 0;
   capacity_ = 0;
-}
-
-bool SortedReport::insert_file(const FileRecord& record) {
-  path_.assign(record.directory_path);
-  path_.append(record.name);
-  out_of_memory_ = !files_.add(path_, record);
-  return !out_of_memory_;
-}
-
-bool SortedReport::report_sorted() {
-  files_.order();
-  bool writing = true;
-  for (size_t position = 0; writing && position < files_.count(); ++position) {
-    const FileNode& node = files_.node(position);
-    std::string key = ascii_lowercased(node.path_view());
-    writing = list_file(SortedFileCollection::job_of(node, mode()), key, key);
-  }
-  writing = writing && finish();
-  files_.clear();
-  return writing;
 }

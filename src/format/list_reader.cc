@@ -1,28 +1,11 @@
-#include "format/listing_parser.h"
+#include "format/list_reader.h"
+
+#include "format/line_texts.h"
+#include "format/part_lines.h"
 #include "support/path.h"
 #include "support/text_lines.h"
 
-#include <cctype>
-#include <initializer_list>
-
 namespace {
-
-constexpr std::string_view HEADER_TITLE = " CRC 32     File Size   Filename";
-constexpr std::string_view HEADER_RULE = "-------------------------------------------------";
-constexpr std::string_view UNREADABLE_PREFIX = "Error encountered reading the file ";
-constexpr std::string_view EMPTY_PREFIX = "Skipping file ";
-constexpr std::string_view EMPTY_SUFFIX = " - size is zero bytes in length";
-
-// The messages a listing holds that name no file by its full path.
-constexpr std::string_view MESSAGE_PREFIXES[] = {
-    "Unable to locate the directory: ",
-    "No files matching filespec '",
-    "Invalid option '",
-    "Filepath argument missing.",
-    "Relative paths are not supported.",
-    "An invalid backslash character was detected in the filepath.",
-    "Unable to get the current working directory",
-};
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -113,19 +96,22 @@ bool holds_nul(std::string_view line) { return line.find('\0') != std::string_vi
 
 }  // namespace
 
-ListedLine parse_listing_line(std::string_view line, PathStyle style) {
+ListedLine parse_plain_line(std::string_view line, PathStyle style) {
   if (holds_nul(line)) return with_kind(ListedKind::malformed);
-  if (line == HEADER_TITLE || line == HEADER_RULE) return with_kind(ListedKind::ignored);
+  if (line == PLAIN_HEADER_TITLE || line == PLAIN_HEADER_RULE) return with_kind(ListedKind::ignored);
+  // A sharded listing opens each group with its shard's line.
+  if (ShardMark mark; read_shard_line(line, OutputFormat::plain, mark)) return with_kind(ListedKind::ignored);
   const bool escaped = line.starts_with('\\');
   if (escaped) line.remove_prefix(1);
   ListedLine listed;
-  if (line.starts_with(UNREADABLE_PREFIX)) {
-    if (!take_name(line.substr(UNREADABLE_PREFIX.size()), escaped, listed.path)) return with_kind(ListedKind::malformed);
+  if (line.starts_with(UNREADABLE_FILE_PREFIX)) {
+    if (!take_name(line.substr(UNREADABLE_FILE_PREFIX.size()), escaped, listed.path))
+      return with_kind(ListedKind::malformed);
     listed.kind = ListedKind::not_checkable;
     return listed;
   }
-  if (line.starts_with(EMPTY_PREFIX) && line.ends_with(EMPTY_SUFFIX)) {
-    std::string_view name = line.substr(EMPTY_PREFIX.size(), line.size() - EMPTY_PREFIX.size() - EMPTY_SUFFIX.size());
+  if (line.starts_with(EMPTY_FILE_PREFIX) && line.ends_with(EMPTY_FILE_SUFFIX)) {
+    std::string_view name = line.substr(EMPTY_FILE_PREFIX.size(), line.size() - EMPTY_FILE_PREFIX.size() - EMPTY_FILE_SUFFIX.size());
     if (!take_name(name, escaped, listed.path)) return with_kind(ListedKind::malformed);
     // Unsorted listings name the file alone, which says too little to find it.
     if (!is_absolute_path(listed.path, style)) {
@@ -136,7 +122,7 @@ ListedLine parse_listing_line(std::string_view line, PathStyle style) {
     listed.has_size = true;
     return listed;
   }
-  for (std::string_view prefix : MESSAGE_PREFIXES)
+  for (std::string_view prefix : PLAIN_MESSAGE_PREFIXES)
     if (line.starts_with(prefix)) return with_kind(ListedKind::not_checkable);
   if (parse_report_line(line, escaped, listed) && is_absolute_path(listed.path, style)) {
     listed.kind = ListedKind::file;
@@ -147,7 +133,7 @@ ListedLine parse_listing_line(std::string_view line, PathStyle style) {
 
 ListedLine parse_sfv_line(std::string_view line) {
   if (holds_nul(line)) return with_kind(ListedKind::malformed);
-  if (line.starts_with(';') || line.find_first_not_of(" \t") == std::string_view::npos)
+  if (line.starts_with(SFV_COMMENT) || line.find_first_not_of(" \t") == std::string_view::npos)
     return with_kind(ListedKind::ignored);
   size_t end = line.find_last_not_of(" \t") + 1;
   size_t field = line.find_last_of(" \t", end - 1);
@@ -161,15 +147,72 @@ ListedLine parse_sfv_line(std::string_view line) {
   return listed;
 }
 
-ListFormat detect_list_format(std::string_view text, PathStyle style) {
+namespace {
+
+// A comment or a blank line of coreutils' forms.
+bool says_nothing(std::string_view line) {
+  return line.starts_with(COREUTILS_COMMENT) || line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Takes off the backslash that begins a line whose name is escaped.
+bool take_escape_mark(std::string_view& line) {
+  if (!line.starts_with('\\')) return false;
+  line.remove_prefix(1);
+  return true;
+}
+
+}  // namespace
+
+ListedLine parse_checksum_first_line(std::string_view line) {
+  if (holds_nul(line)) return with_kind(ListedKind::malformed);
+  if (says_nothing(line)) return with_kind(ListedKind::ignored);
+  const bool escaped = take_escape_mark(line);
+  ListedLine listed;
+  if (line.size() < 8 + 2 || line[8] != ' ' || (line[9] != ' ' && line[9] != CHECKSUM_FIRST_BINARY_MARK) ||
+      !read_crc(line.substr(0, 8), false, listed.crc) || !take_name(line.substr(10), escaped, listed.path))
+    return with_kind(ListedKind::malformed);
+  listed.kind = ListedKind::file;
+  return listed;
+}
+
+ListedLine parse_bsd_line(std::string_view line) {
+  if (holds_nul(line)) return with_kind(ListedKind::malformed);
+  if (says_nothing(line)) return with_kind(ListedKind::ignored);
+  const bool escaped = take_escape_mark(line);
+  // The name may hold ") = " itself; the CRC's hex digits never do.
+  const size_t middle = line.rfind(BSD_TAG_MIDDLE);
+  ListedLine listed;
+  if (!line.starts_with(BSD_TAG_PREFIX) || middle == std::string_view::npos || middle < BSD_TAG_PREFIX.size() ||
+      !read_crc(line.substr(middle + BSD_TAG_MIDDLE.size()), false, listed.crc) ||
+      !take_name(line.substr(BSD_TAG_PREFIX.size(), middle - BSD_TAG_PREFIX.size()), escaped, listed.path))
+    return with_kind(ListedKind::malformed);
+  listed.kind = ListedKind::file;
+  return listed;
+}
+
+ListedLine parse_list_line(std::string_view line, ListForm form, PathStyle style) {
+  switch (form) {
+    case ListForm::plain: return parse_plain_line(line, style);
+    case ListForm::sfv: return parse_sfv_line(line);
+    case ListForm::checksum_first: return parse_checksum_first_line(line);
+    case ListForm::bsd_tags: return parse_bsd_line(line);
+  }
+  return with_kind(ListedKind::malformed);
+}
+
+ListForm detect_list_form(std::string_view text, PathStyle style) {
   while (!text.empty()) {
     std::string_view line = take_line(text);
-    if (line.find_first_not_of(" \t") != std::string_view::npos) {
-      ListedKind kind = parse_listing_line(line, style).kind;
-      return kind == ListedKind::malformed || (kind == ListedKind::ignored && line != HEADER_TITLE)
-                 ? ListFormat::sfv
-                 : ListFormat::verlix_listing;
+    if (!says_nothing(line)) {
+      ListedKind kind = parse_plain_line(line, style).kind;
+      if (kind != ListedKind::malformed && (kind != ListedKind::ignored || line == PLAIN_HEADER_TITLE))
+        return ListForm::plain;
+      if (parse_bsd_line(line).kind == ListedKind::file) return ListForm::bsd_tags;
+      if (parse_checksum_first_line(line).kind != ListedKind::file) return ListForm::sfv;
+      // "CRC  NAME" reads as an SFV line too when NAME ends in eight hex
+      // digits after a blank: a later line may tell.
+      if (parse_sfv_line(line).kind != ListedKind::file) return ListForm::checksum_first;
     }
   }
-  return ListFormat::sfv;
+  return ListForm::sfv;
 }

@@ -1,5 +1,5 @@
-// The sorted listing: the files of one walk, collected and then checksummed and
-// printed in the order of their lowercased full paths.
+// The files of a sorted listing: those of one walk, collected and then put in
+// the order of their lowercased full paths.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,8 @@
 
 #include "checksum/checksum_file.h"
 #include "platform/platform.h"
-#include "modes/listing.h"
+#include "parallel/ordered_checksums.h"
+#include "walk/walk_directory.h"
 
 /// One collected file. Its path bytes, as the file system holds them, follow
 /// the record in the collection's arena; the key is that path lowercased.
@@ -65,30 +66,4 @@ class SortedFileCollection {
   Entry* entries_ = nullptr;
   size_t count_ = 0;
   size_t capacity_ = 0;
-};
-
-/// The sorted listing of one path argument: collects the files of its walk,
-/// printing the directory messages as they come, then checksums and prints the
-/// files in key order, showing the key (the lowercased path) in report lines
-/// and messages alike. Each file is opened by its path as the file system holds it.
-class SortedReport final : public ListingConsumer {
- public:
-  SortedReport(OutputStream& out, OrderedChecksums& checksums, ChecksumMode mode, const LineFormat& format)
-      : ListingConsumer(out, checksums, mode, format) {}
-
-  /// Collects the file; false when memory for it ran out.
-  bool take_file(const FileRecord& record) override { return insert_file(record); }
-
-  bool insert_file(const FileRecord& record);
-  /// Prints every collected file in key order, waits for the last, and
-  /// empties the collection; false once output has failed.
-  bool report_sorted();
-
-  /// Whether a file was left out for want of memory (the walk was stopped then).
-  bool out_of_memory() const { return out_of_memory_; }
-
- private:
-  SortedFileCollection files_;
-  std::string path_;  ///< reused for each file's path
-  bool out_of_memory_ = false;
 };

@@ -1,11 +1,11 @@
-// --compare: resolves the two path arguments as a listing does and compares
-// the trees they select.
+// The arguments of --compare: the letters and the two path arguments,
+// resolved as a listing resolves them, into the walks the compare mode
+// (modes/compare.h) pairs; its tally becomes the exit status.
 #include "cli/listing_request.h"
-#include "cli/modes.h"
+#include "cli/mode_arguments.h"
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "platform/platform.h"
-#include "format/progress_line.h"
 #include "modes/compare.h"
 
 ExitStatus run_compare(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
@@ -29,7 +29,7 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
   for (size_t side = 0; side < 2; ++side) {
     const std::string& argument = arguments[first_path + side];
     if (PathArgumentProblem problem = check_path_argument(&argument); problem.status != EXIT_COMPLETE) {
-      write_mode_error(out, problem.message.substr(0, problem.message.size() - 1));
+      write_mode_error(out, problem.message);
       return EXIT_NOT_COMPARED;
     }
     const PathStyle style = native_path_style();
@@ -39,11 +39,8 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
     requests[side].stamps_when_listed = true;
   }
-  ProgressLine progress(settings.progress && standard_error_is_terminal());
-  out.share_terminal_with(&progress);
-  CompareTally tally =
-      compare_trees(requests[0], requests[1], checksum_mode_of(options), out, progress, settings.threads);
-  out.share_terminal_with(nullptr);
+  CompareTally tally = compare_trees(requests[0], requests[1], checksum_mode_of(options), out, settings.threads,
+                                     settings.shard.value_or(Shard{}));
   if (tally.not_found || tally.errors > 0) return EXIT_NOT_COMPARED;
   return tally.differ + tally.only_in_a + tally.only_in_b + tally.moved > 0 ? EXIT_DIFFERENT : EXIT_SAME;
 }

@@ -1,0 +1,142 @@
+// The listing's arguments: each group of an optional option argument and a
+// path argument, read and resolved, becomes one walk of the listing mode.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/exit_status.h"
+#include "cli/listing_request.h"
+#include "cli/mode_arguments.h"
+#include "cli/options.h"
+#include "cli/path_argument.h"
+#include "cli/resolve_path.h"
+#include "cli/version.h"
+#include "format/escaped_line.h"
+#include "format/line_texts.h"
+#include "format/part_lines.h"
+#include "format/listing_format.h"
+#include "match/exclusions.h"
+#include "modes/listing.h"
+#include "parallel/ordered_checksums.h"
+#include "parallel/thread_count.h"
+#include "platform/platform.h"
+
+namespace {
+
+/// The letters of `argument`; the lines about letters it ignores go to `messages`.
+OptionFlags read_option_argument(std::string_view argument, std::string& messages, const ListingFormat& format) {
+  OptionFlags options = 0;
+  for (char letter : argument.substr(1)) {
+    switch (letter) {
+      case 'a': options |= OPT_ASCII; break;
+      case 'd': options |= OPT_DIR_PATTERN; break;
+      case 'l': options |= OPT_LOWERCASE; break;
+      case 'r': options |= OPT_NO_RECURSE; break;
+      case 's': options |= OPT_SORT; break;
+      default: messages += (format.message_line(std::string(INVALID_OPTION_PREFIX) + letter + std::string(INVALID_OPTION_SUFFIX))); break;
+    }
+  }
+  return options;
+}
+
+/// `print_message`: the line about a failure goes to `out` too, not only to standard error.
+void capture_current_directory(std::string& captured, OutputStream& out, const ListingFormat& format,
+                               bool print_message) {
+  SystemError error = get_current_directory(captured);
+  if (error == 0) return;
+  if (print_message) out.write(format.message_line(NO_CURRENT_DIRECTORY_MESSAGE));
+  out.write_error("Error encounterd with _getcwd: : " + describe_error(error) + "\n");
+  // With no earlier directory to fall back on, paths are taken from here.
+  if (captured.empty()) captured.assign(1, '.');
+}
+
+/// The groups of the command line, walked one after another.
+class Run {
+ public:
+  Run(const std::vector<std::string>& arguments, const Settings& settings, OutputStream& out, Activity& activity)
+      : arguments_(arguments),
+        settings_(settings),
+        format_(listing_format(settings.format)),
+        exclusions_(settings.exclusions, native_path_style()),
+        out_(out),
+        activity_(activity) {}
+
+  ExitStatus list_all() {
+    OptionFlags options = 0;
+    std::string captured_directory;
+    unsigned group = 0;
+    for (size_t position = 0; position < arguments_.size(); ++position) {
+      std::string messages;
+      if (arguments_[position].starts_with('-')) {
+        options = read_option_argument(arguments_[position], messages, format_);
+        ++position;
+      }
+      const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
+      if (PathArgumentProblem problem = check_path_argument(path); problem.status != EXIT_COMPLETE) {
+        out_.write(messages);
+        out_.write(format_.message_line(problem.message));
+        return problem.status;
+      }
+      // A part opens each group with its shard's line; the lines that name no
+      // file come from the first shard alone, so a merge holds each once.
+      if (settings_.shard)
+        out_.write(shard_line(settings_.format, {.index = settings_.shard->index, .count = settings_.shard->count,
+                                                 .group = ++group, .sorted = (options & OPT_SORT) != 0}));
+      if (prints_messages()) out_.write(messages);
+      capture_current_directory(captured_directory, out_, format_, prints_messages());
+      ResolvedPath resolved =
+          resolve_path_argument(*path, captured_directory, native_path_style(), get_drive_directory);
+      if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
+    }
+    if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
+    out_.clear_progress();
+    return incomplete_ ? EXIT_INCOMPLETE : EXIT_COMPLETE;
+  }
+
+ private:
+  ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
+    activity_.enter_group(resolved.directory);
+    const unsigned threads = thread_count(settings_.threads, resolved.directory);
+    // The names of a checksum file are relative to the directory its path argument names.
+    const ListingRequest request =
+        listing_request(format_.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
+                        options, settings_, exclusions_, threads);
+    OrderedChecksums checksums(threads);
+    const ListingTally tally = list_files(request, checksums, out_, activity_.collecting);
+    if (tally.out_of_memory) return EXIT_OUT_OF_MEMORY;
+    incomplete_ = incomplete_ || tally.incomplete;
+    return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
+  }
+
+  bool prints_messages() const { return !settings_.shard || settings_.shard->prints_messages(); }
+
+  const std::vector<std::string>& arguments_;
+  const Settings& settings_;
+  const ListingFormat& format_;
+  const Exclusions exclusions_;
+  OutputStream& out_;
+  Activity& activity_;
+  bool incomplete_ = false;  ///< a checksum file lacks a file
+};
+
+}  // namespace
+
+void Activity::enter_group(std::string_view directory) {
+  listing_report = name_line("verlix: out of memory while listing ", directory, "");
+  collecting_report =
+      name_line("verlix: out of memory while collecting the files of ", directory, " for the sorted listing");
+}
+
+void Activity::report_out_of_memory(OutputStream& out) const {
+  if (listing_report.empty()) {
+    out.write_error("verlix: out of memory while starting\n");
+    return;
+  }
+  out.write_error(collecting ? collecting_report : listing_report);
+}
+
+ExitStatus run_listing(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out,
+                       Activity& activity) {
+  out.write(listing_format(settings.format).header(VERLIX_VERSION));
+  return Run(arguments, settings, out, activity).list_all();
+}

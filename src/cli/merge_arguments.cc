@@ -1,0 +1,29 @@
+// --merge: the parts named on the command line, taken as given below the
+// current directory, merged onto the output.
+#include "cli/mode_arguments.h"
+#include "modes/merge.h"
+#include "platform/platform.h"
+#include "support/path.h"
+
+ExitStatus run_merge(const std::vector<std::string>& parts, OutputStream& out) {
+  const PathStyle style = native_path_style();
+  std::string current_directory;
+  if (SystemError error = get_current_directory(current_directory)) {
+    write_mode_error(out, "can't read the current directory: " + describe_error(error));
+    return EXIT_MERGE_REFUSED;
+  }
+  std::vector<MergePart> sources;
+  for (const std::string& part : parts) {
+    std::string path = part;
+    if (!is_absolute_path(path, style)) {
+      path = current_directory;
+      if (!is_separator(path.back(), style)) path += separator_of(style);
+      path += part;
+    }
+    sources.push_back({part, path});
+  }
+  const std::string refusal = merge_parts(sources, style, out);
+  if (refusal.empty()) return EXIT_COMPLETE;
+  write_mode_error(out, "--merge: " + refusal);
+  return EXIT_MERGE_REFUSED;
+}

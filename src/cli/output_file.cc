@@ -1,0 +1,48 @@
+#include "cli/output_file.h"
+
+#include "cli/exit_status.h"
+#include "cli/shard_option.h"
+#include "support/path.h"
+
+namespace {
+
+void write_error_text(const std::string& text) { write_standard_error(text.data(), text.size()); }
+
+}  // namespace
+
+OutputFile output_file_for(std::string_view pattern, const Shard& shard, PathStyle style) {
+  OutputFile file{output_path_of_shard(pattern, shard), ""};
+  size_t name = file.path.size();
+  while (name > 0 && !is_separator(file.path[name - 1], style)) --name;
+  // Hidden, so neither verlix nor a shell's '*' picks up one that a killed run left.
+  file.partial = file.path.substr(0, name) + "." + file.path.substr(name) + ".partial";
+  return file;
+}
+
+bool output_is_whole(Mode mode, int status) {
+  switch (mode) {
+    case Mode::listing: return status == EXIT_COMPLETE || status == EXIT_INCOMPLETE;
+    case Mode::compare:
+    case Mode::check: return status == EXIT_SAME || status == EXIT_DIFFERENT || status == EXIT_NOT_COMPARED;
+    case Mode::merge:
+    case Mode::help:
+    case Mode::version: break;
+  }
+  return status == EXIT_COMPLETE;
+}
+
+int finish_output_file(const OutputFile& file, Mode mode, int status) {
+  if (!output_is_whole(mode, status)) {
+    remove_file(file.partial);
+    write_error_text("verlix: " + file.path + " is not written, as the run did not come to its end (status " +
+                     std::to_string(status & 0xFF) + ")\n");
+    return status;
+  }
+  if (SystemError error = put_redirected_output_in_place(file.partial, file.path)) {
+    remove_file(file.partial);
+    write_error_text("verlix: can't give " + file.partial + " the name " + file.path + ": " + describe_error(error) +
+                     "\n");
+    return EXIT_WRITE_ERROR;
+  }
+  return status;
+}

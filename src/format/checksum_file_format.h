@@ -1,0 +1,30 @@
+// What the checksum files that other tools check (SFV, BSD tags) share: the
+// files are named below the walk's top directory with their case kept, and a
+// file that can't be read and the walk's messages go to standard error, so
+// the file holds nothing but its entries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "format/listing_format.h"
+
+class ChecksumFileFormat : public ListingFormat {
+ public:
+  bool names_below_top() const final { return true; }
+  FormattedLine file_line(const ChecksumResult& result, std::string_view name, std::string_view) const final;
+  FormattedLine missing_directory_line(std::string_view directory, SystemError) const final;
+  FormattedLine no_match_line(std::string_view pattern, std::string_view directory) const final;
+  /// A comment line naming it, for it can't be checked as a file.
+  std::optional<FormattedLine> special_file_line(std::string_view name) const final;
+  /// The plain listing's, on standard output as there.
+  std::string message_line(std::string_view text) const final { return std::string(text) + "\n"; }
+
+ protected:
+  ~ChecksumFileFormat() = default;
+  /// What begins a comment line for the format's readers.
+  virtual char comment_mark() const = 0;
+  /// The entry of a file read to its end, with its line end; an empty file has the CRC 0.
+  virtual std::string entry(std::string_view name, uint32_t crc) const = 0;
+};

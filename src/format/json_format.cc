@@ -1,0 +1,31 @@
+// JSON lines: one object per line for every file and every message, and no
+// header; the objects themselves are json_line.h's.
+#include "format/json_line.h"
+#include "format/listing_format.h"
+
+namespace {
+
+class JsonLinesFormat final : public ListingFormat {
+ public:
+  std::string header(std::string_view) const override { return ""; }
+  bool names_below_top() const override { return false; }
+  std::string refusal(std::string_view, PathStyle) const override { return ""; }
+  std::optional<FormattedLine> special_file_line(std::string_view) const override { return std::nullopt; }
+  FormattedLine file_line(const ChecksumResult& result, std::string_view path, std::string_view) const override {
+    return FormattedLine::in_report(json_file_line(result, path));
+  }
+  FormattedLine missing_directory_line(std::string_view directory, SystemError error) const override {
+    return FormattedLine::in_report(json_missing_directory_line(directory, error));
+  }
+  FormattedLine no_match_line(std::string_view pattern, std::string_view directory) const override {
+    return FormattedLine::in_report(json_no_match_line(pattern, directory));
+  }
+  std::string message_line(std::string_view text) const override { return json_message_line(text); }
+};
+
+// A constant without state, so one serves every thread.
+const JsonLinesFormat JSON_LINES_FORMAT{};
+
+}  // namespace
+
+const ListingFormat& json_lines_format() { return JSON_LINES_FORMAT; }

@@ -1,0 +1,24 @@
+// Reads back the line of a file that --format jsonl wrote: its path, size,
+// CRC and the times of the stamp it was read at, so a later run can compare a
+// file with what an earlier listing saw.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// A file read to its end, as a JSON line lists it.
+struct JsonFileLine {
+  std::string path;      ///< its exact bytes: those of "path_bytes" where the line has it
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  int64_t modified = 0;  ///< "mtime", in nanoseconds since 1970-01-01 00:00 UTC
+  int64_t changed = 0;   ///< "ctime", likewise
+};
+
+/// Reads one line, without its line end: true, with `file` filled in, when it
+/// is one JSON object holding "path" (or "path_bytes"), "size", "crc32",
+/// "mtime" and "ctime", each well-formed; other keys are passed over. False
+/// for every other line: a message, an empty or unreadable file, a line that
+/// is not such an object, or one that names a key twice.
+bool read_json_file_line(std::string_view line, JsonFileLine& file);

@@ -1,0 +1,60 @@
+// Reads back, one line at a time, the forms of checksum list the check mode
+// takes: the plain listing verlix prints (any options, escaped names
+// included), a Simple File Verification (SFV) file, and the two forms of
+// coreutils' tools, a checksum first or a BSD tag. A line that fits none of
+// its list's form, or holds a NUL byte (raw or escaped), is malformed and
+// never taken for a file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+enum class ListedKind {
+  ignored,        ///< a header line, a comment or a blank line
+  file,           ///< a file with its CRC (and, in plain listings, its size)
+  empty_file,     ///< a file listed as empty by its full path (sorted listings)
+  not_checkable,  ///< a message naming a bare file name, a directory or the command line
+                  ///< (`path` holds the file it names, if any, as the message gives it)
+  malformed,
+};
+
+struct ListedLine {
+  ListedKind kind = ListedKind::malformed;
+  std::string path;  ///< as listed, unescaped
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  bool has_size = false;  ///< true only in plain listings: the other forms give no size
+};
+
+/// One line of a plain listing, without its line end.
+ListedLine parse_plain_line(std::string_view line, PathStyle style);
+
+/// One line of an SFV file, without its line end: the last blank-separated
+/// field is the CRC, the rest the name.
+ListedLine parse_sfv_line(std::string_view line);
+
+/// One line in the checksum-first form of coreutils' tools, without its line
+/// end: eight hex digits, a blank, then a blank or '*' (binary mode) and the
+/// name. A first backslash says the name is escaped; '#' begins a comment.
+ListedLine parse_checksum_first_line(std::string_view line);
+
+/// One BSD tag, without its line end: "CRC32 (NAME) = CRC", the name running
+/// to the last ") = ". A first backslash says the name is escaped; '#' begins
+/// a comment.
+ListedLine parse_bsd_line(std::string_view line);
+
+/// The form of a checksum list.
+enum class ListForm { plain, sfv, checksum_first, bsd_tags };
+
+/// One line of a list in `form`.
+ListedLine parse_list_line(std::string_view line, ListForm form, PathStyle style);
+
+/// Tells the forms apart by the first line that says something (not blank,
+/// not a '#' comment): the listing's header or a line of the listing's own
+/// forms says plain; a BSD tag says BSD tags; a checksum-first line that can't
+/// be an SFV line says checksum first, and one that can leaves it to the next
+/// line; anything else says SFV, as does a list with no line that tells.
+ListForm detect_list_form(std::string_view text, PathStyle style);

@@ -1,0 +1,76 @@
+// The formats a listing is written in, one type each behind one interface:
+// the plain listing (a header, report lines and messages), JSON lines, and the
+// checksum files SFV and BSD tags. The listing's one consumer writes every line of a run
+// through the format chosen for it, and the command line its messages.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "checksum/checksum_result.h"
+
+/// How a listing is written (--format).
+enum class OutputFormat { plain, sfv, jsonl, bsd };
+
+/// What a format makes of one finding of the walk.
+struct FormattedLine {
+  std::string report;   ///< for the listing on standard output; empty for none
+  std::string message;  ///< for standard error; empty for none
+  bool leaves_out = false;  ///< the output now lacks what it should hold: a checksum file is incomplete
+
+  static FormattedLine in_report(std::string text) { return {std::move(text), "", false}; }
+  static FormattedLine on_standard_error(std::string text, bool leaves_out) {
+    return {"", std::move(text), leaves_out};
+  }
+};
+
+class ListingFormat {
+ public:
+  /// What comes before the first group's lines; empty for none.
+  virtual std::string header(std::string_view version) const = 0;
+  /// Whether files are named by their paths below the walk's top directory,
+  /// with their case kept, as checksum files name them, rather than by their
+  /// full paths as the letters `l` and `s` show them.
+  virtual bool names_below_top() const = 0;
+  /// Why a file named `name`, with separators of `style`, can't be written in
+  /// this format, as a message for standard error; empty when it can. A file
+  /// that can't is not read.
+  virtual std::string refusal(std::string_view name, PathStyle style) const = 0;
+  /// What stands for a FIFO, socket or device named `name` in place of its
+  /// line, which would send other tools to read it; none: it is listed as
+  /// any other file.
+  virtual std::optional<FormattedLine> special_file_line(std::string_view name) const = 0;
+  /// The line of one file: for `result`, with `path` the path as shown and
+  /// `message_name` the name that the plain listing's messages use.
+  virtual FormattedLine file_line(const ChecksumResult& result, std::string_view path,
+                                  std::string_view message_name) const = 0;
+  /// A directory that could not be opened, for the system's `error`.
+  virtual FormattedLine missing_directory_line(std::string_view directory, SystemError error) const = 0;
+  /// A directory where no entry matches the pattern.
+  virtual FormattedLine no_match_line(std::string_view pattern, std::string_view directory) const = 0;
+  /// A message about the command line; `text` has no line end.
+  virtual std::string message_line(std::string_view text) const = 0;
+
+ protected:
+  ~ListingFormat() = default;
+};
+
+/// The report lines and messages under the two header lines.
+const ListingFormat& plain_format();
+
+/// One JSON object per line and no header (see json_line.h).
+const ListingFormat& json_lines_format();
+
+/// A Simple File Verification file: a ';' comment line naming verlix and its
+/// version, then "NAME CRC" per file, the CRC in upper-case hex. What can't be
+/// listed in it goes to standard error and leaves the file incomplete.
+const ListingFormat& sfv_format();
+
+/// BSD tags: "CRC32 (NAME) = CRC" per file, the CRC in lower-case hex, and
+/// no header; what can't be listed goes to standard error, as for SFV.
+const ListingFormat& bsd_tags_format();
+
+/// The format of `format`.
+const ListingFormat& listing_format(OutputFormat format);

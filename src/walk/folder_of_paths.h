@@ -1,0 +1,28 @@
+// Opens the folders of files named by their full paths, one folder for each
+// run of paths that share it, so that the files open by their names alone.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "walk/kept_directory.h"
+
+/// For files named by their full paths one after another, as a list or a
+/// sorted tree gives them: the folder of each is opened once for the run of
+/// paths that share it.
+class FolderOfPaths {
+ public:
+  explicit FolderOfPaths(PathStyle style) : style_(style) {}
+
+  /// Turns a file named by its full path `name` (with `directory` null) into
+  /// its folder, opened, and its name within it, where the folder opens and
+  /// may be kept; otherwise leaves both as they are.
+  void place(std::shared_ptr<Directory>& directory, std::string& name);
+
+ private:
+  PathStyle style_;
+  std::string folder_;  ///< the one `current_` was asked to open
+  bool opened_ = false;
+  KeptDirectory current_;
+};

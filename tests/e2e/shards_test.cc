@@ -1,0 +1,194 @@
+// Shards end to end: --output puts a part in place only once whole, --shard
+// auto without an engine, the first shard alone printing what names no
+// file, and --merge of the parts written on disk, with its refusals and
+// their status. The engines themselves run in scripts/check-engines.sh.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "fixture.h"
+
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+void make_tree(const ScratchTree& tree) {
+  for (size_t i = 0; i < 40; ++i)
+    tree.file("tree/" + std::string(i % 3 ? "sub/" : "") + "f" + std::to_string(i), std::string(i, 'x'));
+  tree.file("tree/Upper.TXT", "upper");
+  tree.file("tree/empty", "");
+}
+
+// The parts of `shards` runs of `arguments` written with --output 'part-{shard}.lst'.
+std::vector<std::string> write_parts(const ScratchTree& tree, unsigned shards, std::vector<std::string> arguments) {
+  std::vector<std::string> names;
+  arguments.insert(arguments.begin(), {"--output", "part-{shard}.lst", "--shard", ""});
+  for (unsigned index = 0; index < shards; ++index) {
+    arguments[3] = std::to_string(index) + "/" + std::to_string(shards);
+    RunResult run = run_verlix(arguments, tree.root());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "");
+    std::string name = "part-" + std::string(shards > 10 && index < 10 ? "0" : "") + std::to_string(index) + ".lst";
+    EXPECT_TRUE(exists(tree.path(name))) << name;
+    EXPECT_FALSE(exists(tree.path("." + name + ".partial"))) << name;
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(Shards, PartsOnDiskMergeIntoTheSingleRun) {
+  ScratchTree tree;
+  make_tree(tree);
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> sorted_part;  ///< the groups that come out byte for byte; all when empty
+  } runs[] = {
+      {{"-s", "tree/"}, {}},
+      {{"--format", "sfv", "-s", "tree/"}, {}},
+      {{"--format", "jsonl", "-sl", "tree/"}, {}},
+      {{"-s", "tree/sub", "-r", "tree/"}, {"-s", "tree/sub"}},
+      {{"-xs", "tree/"}, {}},
+  };
+  for (const auto& run : runs) {
+    RunResult single = run_verlix(run.arguments, tree.root());
+    ASSERT_EQ(single.status, 0);
+    std::vector<std::string> merge = {"--merge"};
+    for (const std::string& name : write_parts(tree, 12, run.arguments)) merge.push_back(name);
+    RunResult merged = run_verlix(merge, tree.root());
+    EXPECT_EQ(merged.status, 0) << merged.errors;
+    EXPECT_EQ(merged.errors, "");
+    if (run.sorted_part.empty()) {
+      EXPECT_EQ(merged.output, single.output) << run.arguments[0];
+      continue;
+    }
+    // The sorted group byte for byte, then the unsorted one's lines in the parts' order.
+    const size_t sorted = run_verlix(run.sorted_part, tree.root()).output.size();
+    EXPECT_EQ(merged.output.substr(0, sorted), single.output.substr(0, sorted));
+    std::multiset<std::string> merged_lines, single_lines;
+    std::istringstream merged_rest(merged.output.substr(sorted)), single_rest(single.output.substr(sorted));
+    for (std::string line; std::getline(merged_rest, line);) merged_lines.insert(line);
+    for (std::string line; std::getline(single_rest, line);) single_lines.insert(line);
+    EXPECT_EQ(merged_lines, single_lines);
+  }
+  // The first shard alone prints the lines about ignored letters (of the last run).
+  EXPECT_NE(read_file(tree.path("part-00.lst")).find("Invalid option 'x' ignored\n"), std::string::npos);
+  EXPECT_EQ(read_file(tree.path("part-01.lst")).find("Invalid option"), std::string::npos);
+}
+
+TEST(Shards, OutputOfARunThatFailsOrIsKilledIsNeverPutInPlace) {
+  ScratchTree tree;
+  make_tree(tree);
+  // Whole: the bytes of standard output, with {shard} as the only shard, 0.
+  RunResult whole = run_verlix({"--output", "all-{shard}.lst", "-s", "tree/"}, tree.root());
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(read_file(tree.path("all-0.lst")), run_verlix({"-s", "tree/"}, tree.root()).output);
+  // A command line that ends the run part-way.
+  RunResult missing_path = run_verlix({"--output", "x.lst", "tree/", "-s"}, tree.root());
+  EXPECT_EQ(missing_path.status, 4);
+  EXPECT_EQ(missing_path.errors, "verlix: x.lst is not written, as the run did not come to its end (status 4)\n");
+  EXPECT_FALSE(exists(tree.path("x.lst")));
+  EXPECT_FALSE(exists(tree.path(".x.lst.partial")));
+  // A write that fails part-way, past the file-size limit.
+  RunOptions small;
+  small.limits = {{RLIMIT_FSIZE, 100}};
+  RunResult too_big = run_verlix({"--output", "y.lst", "tree/"}, tree.root(), small);
+  EXPECT_EQ(too_big.status, 5);
+  EXPECT_NE(too_big.errors.find("verlix: error writing to .y.lst.partial: File too large\n"), std::string::npos)
+      << too_big.errors;
+  EXPECT_FALSE(exists(tree.path("y.lst")));
+  EXPECT_FALSE(exists(tree.path(".y.lst.partial")));
+  // No folder to write in.
+  RunResult nowhere = run_verlix({"--output", "none/z.lst", "tree/"}, tree.root());
+  EXPECT_EQ(nowhere.status, 5);
+  EXPECT_EQ(nowhere.errors, "verlix: can't write none/.z.lst.partial: No such file or directory\n");
+  // Killed while it waits for its list: the hidden partial file stays, the name stays free.
+  tree.file("killed.sh",
+            "mkfifo in.fifo\n"
+            "'" VERLIX_BINARY "' --check - --output report.txt < in.fifo &\n"
+            "pid=$!\n"
+            "exec 3> in.fifo\n"
+            "for i in $(seq 1 500); do [ -e .report.txt.partial ] && break; sleep 0.02; done\n"
+            "kill -9 $pid\n"
+            "wait $pid 2>/dev/null\n"
+            "[ -e .report.txt.partial ]\n");
+  EXPECT_EQ(std::system(("cd '" + tree.root() + "' && bash killed.sh").c_str()), 0);
+  EXPECT_FALSE(exists(tree.path("report.txt")));
+}
+
+TEST(Shards, CommandLineRefusesWhatCanNotWork) {
+  ScratchTree tree;
+  make_tree(tree);
+  for (const char* variable : {"SLURM_ARRAY_TASK_ID", "OMPI_COMM_WORLD_RANK", "PMI_RANK", "SLURM_PROCID"})
+    unsetenv(variable);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string errors;
+  } refused[] = {
+      {{"--shard", "auto", "tree/"},
+       "verlix: --shard auto finds no shard in the environment: none of SLURM_ARRAY_TASK_ID, OMPI_COMM_WORLD_RANK, "
+       "PMI_RANK or SLURM_PROCID is set\n"},
+      {{"--shard", "2/2", "tree/"},
+       "verlix: --shard takes I/N, the shard I of N counted from 0 (N from 1 to 1000000), or 'auto'\n"},
+      {{"--shard", "0/2", "--output", "one.lst", "tree/"},
+       "verlix: --output needs '{shard}' in its name when there are several shards\n"},
+      {{"--shard", "0/2", "--merge", "x"}, "verlix: --shard goes with a listing, --check or --compare\n"},
+  };
+  for (const auto& c : refused) {
+    RunResult run = run_verlix(c.arguments, tree.root());
+    EXPECT_EQ(run.status, 7) << c.arguments[1];
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.output, "");
+  }
+}
+
+TEST(Shards, MergeRefusesPartsWithTheirNamesAndStatusNine) {
+  ScratchTree tree;
+  make_tree(tree);
+  const std::vector<std::string> parts = write_parts(tree, 3, {"-s", "tree/"});
+  const std::string header = std::string(HEADER);
+  const std::string part1 = read_file(tree.path("part-1.lst"));
+  const std::string part0 = read_file(tree.path("part-0.lst"));
+  // A report line of shard 0's again at the front of shard 1's.
+  const size_t first_line = part0.rfind('\n', part0.find("   /")) + 1;
+  const std::string repeated_line = part0.substr(first_line, part0.find('\n', first_line) + 1 - first_line);
+  const size_t insert_at = part1.find('\n', part1.find("Shard")) + 1;
+  write_file(tree.path("repeated.lst"), part1.substr(0, insert_at) + repeated_line + part1.substr(insert_at));
+  write_file(tree.path("headless.lst"), part1.substr(header.size()));
+  ASSERT_EQ(run_verlix({"--output", "sfv-{shard}.sfv", "--shard", "1/3", "--format", "sfv", "-s", "tree/"},
+                       tree.root()).status, 0);
+  const std::string repeated_path = repeated_line.substr(repeated_line.find("   /") + 3);
+  const struct {
+    std::vector<std::string> parts;
+    std::string errors;
+  } cases[] = {
+      {{"part-1.lst", "part-0.lst", "part-2.lst"},
+       "verlix: --merge: part-1.lst: is shard 1/3 but comes in place 0: give the parts in shard order, 0 first\n"},
+      {{"part-0.lst", "repeated.lst", "part-2.lst"},
+       "verlix: --merge: repeated.lst: names " + repeated_path.substr(0, repeated_path.size() - 1) +
+           ", which part-0.lst names too: a file is in one shard only\n"},
+      {{"part-0.lst", "headless.lst", "part-2.lst"}, "verlix: --merge: headless.lst: not a listing: it has no header\n"},
+      {{"part-0.lst", "sfv-1.sfv", "part-2.lst"},
+       "verlix: --merge: sfv-1.sfv: an SFV part among parts of another format (part-0.lst is a listing part)\n"},
+      {{"part-0.lst", "missing.lst", "part-2.lst"},
+       "verlix: --merge: missing.lst: can't be opened: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--merge"};
+    arguments.insert(arguments.end(), c.parts.begin(), c.parts.end());
+    RunResult run = run_verlix(arguments, tree.root());
+    EXPECT_EQ(run.status, 9) << c.parts[1];
+    EXPECT_EQ(run.errors, c.errors);
+  }
+}
+
+}  // namespace
