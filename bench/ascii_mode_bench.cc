@@ -59,13 +59,13 @@ uint32_t zlib_kernel(uint32_t crc, const void* data, size_t size) {
 
 uint32_t no_kernel(uint32_t crc, const void*, size_t) { return crc; }
 
-const CrcKernel BENCH_KERNELS[] = {crc32_update, zlib_kernel, no_kernel};
+const Crc32Function BENCH_KERNELS[] = {crc32_update, zlib_kernel, no_kernel};
 const char* const BENCH_KERNEL_NAMES[] = {"verlix", "zlib", "none"};
 
 // Args: kernel index. The raw bytes of the LF text, read in blocks as binary mode reads a file.
 void binary_in_memory(benchmark::State& state) {
   const std::string& text = text_with(false);
-  CrcKernel kernel = BENCH_KERNELS[state.range(0)];
+  Crc32Function kernel = BENCH_KERNELS[state.range(0)];
   static std::vector<uint8_t> buffer(BENCH_BLOCK_BYTES);
   for (auto _ : state) {
     MemorySource memory{&text};
@@ -81,7 +81,7 @@ void binary_in_memory(benchmark::State& state) {
 // Args: kernel index, 1 for the CR LF text. The file's bytes as ASCII mode counts them.
 void ascii_in_memory(benchmark::State& state) {
   const std::string& text = text_with(state.range(1) != 0);
-  CrcKernel kernel = BENCH_KERNELS[state.range(0)];
+  Crc32Function kernel = BENCH_KERNELS[state.range(0)];
   static std::vector<uint8_t> buffer(BENCH_BLOCK_BYTES);
   for (auto _ : state) {
     MemorySource memory{&text};
@@ -105,7 +105,7 @@ void checksum_a_file(benchmark::State& state) {
   const ChecksumMode mode = state.range(0) ? ChecksumMode::text : ChecksumMode::binary;
   Checksummer checksummer;
   FileToRead file;
-  file.name = path;
+  file.path = path;
   file.stamp.size = text_with(false).size();
   for (auto _ : state) benchmark::DoNotOptimize(checksummer.checksum_file(file, mode));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text_with(false).size()));

@@ -1,5 +1,5 @@
 // Throughput of every CRC-32 kernel this processor can run, the reference
-// table and two library peers (zlib, libdeflate) over hot buffers of 64 B to
+// table and two library peers (zlib, libdeflate) over hot buffers of 8 B to
 // 64 MiB; and the time of a CRC combine over those lengths, against zlib's.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -37,8 +37,10 @@ void run(benchmark::State& state, Update update) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
 
+// Under 16 bytes, the short-input path, four wide lanes, and on to sizes past the caches.
 void apply_sizes(benchmark::internal::Benchmark* b) {
-  for (int64_t size : {int64_t{64}, int64_t{4} << 10, int64_t{256} << 10, int64_t{64} << 20}) b->Arg(size);
+  for (int64_t size : {int64_t{8}, int64_t{64}, int64_t{512}, int64_t{4} << 10, int64_t{256} << 10, int64_t{64} << 20})
+    b->Arg(size);
 }
 
 uint32_t reference(uint32_t crc, const uint8_t* data, size_t size) {
@@ -75,7 +77,8 @@ int register_all() {
   benchmark::RegisterBenchmark("reference/byte-table", [](benchmark::State& s) { run(s, reference); })
       ->Apply(apply_sizes);
   benchmark::RegisterBenchmark("peer/zlib", [](benchmark::State& s) { run(s, zlib); })->Apply(apply_sizes);
-  benchmark::RegisterBenchmark("peer/libdeflate", [](benchmark::State& s) { run(s, libdeflate); })->Apply(apply_sizes);
+  benchmark::RegisterBenchmark("peer/libdeflate-" LIBDEFLATE_VERSION_STRING, [](benchmark::State& s) { run(s, libdeflate); })
+      ->Apply(apply_sizes);
   // zlib has a crc32_combine of its own: the arguments pick ours.
   benchmark::RegisterBenchmark("combine/verlix", [](benchmark::State& s) {
     run_combine(s, [](uint32_t a, uint32_t b, uint64_t n) { return crc32_combine(a, b, n); });

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 # Times whole runs of verlix, its read-only baseline and peer tools with
-# hyperfine and prints one table of medians as ratios to the baseline.
+# hyperfine and prints one table of medians as ratios to each group's
+# baseline: the listing, -s, -a, --check and --compare, with a warm cache and
+# again with a cold one (the group's files dropped from the page cache before
+# each run).
 # Usage: whole_run.py BUILD_DIR DATA_DIR RUNS [EARLIER_VERLIX]
 # EARLIER_VERLIX, another build of verlix, adds its rows beside verlix's, to
 # show what a change costs in the same run.
 import json
-import shutil
 import os
+import shlex
+import shutil
 import statistics
 import subprocess
 import sys
@@ -20,9 +24,36 @@ baseline = os.path.join(build, "bench", "verlix_read_baseline")
 zlib_peer = "python3 " + os.path.join(here, "zlib_crc.py")
 big = os.path.join(data, "big.bin")
 tree = os.path.join(data, "tree")
+tree_copy = os.path.join(data, "tree-copy")
+tiny = os.path.join(data, "tiny")
 text_lf = os.path.join(data, "text_lf.txt")
 text_crlf = os.path.join(data, "text_crlf.txt")
+cores = os.cpu_count()
+scratch = tempfile.mkdtemp()
 ROUNDS = 3
+
+
+def status_of(command):
+    return subprocess.run(shlex.split(command), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+
+def ours(name, arguments):
+    # verlix with its default thread count and on one thread; the earlier
+    # build with its default, where it takes these arguments as this one does.
+    rows = [(name, "%s %s" % (verlix, arguments)), (name + ", 1 thread", "%s --threads 1 %s" % (verlix, arguments))]
+    if earlier and status_of("%s %s" % (earlier, arguments)) == status_of("%s %s" % (verlix, arguments)):
+        rows.append((name + " (earlier)", "%s %s" % (earlier, arguments)))
+    return rows
+
+
+def peers(target, recursive):
+    rows = [
+        ("rhash --crc32", "rhash -C %s%s" % ("-r " if recursive else "", target)),
+        ("cksfv", "cksfv %s%s" % ("-R " if recursive else "", target)),
+        ("7-Zip h", "7zz h -scrcCRC32 %s" % target),
+        ("python3 zlib", "%s %s" % (zlib_peer, target)),
+    ]
+    return [(name, command) for name, command in rows if shutil.which(command.split()[0])]
 
 
 def ascii_mode_works():
@@ -33,49 +64,55 @@ def ascii_mode_works():
     return crc("-a", text_lf) == crc(text_crlf) == crc("-a", text_crlf)
 
 
-def peers(target, recursive):
-    return [
-        ("rhash --crc32", "rhash -C %s%s" % ("-r " if recursive else "", target)),
-        ("cksfv", "cksfv %s%s" % ("-R " if recursive else "", target)),
-        ("7-Zip h", "7zz h -scrcCRC32 %s" % target),
-        ("python3 zlib", "%s %s" % (zlib_peer, target)),
+def evict(*paths):
+    return "vmtouch -q -e " + " ".join(paths)
+
+
+# The listings that --check reads, made by this build.
+unsorted_list, sorted_list = os.path.join(scratch, "unsorted.lst"), os.path.join(scratch, "sorted.lst")
+with open(unsorted_list, "w") as out:
+    subprocess.run([verlix, tree + "/"], stdout=out, check=True)
+with open(sorted_list, "w") as out:
+    subprocess.run([verlix, "-s", tree + "/"], stdout=out, check=True)
+listings_and_diff = ("verlix -s A; verlix -s B; diff",
+                     "bash -c '%s -s %s/ > %s/a; %s -s %s/ > %s/b; diff %s/a %s/b > /dev/null || true'"
+                     % (verlix, tree, scratch, verlix, tree_copy, scratch, scratch, scratch))
+
+# (title, commands, what a cold run drops first or None); the first command is the baseline.
+big_file = [("baseline (read only)", "%s %s" % (baseline, big))] + ours("verlix", big)
+small_files = ([("baseline (read only)", "%s %s" % (baseline, tree))] + ours("verlix", tree + "/")
+               + ours("verlix -s", "-s %s/" % tree))
+text = [("baseline (read only, LF)", "%s %s" % (baseline, text_lf))] + ours("verlix binary, LF", text_lf)
+if ascii_mode_works():
+    text += ours("verlix -a, LF", "-a " + text_lf) + ours("verlix -a, CR LF", "-a " + text_crlf)
+check = ([("baseline (read only)", "%s %s" % (baseline, tree)), ("the listing again", "%s %s/" % (verlix, tree))]
+         + ours("--check, unsorted list", "--check " + unsorted_list)
+         + ours("--check, sorted list", "--check " + sorted_list))
+compare = ([("baseline (read only)", "%s %s %s" % (baseline, tree, tree_copy)), listings_and_diff]
+           + ours("--compare", "--compare %s/ %s/" % (tree, tree_copy)))
+groups = [
+    ("2 GiB file", big_file + peers(big, False), None),
+    ("100,000 small files", small_files + [("verlix, %d threads" % cores, "%s --threads %d %s/" % (verlix, cores, tree))]
+     + peers(tree, True), None),
+    ("512 MiB text", text, None),
+    ("--check, 100,000 files", check, None),
+    ("--compare, 2 x 100,000", compare, None),
+]
+if os.path.isdir(tiny):
+    groups.append(("1,000,000 tiny files", [("baseline (read only)", "%s %s" % (baseline, tiny))]
+                   + ours("verlix", tiny + "/") + ours("verlix -s", "-s %s/" % tiny), None))
+if shutil.which("vmtouch"):
+    groups += [
+        ("2 GiB file, cold", big_file, evict(big)),
+        ("100,000 files, cold", small_files, evict(tree)),
+        ("512 MiB text, cold", text, evict(text_lf, text_crlf)),
+        ("--check, cold", check, evict(tree)),
+        ("--compare, cold", compare, evict(tree, tree_copy)),
     ]
 
 
-def ours(name, arguments):
-    # verlix with its default thread count (one where the disk says it is
-    # rotational, as virtual disks often do), on one thread and on eight.
-    rows = [(name, "%s %s" % (verlix, arguments)), (name + ", 1 thread", "%s --threads 1 %s" % (verlix, arguments)),
-            (name + ", 8 threads", "%s --threads 8 %s" % (verlix, arguments))]
-    if earlier:
-        rows.append((name + " (earlier)", "%s %s" % (earlier, arguments)))
-    return rows
-
-
-tiny = os.path.join(data, "tiny")
-groups = [
-    ("2 GiB file", [("baseline (read only)", "%s %s" % (baseline, big))] + ours("verlix", big) + peers(big, False)),
-    ("100,000 small files", [("baseline (read only)", "%s %s" % (baseline, tree))] + ours("verlix", tree + "/")
-     + ours("verlix -s", "-s %s/" % tree) + peers(tree, True)),
-]
-text = ([("baseline (read only, LF)", "%s %s" % (baseline, text_lf))] + ours("verlix binary, LF", text_lf)
-        + ours("verlix binary, CR LF", text_crlf))
-if ascii_mode_works():
-    text += ours("verlix -a, LF", "-a " + text_lf) + ours("verlix -a, CR LF", "-a " + text_crlf)
-groups.append(("512 MiB text", text))
-if os.path.isdir(tiny):
-    groups.append(("1,000,000 tiny files", [("baseline (read only)", "%s %s" % (baseline, tiny))]
-                   + ours("verlix", tiny + "/") + ours("verlix -s", "-s %s/" % tiny)))
-# Cold cache: each run starts with the data evicted from the page cache.
-cold = []
-if shutil.which("vmtouch"):
-    for title, target, argument in (("2 GiB file, cold", big, big), ("100,000 files, cold", tree, tree + "/")):
-        cold.append((title, [("baseline (read only)", "%s %s" % (baseline, target))] + ours("verlix", argument),
-                     "vmtouch -q -e %s" % target))
-
-
 def peak_mib(command):
-    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command.split(), stdout=subprocess.DEVNULL,
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + shlex.split(command), stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True)
     return int(result.stderr.strip().splitlines()[-1]) / 1024
 
@@ -98,9 +135,11 @@ def time_group(commands, prepare=None):
     return {name: statistics.median(values) for name, values in times.items()}
 
 
-print("%-22s %-34s %10s %9s %9s" % ("data", "command", "median s", "ratio", "peak MiB"))
-for title, commands, prepare in [(t, c, None) for t, c in groups] + cold:
+print("%-24s %-34s %10s %9s %9s" % ("data", "command", "median s", "ratio", "peak MiB"))
+for title, commands, prepare in groups:
     medians = time_group(commands, prepare)
     base = medians[commands[0][0]]
     for name, command in commands:
-        print("%-22s %-34s %10.3f %9.2f %9.1f" % (title, name, medians[name], medians[name] / base, peak_mib(command)))
+        print("%-24s %-34s %10.3f %9.2f %9.1f" % (title, name, medians[name], medians[name] / base, peak_mib(command)),
+              flush=True)
+shutil.rmtree(scratch)

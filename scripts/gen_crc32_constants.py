@@ -15,6 +15,9 @@ SLICE_COUNT = 16
 # Distances in bits over which a 128-bit block is folded forward: one to eight
 # 128-bit lanes, and eight 256-bit or 512-bit lanes.
 FOLD_DISTANCES = [128, 256, 384, 512, 1024, 2048, 4096]
+# The tables of folds over whole blocks: a tail of up to three blocks after
+# four lanes needs distances of up to six blocks.
+FOLD_TABLE_SIZE = 7
 # Powers x^(8 * 2^j) for lengths of up to 2^64 bytes.
 POWER_COUNT = 64
 
@@ -37,6 +40,21 @@ def reflect64(poly):
 def reflect32(poly):
     """The 32-bit register in which bit i holds the coefficient of x^(31-i)."""
     return sum(1 << (31 - i) for i in range(32) if poly >> i & 1)
+
+
+def reflect33(poly):
+    """P itself, its 33 coefficients reflected: bit i holds the coefficient of x^(32-i)."""
+    return sum(1 << (32 - i) for i in range(33) if poly >> i & 1)
+
+
+def poly_div(a, b):
+    """floor(a / b) over GF(2)."""
+    quotient = 0
+    while a.bit_length() >= b.bit_length():
+        shift = a.bit_length() - b.bit_length()
+        quotient ^= 1 << shift
+        a ^= b << shift
+    return quotient
 
 
 def x_pow_pow2_mod(k):
@@ -88,10 +106,22 @@ def main():
     for distance in FOLD_DISTANCES:
         out.write("constexpr uint64_t CRC32_FOLD_%d_HIGH = 0x%016X;\n" % (distance, reflect64(x_pow_mod(distance + 63))))
         out.write("constexpr uint64_t CRC32_FOLD_%d_LOW = 0x%016X;\n" % (distance, reflect64(x_pow_mod(distance - 1))))
-    out.write("\n/// Reducing a 128-bit block to 64 bits with the same remainder: its first 32 bits\n")
-    out.write("/// times x^95 mod P and its next 32 times x^63 mod P, in reflected 64-bit lanes.\n")
-    out.write("constexpr uint64_t CRC32_REDUCE_X95 = 0x%016X;\n" % reflect64(x_pow_mod(95)))
-    out.write("constexpr uint64_t CRC32_REDUCE_X63 = 0x%016X;\n" % reflect64(x_pow_mod(63)))
+    out.write("\n/// Entry m: FOLD_HIGH and FOLD_LOW for folding a 128-bit block forward over m\n")
+    out.write("/// more 16-byte blocks (m * 128 bits), and over m more 64-byte blocks (m * 512\n")
+    out.write("/// bits), for m from 1 to %d; entry 0 is unused.\n" % (FOLD_TABLE_SIZE - 1))
+    for name, block_bits in (("CRC32_FOLD_BY_BLOCKS", 128), ("CRC32_FOLD_BY_WIDE_BLOCKS", 512)):
+        out.write("alignas(16) inline constexpr uint64_t %s[%d][2] = {\n    {0, 0},\n" % (name, FOLD_TABLE_SIZE))
+        for m in range(1, FOLD_TABLE_SIZE):
+            distance = m * block_bits
+            out.write("    {0x%016X, 0x%016X},\n" % (reflect64(x_pow_mod(distance + 63)), reflect64(x_pow_mod(distance - 1))))
+        out.write("};\n")
+    out.write("\n/// Reducing a 128-bit block B to the register, B * x^32 mod P, by Barrett's method:\n")
+    out.write("/// its first 64 bits times x^95 mod P (in the low 32 bits of a lane) fold it to 96\n")
+    out.write("/// bits; the quotient by P comes from a product with floor(x^95 / P), and the\n")
+    out.write("/// remainder from the quotient times P (its 33 bits reflected).\n")
+    out.write("constexpr uint64_t CRC32_BARRETT_X95 = 0x%016X;\n" % reflect32(x_pow_mod(95)))
+    out.write("constexpr uint64_t CRC32_BARRETT_QUOTIENT = 0x%016X;\n" % reflect64(poly_div(1 << 95, POLY)))
+    out.write("constexpr uint64_t CRC32_BARRETT_POLY = 0x%016X;\n" % reflect33(POLY))
     out.write("\n/// Entry j: x^(8 * 2^j) mod P as a reflected register, the effect of 2^j zero bytes.\n")
     out.write("inline constexpr uint32_t CRC32_ZERO_BYTES_POWERS[%d] = {\n" % POWER_COUNT)
     powers = [reflect32(x_pow_pow2_mod(j + 3)) for j in range(POWER_COUNT)]

@@ -148,7 +148,7 @@ bool has_no_lone_lf(const uint8_t* bytes, size_t size, bool after_cr) {
 
 namespace {
 
-uint32_t update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr, CrcKernel kernel,
+uint32_t update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr, Crc32Function kernel,
                      uint64_t& counted) {
   // Picked once; a function-local static, so threads may race to the first call.
   static const ExpandFunction expand = chosen_expand();
@@ -172,7 +172,7 @@ uint32_t update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& afte
 
 }  // namespace
 
-uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr, CrcKernel kernel) {
+uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr, Crc32Function kernel) {
   uint64_t counted = 0;
   return update_text(crc, bytes, size, after_cr, kernel, counted);
 }

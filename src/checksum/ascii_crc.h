@@ -7,9 +7,6 @@
 
 #include "checksum/crc32.h"
 
-/// A block update of a CRC register, as crc32_update.
-using CrcKernel = uint32_t (*)(uint32_t crc, const void* data, size_t size);
-
 /// Advances a CRC register over `size` bytes of a file as ASCII mode counts
 /// them, the file's bytes being given as they are, in pieces of any size: every
 /// LF that does not follow a CR is fed as CR LF and every other byte once. That
@@ -18,7 +15,7 @@ using CrcKernel = uint32_t (*)(uint32_t crc, const void* data, size_t size);
 /// the previous piece ended in CR (false before the first). The caller stops the
 /// bytes at the first Ctrl-Z.
 uint32_t crc32_update_text(uint32_t crc, const uint8_t* bytes, size_t size, bool& after_cr,
-                           CrcKernel kernel = crc32_update);
+                           Crc32Function kernel = crc32_update);
 
 /// As above, adding to `counted` the count of bytes as ASCII mode counts them
 /// (the file's bytes and a CR for each lone LF), which joining the CRCs of

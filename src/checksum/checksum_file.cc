@@ -1,7 +1,9 @@
 #include "checksum/checksum_file.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "checksum/ascii_crc.h"
 #include "checksum/crc32.h"
@@ -10,26 +12,26 @@ namespace {
 
 constexpr size_t READ_BLOCK_SIZE = 256 * 1024;
 
+// A file changing while read is read once more; one read twice gets two passes
+// more, so that one change during any pass still leaves two to agree.
+constexpr unsigned MOST_PASSES = 2;
+constexpr unsigned MOST_PASSES_READ_TWICE = 4;
+
+// How long a file changed lately is left alone before the read that confirms
+// it, and the steps it is looked at in.
+constexpr unsigned QUIET_MILLISECONDS = 100;
+constexpr unsigned QUIET_STEP_MILLISECONDS = 10;
+
 void update_crc(void* crc, const uint8_t* bytes, size_t size) {
   *static_cast<uint32_t*>(crc) = crc32_update(*static_cast<uint32_t*>(crc), bytes, size);
 }
 
 SystemError open_for_reading(const FileToRead& file, FileHandle& handle) {
-  if (file.directory != nullptr) return open_file(*file.directory, file.name, handle);
-  return open_file_at_path(std::string(file.name), handle);
-}
-
-ChecksumResult failed(ReadFailure failure, SystemError error = 0) {
-  return {CHECKSUM_OPEN_FAILED, 0, 0, failure, error};
+  if (file.directory != nullptr) return open_file(*file.directory, file.name(), handle);
+  return open_file_at_path(file.path, handle);
 }
 
 }  // namespace
-
-/// One reading of the whole file.
-struct Checksummer::Pass {
-  uint32_t crc = 0xFFFFFFFFu;
-  uint64_t bytes = 0;
-};
 
 // The kernel copies into a page-aligned buffer at its full speed; 16 bytes
 // off, where the heap places a block this large, a run over small files spent
@@ -41,114 +43,193 @@ Checksummer::Checksummer()
 
 void Checksummer::FreeBuffer::operator()(uint8_t* buffer) const { ::operator delete(buffer, READ_BUFFER_ALIGNMENT); }
 
-SystemError Checksummer::read_binary(FileHandle file, uint64_t expected_size, Pass& pass) {
-  return read_to_end(file, expected_size, buffer_.get(), READ_BLOCK_SIZE, update_crc, &pass.crc, pass.bytes);
+ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode mode, const ReadRules& rules) {
+  FileChecksum checksum(file, mode, rules);
+  while (!checksum.finished()) {
+    checksum.begin_pass(1);
+    checksum.read_pass(*this);
+  }
+  return checksum.result();
 }
 
-SystemError Checksummer::checksum_range(FileHandle file, uint64_t offset, uint64_t length, uint32_t& crc,
-                                       uint64_t& got) {
+// In text mode: the file's bytes up to the first Ctrl-Z, each LF that does not
+// follow a CR counted as CR LF: the text-mode view with its LFs counted as CR
+// LF, taken in one pass with no translation in place. Nothing is read after
+// the Ctrl-Z. The bytes counted are those the CRC counts.
+SystemError Checksummer::read_whole(FileHandle file, ChecksumMode mode, uint64_t expected_size, PassCrc& pass) {
   uint32_t reg = 0xFFFFFFFFu;
-  got = 0;
-  while (got < length) {
-    const size_t wanted = length - got < READ_BLOCK_SIZE ? static_cast<size_t>(length - got) : READ_BLOCK_SIZE;
-    size_t count = 0;
-    if (SystemError error = read_file_at(file, offset + got, buffer_.get(), wanted, count)) return error;
-    if (count == 0) break;
-    reg = crc32_update(reg, buffer_.get(), count);
-    got += count;
+  pass = {};
+  if (mode == ChecksumMode::binary) {
+    SystemError error =
+        read_to_end(file, expected_size, buffer_.get(), READ_BLOCK_SIZE, update_crc, &reg, pass.bytes);
+    pass.crc = reg ^ 0xFFFFFFFFu;
+    return error;
   }
-  crc = reg ^ 0xFFFFFFFFu;
-  return 0;
-}
-
-SystemError Checksummer::checksum_text_range(FileHandle file, uint64_t offset, uint64_t length, TextPiece& piece) {
-  uint8_t* buffer = buffer_.get();
-  bool after_cr = false;
-  if (offset > 0) {
-    size_t count = 0;
-    if (SystemError error = read_file_at(file, offset - 1, buffer, 1, count)) return error;
-    after_cr = count == 1 && buffer[0] == 0x0D;
-  }
-  uint32_t reg = 0xFFFFFFFFu;
-  piece = {};
-  while (piece.got < length && !piece.ends_text) {
-    const uint64_t left = length - piece.got;
-    const size_t wanted = left < READ_BLOCK_SIZE ? static_cast<size_t>(left) : READ_BLOCK_SIZE;
-    size_t count = 0;
-    if (SystemError error = read_file_at(file, offset + piece.got, buffer, wanted, count)) return error;
-    if (count == 0) break;
-    piece.got += count;
-    const void* ctrl_z = memchr(buffer, 0x1A, count);
-    const size_t size = ctrl_z ? static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - buffer) : count;
-    reg = crc32_update_text(reg, buffer, size, after_cr, piece.counted);
-    piece.ends_text = ctrl_z != nullptr;
-  }
-  piece.crc = reg ^ 0xFFFFFFFFu;
-  return 0;
-}
-
-// The file's bytes up to the first Ctrl-Z, each LF that does not follow a CR
-// counted as CR LF: the text-mode view with its LFs counted as CR LF, taken in
-// one pass with no translation in place. Nothing is read after the Ctrl-Z.
-SystemError Checksummer::read_text(FileHandle file, Pass& pass) {
   uint8_t* buffer = buffer_.get();
   bool after_cr = false;
   while (true) {
     size_t got = 0;
     if (SystemError error = read_file(file, buffer, READ_BLOCK_SIZE, got)) return error;
-    if (got == 0) return 0;
+    if (got == 0) break;
     const void* ctrl_z = memchr(buffer, 0x1A, got);
     size_t size = ctrl_z ? static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - buffer) : got;
-    pass.crc = crc32_update_text(pass.crc, buffer, size, after_cr);
-    pass.bytes += size;
-    if (ctrl_z) return 0;
+    reg = crc32_update_text(reg, buffer, size, after_cr, pass.bytes);
+    if (ctrl_z) break;
   }
+  pass.crc = reg ^ 0xFFFFFFFFu;
+  return 0;
 }
 
-ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode mode, PieceReader* pieces) {
-  if (file.kind == EntryKind::unreadable) return failed(ReadFailure::unreadable_entry);
-  if (file.stamp_known != StampKnown::nothing && file.stamp.size == 0) return {CHECKSUM_SKIPPED};
-  if (file.kind != EntryKind::file) return failed(ReadFailure::not_regular);
-  FileHandle handle;
-  if (SystemError error = open_for_reading(file, handle)) return failed(ReadFailure::open_failed, error);
+SystemError Checksummer::read_piece(FileHandle file, ChecksumMode mode, const PiecePlan& plan, size_t piece,
+                                    PieceCrc& result) {
+  const uint64_t offset = plan.offset(piece);
+  const uint64_t length = plan.length(piece);
+  uint8_t* buffer = buffer_.get();
+  bool after_cr = false;
+  if (mode == ChecksumMode::text && offset > 0) {
+    size_t count = 0;
+    if (SystemError error = read_file_at(file, offset - 1, buffer, 1, count)) return error;
+    after_cr = count == 1 && buffer[0] == 0x0D;
+  }
+  uint32_t reg = 0xFFFFFFFFu;
+  result = {};
+  while (result.got < length && !result.ends_text) {
+    const uint64_t left = length - result.got;
+    const size_t wanted = left < READ_BLOCK_SIZE ? static_cast<size_t>(left) : READ_BLOCK_SIZE;
+    size_t count = 0;
+    if (SystemError error = read_file_at(file, offset + result.got, buffer, wanted, count)) return error;
+    if (count == 0) break;
+    result.got += count;
+    if (mode == ChecksumMode::binary) {
+      reg = crc32_update(reg, buffer, count);
+      result.counted += count;
+      continue;
+    }
+    const void* ctrl_z = memchr(buffer, 0x1A, count);
+    const size_t size = ctrl_z ? static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - buffer) : count;
+    reg = crc32_update_text(reg, buffer, size, after_cr, result.counted);
+    result.ends_text = ctrl_z != nullptr;
+  }
+  result.crc = reg ^ 0xFFFFFFFFu;
+  return 0;
+}
 
+FileChecksum::FileChecksum(const FileToRead& file, ChecksumMode mode, const ReadRules& rules)
+    : mode_(mode), rules_(rules), before_(file.stamp) {
+  open(file);
+  twice_ = rules_.always_twice || before_.modified >= rules_.twice_from;
+}
+
+bool take_recorded(const FileToRead& file, ChecksumResult& result) {
+  if (file.recorded == nullptr) return false;
+  if (file.kind != EntryKind::file) return false;
+  // A listed size that differs settles it without a look.
+  if (file.stamp_known == StampKnown::size && file.stamp.size != file.recorded->stamp.size) return false;
+  FileStamp stamp = file.stamp;
+  bool regular = true;
+  if (file.stamp_known != StampKnown::everything &&
+      look_at_entry(file.directory.get(), file.directory ? file.name() : std::string_view(file.path), stamp,
+                    regular) != 0)
+    return false;
+  if (!regular || stamp.size == 0 || stamp != file.recorded->stamp) return false;
+  result = {CHECKSUM_OK, file.recorded->crc, stamp.size, ReadFailure::none, 0, stamp, true};
+  return true;
+}
+
+void FileChecksum::open(const FileToRead& file) {
+  if (file.kind == EntryKind::unreadable) return fail(ReadFailure::unreadable_entry);
+  if (ChecksumResult reused; take_recorded(file, reused)) return finish(reused);
+  if (file.stamp_known != StampKnown::nothing && file.stamp.size == 0) return finish({CHECKSUM_SKIPPED});
+  if (file.kind != EntryKind::file) return fail(ReadFailure::not_regular);
+  if (SystemError error = open_for_reading(file, handle_)) return fail(ReadFailure::open_failed, error);
   // Text mode reads to the end without a size to stop at, so a device that
   // took the file's place is refused before the first read.
-  FileStamp before = file.stamp;
+  if (mode_ == ChecksumMode::binary && file.stamp_known == StampKnown::everything) return;
   bool regular = true;
-  SystemError error = 0;
-  if (mode == ChecksumMode::text || file.stamp_known != StampKnown::everything) {
-    error = look_at_file(handle, before, regular);
-    // Found empty at the first look: skipped, as if listed empty.
-    if (error == 0 && regular && before.size == 0 && file.stamp_known == StampKnown::nothing) {
-      close_file(handle);
-      return {CHECKSUM_SKIPPED};
-    }
+  if (SystemError error = look_at_file(handle_, before_, regular)) return fail(ReadFailure::read_failed, error);
+  if (!regular) return fail(ReadFailure::not_regular);
+  // Found empty at the first look: skipped, as if listed empty.
+  if (before_.size == 0 && file.stamp_known == StampKnown::nothing) finish({CHECKSUM_SKIPPED});
+}
+
+FileChecksum::~FileChecksum() {
+  if (handle_.is_open()) close_file(handle_);
+}
+
+void FileChecksum::finish(ChecksumResult result) {
+  result_ = result;
+  finished_ = true;
+  if (handle_.is_open()) close_file(handle_);
+  handle_ = {};
+}
+
+// Two reads that agree say little while the writer is at work: one that
+// stalls in the middle of a write (as a busy machine may make it) leaves the
+// file in one mixed state for both. So the read that confirms a file changed
+// lately starts only once its last change is a while past; a writer then has
+// to stall that long for a mix to be taken, and a file whose time lies in
+// the future waits no longer than that either.
+void FileChecksum::wait_until_left_alone() const {
+  for (unsigned waited = 0; waited < QUIET_MILLISECONDS && before_.modified > file_time_before_now(QUIET_MILLISECONDS);
+       waited += QUIET_STEP_MILLISECONDS)
+    std::this_thread::sleep_for(std::chrono::milliseconds(QUIET_STEP_MILLISECONDS));
+}
+
+PiecePlan FileChecksum::begin_pass(unsigned readers) {
+  if (twice_ && unconfirmed_) wait_until_left_alone();
+  if (in_one_go_) return {before_.size, before_.size, 0};
+  const PiecePlan plan = plan_pieces(before_.size, readers);
+  // From the disk, pieces read at several places at once defeat its
+  // readahead: a file not in memory is read as one stream by its worker
+  // while the others go on with other files.
+  if (plan.count > 0 && !is_cached(handle_, 0, before_.size)) return {before_.size, before_.size, 0};
+  return plan;
+}
+
+void FileChecksum::read_pass(Checksummer& checksummer) {
+  if (rewind_) {
+    if (SystemError error = rewind_file(handle_)) return fail(ReadFailure::read_failed, error);
   }
-  uint32_t crc = 0;
-  if (error == 0 && regular && pieces != nullptr && pieces->read_in_pieces(handle, before, mode, *this, crc)) {
-    close_file(handle);
-    return {CHECKSUM_OK, crc, before.size, ReadFailure::none, 0, before};
+  rewind_ = true;
+  PassCrc pass;
+  if (SystemError error = checksummer.read_whole(handle_, mode_, before_.size, pass))
+    return fail(ReadFailure::read_failed, error);
+  FileStamp after;
+  bool regular = true;
+  if (SystemError error = look_at_file(handle_, after, regular)) return fail(ReadFailure::read_failed, error);
+  if (!regular) return fail(ReadFailure::not_regular);
+  judge(pass, after);
+}
+
+// The pieces are read at their offsets, so the change check compares the
+// file's stamp before the first and after the last; a file that changed, or
+// whose pieces came up short, is read once more in one go, as any other.
+void FileChecksum::end_pieced_pass(const PiecePlan& plan, std::span<const PieceCrc> pieces, SystemError error) {
+  PassCrc pass;
+  FileStamp after;
+  bool regular = false;
+  if (error != 0 || !join_pieces(plan, pieces, pass.crc, pass.bytes) || look_at_file(handle_, after, regular) != 0 ||
+      !regular || after != before_) {
+    in_one_go_ = true;
+    return;
   }
-  ChecksumResult result = failed(ReadFailure::kept_changing);
-  for (int pass_number = 0; error == 0 && regular && pass_number < 2; ++pass_number) {
-    if (pass_number > 0) error = rewind_file(handle);
-    Pass pass;
-    if (error == 0)
-      error = mode == ChecksumMode::text ? read_text(handle, pass) : read_binary(handle, before.size, pass);
-    FileStamp after;
-    if (error == 0) error = look_at_file(handle, after, regular);
-    if (error != 0 || !regular) break;
-    if (after == before) {
-      uint64_t size = mode == ChecksumMode::text ? after.size : pass.bytes;
-      result = size == 0 ? ChecksumResult{CHECKSUM_SKIPPED}
-                         : ChecksumResult{CHECKSUM_OK, pass.crc ^ 0xFFFFFFFFu, size, ReadFailure::none, 0, after};
-      break;
-    }
-    before = after;
+  judge(pass, after);
+}
+
+void FileChecksum::judge(const PassCrc& pass, const FileStamp& after) {
+  ++passes_;
+  if (after != before_) {
+    // Changed while read: a write has begun since the look before, so the
+    // rules judge the file anew by the look after.
+    before_ = after;
+    unconfirmed_.reset();
+    twice_ = twice_ || before_.modified >= rules_.twice_from;
+  } else if (twice_ && unconfirmed_ != pass) {
+    unconfirmed_ = pass;
+  } else {
+    const uint64_t size = mode_ == ChecksumMode::text ? after.size : pass.bytes;
+    return finish(size == 0 ? ChecksumResult{CHECKSUM_SKIPPED}
+                            : ChecksumResult{CHECKSUM_OK, pass.crc, size, ReadFailure::none, 0, after});
   }
-  close_file(handle);
-  if (error != 0) return failed(ReadFailure::read_failed, error);
-  if (!regular) return failed(ReadFailure::not_regular);
-  return result;
+  if (passes_ == (twice_ ? MOST_PASSES_READ_TWICE : MOST_PASSES)) fail(ReadFailure::kept_changing);
 }

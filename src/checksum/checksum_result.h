@@ -35,4 +35,7 @@ struct ChecksumResult {
   /// For CHECKSUM_OK: the file's stamp before its first byte was read, which
   /// it still had after its last, so the times belong to the bytes read.
   FileStamp stamp = {};
+  /// For CHECKSUM_OK: `crc` was taken from an earlier listing whose stamp the
+  /// file still has, without opening it.
+  bool reused = false;
 };

@@ -14,13 +14,19 @@
 // multiplications give a 96-bit value that is XORed into the block D bits
 // further on. Eight lanes are folded over 1024 bits at a time until the data
 // ends, then into one another; a last partial block is shuffled into place and
-// folded once more, and two more multiplications and a table lookup per byte
-// take the final block to 32 bits (crc32_x86.cc, crc32_x86_fold.h). VPCLMULQDQ
-// does the same on each 128-bit part of a 256-bit or 512-bit register, so eight
-// such lanes fold 256 or 512 bytes a step (crc32_x86_vpclmul.cc). Inputs under
-// 256 bytes fold four lanes and join them at once, as the join's latency
-// outweighs the data there. The constants are computed by
-// scripts/gen_crc32_constants.py into crc32_constants.h.
+// folded once more, and three more multiplications take the final block to 32
+// bits by Barrett's reduction: fold it to 96 bits, multiply their top by
+// floor(x^95 / P) for the quotient, and the quotient by P for what to XOR away
+// (crc32_x86.cc, crc32_x86_fold.h). VPCLMULQDQ does the same on each 128-bit
+// part of a 256-bit or 512-bit register, so eight such lanes fold 256 or 512
+// bytes a step, and with AVX-512 four lanes fold inputs of 256 to 1023 bytes
+// (crc32_x86_vpclmul.cc). Inputs under 256 bytes fold four 128-bit lanes.
+// Where the data is short the folds' latency outweighs it, so at the end the
+// lanes and the whole blocks after them are each folded straight onto the
+// last, all at once; under 48 bytes the independent lookups of the portable
+// kernel, its last 1 to 15 bytes in one step too, are faster still.
+// The constants are computed by scripts/gen_crc32_constants.py into
+// crc32_constants.h.
 #include "checksum/crc32.h"
 
 #include <atomic>

@@ -748,10 +748,35 @@ constexpr uint64_t CRC32_FOLD_2048_LOW = 0x03F9F86300000000;
 constexpr uint64_t CRC32_FOLD_4096_HIGH = 0xE4E4561000000000;
 constexpr uint64_t CRC32_FOLD_4096_LOW = 0xC78C44A100000000;
 
-/// Reducing a 128-bit block to 64 bits with the same remainder: its first 32 bits
-/// times x^95 mod P and its next 32 times x^63 mod P, in reflected 64-bit lanes.
-constexpr uint64_t CRC32_REDUCE_X95 = 0xCCAA009E00000000;
-constexpr uint64_t CRC32_REDUCE_X63 = 0xB8BC676500000000;
+/// Entry m: FOLD_HIGH and FOLD_LOW for folding a 128-bit block forward over m
+/// more 16-byte blocks (m * 128 bits), and over m more 64-byte blocks (m * 512
+/// bits), for m from 1 to 6; entry 0 is unused.
+alignas(16) inline constexpr uint64_t CRC32_FOLD_BY_BLOCKS[7][2] = {
+    {0, 0},
+    {0x65673B4600000000, 0x9BA54C6F00000000},
+    {0x9570D49500000000, 0x01B5FD1D00000000},
+    {0x69CCFC0D00000000, 0x2A28386200000000},
+    {0x653D982200000000, 0xCAD38E8F00000000},
+    {0x5A03A0CF00000000, 0x8E42B13E00000000},
+    {0x759FC69D00000000, 0x101A233100000000},
+};
+alignas(16) inline constexpr uint64_t CRC32_FOLD_BY_WIDE_BLOCKS[7][2] = {
+    {0, 0},
+    {0x653D982200000000, 0xCAD38E8F00000000},
+    {0x7D657A1000000000, 0x7406FA9500000000},
+    {0x67F7947600000000, 0xC56D949600000000},
+    {0x7CC8E1E700000000, 0x03F9F86300000000},
+    {0xC2D4D8B300000000, 0xF8D22C1A00000000},
+    {0x0C1BD37000000000, 0xB52B503900000000},
+};
+
+/// Reducing a 128-bit block B to the register, B * x^32 mod P, by Barrett's method:
+/// its first 64 bits times x^95 mod P (in the low 32 bits of a lane) fold it to 96
+/// bits; the quotient by P comes from a product with floor(x^95 / P), and the
+/// remainder from the quotient times P (its 33 bits reflected).
+constexpr uint64_t CRC32_BARRETT_X95 = 0x00000000CCAA009E;
+constexpr uint64_t CRC32_BARRETT_QUOTIENT = 0xB4E5B025F7011641;
+constexpr uint64_t CRC32_BARRETT_POLY = 0x00000001DB710641;
 
 /// Entry j: x^(8 * 2^j) mod P as a reflected register, the effect of 2^j zero bytes.
 inline constexpr uint32_t CRC32_ZERO_BYTES_POWERS[64] = {

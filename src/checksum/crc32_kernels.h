@@ -5,11 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "checksum/crc32.h"
 #include "checksum/crc32_constants.h"
-
-/// Advances a CRC register (preset 0xFFFFFFFF, not complemented) over `size`
-/// bytes at `data`, which need not be aligned.
-using Crc32Function = uint32_t (*)(uint32_t crc, const void* data, size_t size);
 
 struct Crc32Kernel {
   const char* name;

@@ -21,6 +21,15 @@ uint32_t crc32_slice_by_16(uint32_t crc, const void* data, size_t size) {
     p += 16;
     size -= 16;
   }
-  while (size-- > 0) crc = CRC32_SLICE_TABLES[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-  return crc;
+  if (size == 0) return crc;
+  // The last 1 to 15 bytes in one step as well: each word, and each byte past
+  // the last whole word, looked up as followed by the bytes after it. The
+  // register meets the first four bytes; what of it reaches past the tail
+  // stays, shifted.
+  uint32_t next = size < 4 ? crc >> (8 * size) : 0;
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4)
+    next ^= crc32_slice_word(load_le32(p + i) ^ (i == 0 ? crc : 0), static_cast<int>(size - i - 4));
+  for (; i < size; ++i) next ^= CRC32_SLICE_TABLES[size - 1 - i][(p[i] ^ (i < 4 ? crc >> (8 * i) : 0)) & 0xFF];
+  return next;
 }

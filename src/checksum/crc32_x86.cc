@@ -16,7 +16,7 @@ constexpr size_t PREFETCH_DISTANCE = 4096;
 
 CRC32_PCLMUL_TARGET uint32_t crc32_pclmul(uint32_t crc, const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
-  if (size < 16) return crc32_slice_by_16(crc, p, size);
+  if (size < FOLD_MIN_SIZE) return crc32_slice_by_16(crc, p, size);
   if (size < 256) return update_short(crc, p, size);
 
   const __m128i by1024 = multipliers(CRC32_FOLD_1024_HIGH, CRC32_FOLD_1024_LOW);

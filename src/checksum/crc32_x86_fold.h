@@ -16,6 +16,10 @@
 
 namespace crc32_x86 {
 
+/// Below this many bytes the portable kernel's lookups, all independent of
+/// one another, take less time than the folds' chain of multiplications.
+constexpr size_t FOLD_MIN_SIZE = 48;
+
 /// The two halves of a 128-bit block are multiplied by `high` (the first eight
 /// bytes) and `low` (the last eight).
 CRC32_PCLMUL_TARGET inline __m128i multipliers(uint64_t high, uint64_t low) {
@@ -51,24 +55,32 @@ CRC32_PCLMUL_TARGET inline __m128i fold_partial(__m128i x, const uint8_t* tail, 
   return fold_into(overflow, multipliers(CRC32_FOLD_128_HIGH, CRC32_FOLD_128_LOW), rest);
 }
 
-/// The register after the 16 bytes of `x` from a zero register: two multiplications
-/// take the block to 64 bits with the same remainder, the slicing tables the rest.
+/// The register after the 16 bytes of `x` from a zero register, by Barrett's
+/// method: three multiplications in a row, with no table lookup to wait for.
 CRC32_PCLMUL_TARGET inline uint32_t reduce(__m128i x) {
-  const __m128i by = multipliers(CRC32_REDUCE_X95, CRC32_REDUCE_X63);
-  const __m128i first32 = _mm_slli_epi64(x, 32);
-  const __m128i next32 = _mm_and_si128(x, _mm_set_epi32(0, 0, -1, 0));
-  const __m128i y =
-      _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(first32, by, 0x00), _mm_clmulepi64_si128(next32, by, 0x10)), x);
-  return crc32_slice_word(static_cast<uint32_t>(_mm_extract_epi32(y, 2)), 4) ^
-         crc32_slice_word(static_cast<uint32_t>(_mm_extract_epi32(y, 3)), 0);
+  const __m128i barrett = _mm_set_epi64x(static_cast<long long>(CRC32_BARRETT_POLY),
+                                         static_cast<long long>(CRC32_BARRETT_QUOTIENT));
+  // The first 64 bits folded onto the last: 96 bits with the same remainder.
+  const __m128i y = _mm_xor_si128(_mm_clmulepi64_si128(x, _mm_cvtsi64_si128(CRC32_BARRETT_X95), 0x00),
+                                  _mm_srli_si128(x, 8));
+  // Their quotient by P, times P: XORed in, it leaves the remainder in bits 64 to 95.
+  const __m128i quotient = _mm_clmulepi64_si128(y, barrett, 0x00);
+  const __m128i multiple = _mm_clmulepi64_si128(quotient, barrett, 0x10);
+  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(y, multiple), 2));
+}
+
+/// `block` folded forward over `blocks` (1 to 6) more 16-byte blocks, and XORed into `sum`.
+CRC32_PCLMUL_TARGET inline __m128i fold_over_blocks(__m128i sum, __m128i block, size_t blocks) {
+  return _mm_xor_si128(sum, fold(block, load(reinterpret_cast<const uint8_t*>(CRC32_FOLD_BY_BLOCKS[blocks]))));
 }
 
 /// The register after `size` bytes, for 16 <= size < 256: four lanes folded 64
-/// bytes at a time, then all into one at once, then 16 bytes at a time.
+/// bytes at a time; then the lanes and the whole 16-byte blocks after them,
+/// each folded straight onto the last of them, all at once; then the rest.
 CRC32_PCLMUL_TARGET inline uint32_t update_short(uint32_t crc, const uint8_t* p, size_t size) {
-  const __m128i by128 = multipliers(CRC32_FOLD_128_HIGH, CRC32_FOLD_128_LOW);
   // The register enters as the first four message bytes XORed with it.
   __m128i x = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i sum = _mm_setzero_si128();
   if (size >= 64) {
     const __m128i by512 = multipliers(CRC32_FOLD_512_HIGH, CRC32_FOLD_512_LOW);
     __m128i v1 = load(p + 16), v2 = load(p + 32), v3 = load(p + 48);
@@ -78,15 +90,20 @@ CRC32_PCLMUL_TARGET inline uint32_t update_short(uint32_t crc, const uint8_t* p,
       v2 = fold_into(v2, by512, load(p + 32));
       v3 = fold_into(v3, by512, load(p + 48));
     }
-    const __m128i by384 = multipliers(CRC32_FOLD_384_HIGH, CRC32_FOLD_384_LOW);
-    const __m128i by256 = multipliers(CRC32_FOLD_256_HIGH, CRC32_FOLD_256_LOW);
-    x = _mm_xor_si128(_mm_xor_si128(fold(x, by384), fold(v1, by256)), fold_into(v2, by128, v3));
+    const size_t blocks = size / 16;
+    sum = fold_over_blocks(fold_over_blocks(fold_over_blocks(sum, x, blocks + 3), v1, blocks + 2), v2, blocks + 1);
+    x = v3;
   } else {
     p += 16;
     size -= 16;
   }
-  for (; size >= 16; p += 16, size -= 16) x = fold_into(x, by128, load(p));
-  if (size > 0) x = fold_partial(x, p, size);
+  // `x` is the block before the whole ones left.
+  for (size_t blocks = size / 16; blocks > 0; --blocks, p += 16) {
+    sum = fold_over_blocks(sum, x, blocks);
+    x = load(p);
+  }
+  x = _mm_xor_si128(sum, x);
+  if (size % 16 > 0) x = fold_partial(x, p, size % 16);
   return reduce(x);
 }
 

@@ -6,8 +6,8 @@
 #include "platform/platform.h"
 #include "modes/check.h"
 #include "format/list_reader.h"
+#include "support/line_stream.h"
 #include "support/path.h"
-#include "support/whole_file.h"
 
 ExitStatus run_check(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
   const PathStyle style = native_path_style();
@@ -39,28 +39,28 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
     request.root = make_absolute(settings.root, current_directory, style, get_drive_directory);
     end_with_separator(request.root, style);
   }
-  std::string text;
-  if (SystemError error = path == "-" ? read_whole_standard_input(text) : read_whole_file(path, text)) {
+  std::unique_ptr<LineStream> lines;
+  if (SystemError error = LineStream::open(path, lines)) {
     write_mode_error(out, "can't read ", request.list_name, ": " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }
-  request.text = text;
   request.mode = checksum_mode_of(options);
   request.quiet = settings.quiet;
   request.style = style;
   request.threads = settings.threads;
+  request.read_rules = settings.read_rules;
   request.exclusions = Exclusions(settings.exclusions, style);
   request.shard = settings.shard.value_or(Shard{});
   request.ignore_missing = settings.ignore_missing;
+  request.one_file_system = settings.one_file_system;
   if (settings.new_files) {
     request.new_files = NewFileSearch{.pattern = settings.new_pattern.empty() ? "*.*" : settings.new_pattern,
                                       .recurse = (options & OPT_NO_RECURSE) == 0,
-                                      .pattern_selects_directories = (options & OPT_DIR_PATTERN) != 0,
-                                      .one_file_system = settings.one_file_system};
+                                      .pattern_selects_directories = (options & OPT_DIR_PATTERN) != 0};
     if (list != "-") request.list_path = path;
   }
-  CheckTally tally = check_list(request, out);
-  if (tally.directory_not_found) return EXIT_NOT_COMPARED;
+  CheckTally tally = check_list(request, *lines, out);
+  if (tally.directory_not_found || tally.list_incomplete) return EXIT_NOT_COMPARED;
   // A shard whose share is empty has nothing wrong to report.
   if (tally.checked() + tally.ambiguous == 0 && tally.other_shards == 0) {
     write_mode_error(out, "", request.list_name, " holds no line to check");

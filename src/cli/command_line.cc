@@ -12,6 +12,11 @@ namespace {
 
 constexpr unsigned MOST_THREADS = 256;
 
+// A file modified this long before the run began, or since, may have had a
+// write under way when its read starts, and is read twice. Two seconds, as
+// FAT keeps its times in steps of two.
+constexpr unsigned RECENT_MILLISECONDS = 2000;
+
 // Reads a whole number from 1 to `most`; false for anything else.
 bool read_count(std::string_view text, unsigned most, unsigned& count) {
   const char* end = text.data() + text.size();
@@ -32,11 +37,9 @@ std::string misplaced_setting(const Settings& settings) {
   if (settings.mode != Mode::check && settings.new_files) return "--new goes with --check";
   if (settings.mode != Mode::check && settings.ignore_missing) return "--ignore-missing goes with --check";
   if (!settings.new_files && !settings.new_pattern.empty()) return "--new-pattern goes with --check --new";
+  if (settings.mode != Mode::listing && !settings.reuse.empty()) return "--reuse goes with a listing";
   if (settings.mode != Mode::listing && settings.format != OutputFormat::plain)
     return "--format goes with a listing";
-  // A check reads its paths from a list and walks only for --new.
-  if (settings.mode == Mode::check && settings.one_file_system && !settings.new_files)
-    return "--one-file-system goes with a listing, --compare or --check --new";
   if (settings.shard && settings.mode != Mode::listing && settings.mode != Mode::check &&
       settings.mode != Mode::compare)
     return "--shard goes with a listing, --check or --compare";
@@ -51,6 +54,7 @@ std::string misplaced_setting(const Settings& settings) {
 
 CommandLine read_command_line(const std::vector<std::string>& arguments) {
   CommandLine line;
+  line.settings.read_rules.twice_from = file_time_before_now(RECENT_MILLISECONDS);
   for (size_t position = 0; position < arguments.size() && line.error.empty(); ++position) {
     const std::string& argument = arguments[position];
     if (!argument.starts_with("--")) {
@@ -123,6 +127,9 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       } else {
         line.settings.shard = shard;
       }
+    } else if (name == "--reuse") {
+      if (!take_value() || value.empty()) line.error = error_line("--reuse takes a JSON listing");
+      line.settings.reuse = value;
     } else if (name == "--output") {
       if (!take_value() || value.empty()) line.error = error_line("--output takes a file name");
       line.settings.output = value;
@@ -148,6 +155,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       line.settings.new_files = true;
     } else if (name == "--ignore-missing") {
       line.settings.ignore_missing = true;
+    } else if (name == "--read-twice") {
+      line.settings.read_rules.always_twice = true;
     } else {
       line.error = error_line("unknown option '", name, "'");
     }

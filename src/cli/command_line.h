@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "checksum/checksum_file.h"
 #include "format/listing_format.h"
 #include "modes/shard.h"
 
@@ -30,7 +31,11 @@ struct Settings {
   /// --shard: this process's share of the files, and each group of a listing
   /// opens with the shard's line; none: every file, no such lines.
   std::optional<Shard> shard;
+  std::string reuse;   ///< --reuse: the earlier JSON listing whose CRCs files with unchanged stamps take; empty: none
   std::string output;  ///< --output: the file written in place of standard output, "{shard}" as given
+  /// When files are read twice: those changed lately, from just before the
+  /// run began; every file with --read-twice.
+  ReadRules read_rules;
 };
 
 struct CommandLine {

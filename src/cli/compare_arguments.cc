@@ -1,12 +1,16 @@
 // The arguments of --compare: the letters and the two path arguments,
 // resolved as a listing resolves them, into the walks the compare mode
 // (modes/compare.h) pairs; its tally becomes the exit status.
+#include <algorithm>
+
 #include "cli/listing_request.h"
 #include "cli/mode_arguments.h"
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "platform/platform.h"
 #include "modes/compare.h"
+#include "parallel/ordered_checksums.h"
+#include "parallel/thread_count.h"
 
 ExitStatus run_compare(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
   OptionFlags options = 0;
@@ -39,7 +43,11 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
     requests[side].stamps_when_listed = true;
   }
-  CompareTally tally = compare_trees(requests[0], requests[1], checksum_mode_of(options), out, settings.threads,
+  // A tree on a rotational disk has the files read one at a time on both sides.
+  OrderedChecksums checksums(std::min(thread_count(settings.threads, requests[0].directory),
+                                      thread_count(settings.threads, requests[1].directory)),
+                             settings.read_rules);
+  CompareTally tally = compare_trees(requests[0], requests[1], checksum_mode_of(options), out, checksums,
                                      settings.shard.value_or(Shard{}));
   if (tally.not_found || tally.errors > 0) return EXIT_NOT_COMPARED;
   return tally.differ + tally.only_in_a + tally.only_in_b + tally.moved > 0 ? EXIT_DIFFERENT : EXIT_SAME;

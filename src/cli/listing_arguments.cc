@@ -1,5 +1,6 @@
 // The listing's arguments: each group of an optional option argument and a
 // path argument, read and resolved, becomes one walk of the listing mode.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,11 @@
 #include "format/listing_format.h"
 #include "match/exclusions.h"
 #include "modes/listing.h"
+#include "modes/old_listing.h"
 #include "parallel/ordered_checksums.h"
 #include "parallel/thread_count.h"
 #include "platform/platform.h"
+#include "support/path.h"
 
 namespace {
 
@@ -53,11 +56,13 @@ void capture_current_directory(std::string& captured, OutputStream& out, const L
 /// The groups of the command line, walked one after another.
 class Run {
  public:
-  Run(const std::vector<std::string>& arguments, const Settings& settings, OutputStream& out, Activity& activity)
+  Run(const std::vector<std::string>& arguments, const Settings& settings, const OldListing* old, OutputStream& out,
+      Activity& activity)
       : arguments_(arguments),
         settings_(settings),
         format_(listing_format(settings.format)),
         exclusions_(settings.exclusions, native_path_style()),
+        old_(old),
         out_(out),
         activity_(activity) {}
 
@@ -88,6 +93,9 @@ class Run {
           resolve_path_argument(*path, captured_directory, native_path_style(), get_drive_directory);
       if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
     }
+    // Paths of another tree, or of other letters: nothing could be taken.
+    if (old_ != nullptr && old_->size() > 0 && named_in_old_ == 0)
+      out_.write_error(name_line("verlix: ", settings_.reuse, " names none of the files listed; each was read"));
     if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
     out_.clear_progress();
     return incomplete_ ? EXIT_INCOMPLETE : EXIT_COMPLETE;
@@ -96,15 +104,18 @@ class Run {
  private:
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.enter_group(resolved.directory);
-    const unsigned threads = thread_count(settings_.threads, resolved.directory);
+    // One pool for the whole run, its thread count decided by where the
+    // first path argument lies.
+    if (!checksums_) checksums_.emplace(thread_count(settings_.threads, resolved.directory), settings_.read_rules);
     // The names of a checksum file are relative to the directory its path argument names.
-    const ListingRequest request =
+    ListingRequest request =
         listing_request(format_.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
-                        options, settings_, exclusions_, threads);
-    OrderedChecksums checksums(threads);
-    const ListingTally tally = list_files(request, checksums, out_, activity_.collecting);
+                        options, settings_, exclusions_, checksums_->threads());
+    request.old = old_;
+    const ListingTally tally = list_files(request, *checksums_, out_, activity_.collecting);
     if (tally.out_of_memory) return EXIT_OUT_OF_MEMORY;
     incomplete_ = incomplete_ || tally.incomplete;
+    named_in_old_ += tally.named_in_old;
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
   }
 
@@ -114,8 +125,11 @@ class Run {
   const Settings& settings_;
   const ListingFormat& format_;
   const Exclusions exclusions_;
+  const OldListing* old_;  ///< --reuse; null: every file is read
+  size_t named_in_old_ = 0;
   OutputStream& out_;
   Activity& activity_;
+  std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
   bool incomplete_ = false;  ///< a checksum file lacks a file
 };
 
@@ -137,6 +151,16 @@ void Activity::report_out_of_memory(OutputStream& out) const {
 
 ExitStatus run_listing(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out,
                        Activity& activity) {
+  OldListing old;
+  if (!settings.reuse.empty()) {
+    std::string current_directory;
+    SystemError error = get_current_directory(current_directory);
+    const std::string path = make_absolute(settings.reuse, current_directory, native_path_style(), get_drive_directory);
+    if (error != 0 || !old.load(path, settings.reuse, out, error)) {
+      write_mode_error(out, "can't read the old listing ", settings.reuse, ": " + describe_error(error));
+      return EXIT_BAD_LONG_OPTION;
+    }
+  }
   out.write(listing_format(settings.format).header(VERLIX_VERSION));
-  return Run(arguments, settings, out, activity).list_all();
+  return Run(arguments, settings, settings.reuse.empty() ? nullptr : &old, out, activity).list_all();
 }

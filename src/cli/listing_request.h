@@ -17,7 +17,7 @@ ChecksumMode checksum_mode_of(OptionFlags options);
 /// The walk of `resolved` with what the letters and settings select. On one
 /// thread a look at each file while listing costs no more than the look at
 /// open and spares opening empty files; with workers, the walking thread
-/// leaves it to them.
+/// leaves it to them, unless --reuse is to decide on each file as it is walked.
 WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, const Settings& settings,
                          const Exclusions& exclusions, unsigned threads);
 

@@ -17,6 +17,8 @@ const char* const LONG_OPTIONS_HELP =
     "  --format sfv                     write an SFV file instead of a listing\n"
     "  --format jsonl                   write one JSON object per line\n"
     "  --format bsd                     write BSD tags, CRC32 (NAME) = CRC, instead of a listing\n"
+    "  --reuse OLD                      take a file's CRC from OLD, an earlier JSON listing,\n"
+    "                                   unread, while its path, size and times match OLD's\n"
     "  --exclude PATTERN                leave out the files and directories it matches\n"
     "  --exclude-from FILE              the same for each pattern in FILE, one a line\n"
     "  --one-file-system                enter no directory on another file system\n"
@@ -26,6 +28,7 @@ const char* const LONG_OPTIONS_HELP =
     "  --merge PART...                  join the parts of a sharded listing into one\n"
     "  --progress                       a status line on standard error when it is a terminal\n"
     "  --threads N                      checksum on N threads\n"
+    "  --read-twice                     read every file twice; list it only when both reads agree\n"
     "  --help                           print this text\n"
     "  --version                        print verlix's version\n";
 

@@ -13,6 +13,10 @@ namespace {
 
 bool is_valid_utf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     size_t length = utf8_character_length(text.substr(i));
     if (length == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return false;
     i += length;
@@ -25,6 +29,15 @@ bool is_valid_utf8(std::string_view text) {
 // UTF-8 kept, every invalid byte replaced by U+FFFD.
 void append_string_body(std::string& line, std::string_view text) {
   for (size_t i = 0; i < text.size();) {
+    // A run of printable ASCII that needs no escape goes in whole.
+    size_t plain = i;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F && text[plain] != '"' && text[plain] != '\\')
+      ++plain;
+    if (plain > i) {
+      line.append(text.substr(i, plain - i));
+      i = plain;
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const size_t length = utf8_character_length(text.substr(i));
     if (c >= 0x80) {
@@ -69,6 +82,12 @@ class JsonLine {
     return *this;
   }
 
+  JsonLine& truth(std::string_view key) {
+    begin_member(key);
+    line_ += "true";
+    return *this;
+  }
+
   std::string end() { return line_ + "}\n"; }
 
  private:
@@ -98,11 +117,12 @@ std::string json_file_line(const ChecksumResult& result, std::string_view path) 
   }
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08" PRIx32, result.crc);
-  return line.number(JSON_SIZE_KEY, result.size)
+  line.number(JSON_SIZE_KEY, result.size)
       .text(JSON_CRC_KEY, crc)
       .text(JSON_MODIFIED_KEY, utc_time_text(result.stamp.modified))
-      .text(JSON_CHANGED_KEY, utc_time_text(result.stamp.changed))
-      .end();
+      .text(JSON_CHANGED_KEY, utc_time_text(result.stamp.changed));
+  if (result.reused) line.truth("reused");
+  return line.end();
 }
 
 std::string json_missing_directory_line(std::string_view directory, SystemError error) {

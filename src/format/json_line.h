@@ -11,7 +11,8 @@
 
 /// {"path": PATH, "size": SIZE, "crc32": "%08x", "mtime": TIME, "ctime": TIME}
 /// for a file read to its end, the times those of the stamp it was read at, as
-/// RFC 3339 in UTC with nanoseconds (see utc_time.h);
+/// RFC 3339 in UTC with nanoseconds (see utc_time.h), and "reused": true
+/// last where the CRC came from an earlier listing;
 /// {"path": PATH, "skipped": "empty"} for an empty one, and
 /// {"path": PATH, "error": WHY} for one that could not be read.
 std::string json_file_line(const ChecksumResult& result, std::string_view path);

@@ -157,11 +157,59 @@ bool read_size(std::string_view text, uint64_t& size) {
   return error == std::errc() && stop == text.data() + text.size();
 }
 
+/// Takes `expected` from the front of `rest`; false, leaving it, when it is not there.
+bool take_text(std::string_view& rest, std::string_view expected) {
+  if (!rest.starts_with(expected)) return false;
+  rest.remove_prefix(expected.size());
+  return true;
+}
+
+/// Takes the text up to the next quote, and the quote; false when none comes.
+bool take_until_quote(std::string_view& rest, std::string_view& text) {
+  const size_t quote = rest.find('"');
+  if (quote == std::string_view::npos) return false;
+  text = rest.substr(0, quote);
+  rest.remove_prefix(quote + 1);
+  return true;
+}
+
+// A file's line as json_file_line writes it, with a path that needs no
+// escape, read in one pass: a long old listing loads without building an
+// object per line. False for any other line, which the general reader takes;
+// for a line it takes, it gives what that reader would.
+bool read_own_file_line(std::string_view rest, JsonFileLine& file) {
+  std::string_view path, size, crc, modified, changed;
+  if (!take_text(rest, "{\"path\": \"") || !take_until_quote(rest, path) ||
+      path.find('\\') != std::string_view::npos || !take_text(rest, ", \"size\": "))
+    return false;
+  const size_t comma = rest.find(',');
+  if (comma == std::string_view::npos) return false;
+  size = rest.substr(0, comma);
+  rest.remove_prefix(comma);
+  if (!take_text(rest, ", \"crc32\": \"") || !take_until_quote(rest, crc) || !take_text(rest, ", \"mtime\": \"") ||
+      !take_until_quote(rest, modified) || !take_text(rest, ", \"ctime\": \"") || !take_until_quote(rest, changed))
+    return false;
+  if (rest != "}" && rest != ", \"reused\": true}") return false;
+  for (char c : path)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  if (!read_size(size, file.size) || !read_hex_crc(crc, file.crc) || !read_utc_time(modified, file.modified) ||
+      !read_utc_time(changed, file.changed))
+    return false;
+  file.path.assign(path);
+  return true;
+}
+
 }  // namespace
 
 bool read_json_file_line(std::string_view line, JsonFileLine& file) {
+  return read_json_listing_line(line, file) == JsonLineKind::file;
+}
+
+JsonLineKind read_json_listing_line(std::string_view line, JsonFileLine& file) {
+  if (read_own_file_line(line, file)) return JsonLineKind::file;
   std::map<std::string, Value, std::less<>> members;
-  if (!ObjectReader(line).read(members)) return false;
+  if (!ObjectReader(line).read(members)) return JsonLineKind::malformed;
+  if (!members.contains(JSON_CRC_KEY)) return JsonLineKind::other;
   const auto string_of = [&](std::string_view key) -> const std::string* {
     auto found = members.find(key);
     return found != members.end() && found->second.is_string ? &found->second.text : nullptr;
@@ -175,8 +223,10 @@ bool read_json_file_line(std::string_view line, JsonFileLine& file) {
   auto size = members.find(JSON_SIZE_KEY);
   if (path == nullptr || crc == nullptr || modified == nullptr || changed == nullptr || size == members.end() ||
       size->second.is_string)
-    return false;
-  if (path_bytes != nullptr ? !read_base64(*path_bytes, file.path) : (file.path = *path, false)) return false;
-  return read_size(size->second.text, file.size) && read_hex_crc(*crc, file.crc) &&
-         read_utc_time(*modified, file.modified) && read_utc_time(*changed, file.changed);
+    return JsonLineKind::malformed;
+  if (path_bytes != nullptr ? !read_base64(*path_bytes, file.path) : (file.path = *path, false))
+    return JsonLineKind::malformed;
+  const bool read = read_size(size->second.text, file.size) && read_hex_crc(*crc, file.crc) &&
+                    read_utc_time(*modified, file.modified) && read_utc_time(*changed, file.changed);
+  return read ? JsonLineKind::file : JsonLineKind::malformed;
 }

@@ -22,3 +22,14 @@ struct JsonFileLine {
 /// for every other line: a message, an empty or unreadable file, a line that
 /// is not such an object, or one that names a key twice.
 bool read_json_file_line(std::string_view line, JsonFileLine& file);
+
+/// What one line of a JSON listing holds.
+enum class JsonLineKind {
+  file,       ///< a file read to its end, as read_json_file_line takes it
+  other,      ///< a JSON object with no "crc32": a message, an empty or unreadable file, a directory's line
+  malformed,  ///< anything else: not one JSON object, or a file's line with a key missing or ill-formed
+};
+
+/// Reads one line of a JSON listing, without its line end; `file` is filled
+/// in for JsonLineKind::file.
+JsonLineKind read_json_listing_line(std::string_view line, JsonFileLine& file);

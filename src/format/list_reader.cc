@@ -70,8 +70,10 @@ bool parse_report_line(std::string_view line, bool escaped, ListedLine& listed) 
   if (!read_crc(line.substr(0, 8), true, listed.crc)) return false;
   std::string_view rest = line.substr(9);
   size_t spaces = rest.find_first_not_of(' ');
-  size_t digits_end = rest.find_first_not_of("0123456789", spaces);
-  if (spaces == std::string_view::npos || digits_end == std::string_view::npos || digits_end == spaces) return false;
+  if (spaces == std::string_view::npos) return false;
+  size_t digits_end = spaces;
+  while (digits_end < rest.size() && rest[digits_end] >= '0' && rest[digits_end] <= '9') ++digits_end;
+  if (digits_end == rest.size() || digits_end == spaces) return false;
   if (!(digits_end == 12 || (digits_end > 12 && spaces == 0)) || digits_end > 20) return false;
   listed.size = 0;
   for (char digit : rest.substr(spaces, digits_end - spaces)) {
@@ -104,6 +106,13 @@ ListedLine parse_plain_line(std::string_view line, PathStyle style) {
   const bool escaped = line.starts_with('\\');
   if (escaped) line.remove_prefix(1);
   ListedLine listed;
+  // A file's line begins with its CRC in lower-case hex, which no message does.
+  if (!line.empty() && ((line[0] >= '0' && line[0] <= '9') || (line[0] >= 'a' && line[0] <= 'f'))) {
+    if (!parse_report_line(line, escaped, listed) || !is_absolute_path(listed.path, style))
+      return with_kind(ListedKind::malformed);
+    listed.kind = ListedKind::file;
+    return listed;
+  }
   if (line.starts_with(UNREADABLE_FILE_PREFIX)) {
     if (!take_name(line.substr(UNREADABLE_FILE_PREFIX.size()), escaped, listed.path))
       return with_kind(ListedKind::malformed);
@@ -124,10 +133,6 @@ ListedLine parse_plain_line(std::string_view line, PathStyle style) {
   }
   for (std::string_view prefix : PLAIN_MESSAGE_PREFIXES)
     if (line.starts_with(prefix)) return with_kind(ListedKind::not_checkable);
-  if (parse_report_line(line, escaped, listed) && is_absolute_path(listed.path, style)) {
-    listed.kind = ListedKind::file;
-    return listed;
-  }
   return with_kind(ListedKind::malformed);
 }
 

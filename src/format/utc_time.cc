@@ -75,6 +75,22 @@ std::string utc_time_text(int64_t nanoseconds) {
   const int64_t days = floor_divide(seconds, SECONDS_PER_DAY);
   const int64_t second_of_day = seconds - days * SECONDS_PER_DAY;
   const Date date = date_of(days);
+  // The years of four digits, every year a file of today has, without snprintf:
+  // a long JSON listing writes two times per file.
+  if (date.year >= 0 && date.year <= 9999) {
+    char text[] = "0000-00-00T00:00:00.000000000Z";
+    const auto put = [&text](size_t end, int64_t value, int digits) {
+      for (int i = 0; i < digits; ++i, value /= 10) text[end - static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(3, date.year, 4);
+    put(6, date.month, 2);
+    put(9, date.day, 2);
+    put(12, second_of_day / 3600, 2);
+    put(15, second_of_day / 60 % 60, 2);
+    put(18, second_of_day % 60, 2);
+    put(28, fraction, 9);
+    return text;
+  }
   char text[48];
   std::snprintf(text, sizeof text, "%04" PRId64 "-%02u-%02uT%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%09" PRId64 "Z",
                 date.year, date.month, date.day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60,

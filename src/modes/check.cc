@@ -1,11 +1,13 @@
 #include "modes/check.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "walk/case_blind_lookup.h"
 #include "walk/folder_of_paths.h"
+#include "format/line_texts.h"
 #include "format/list_reader.h"
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
@@ -13,150 +15,369 @@
 #include "modes/tree_audit.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
-#include "support/text_lines.h"
 
 namespace {
 
-// A line to check, with its number in the list.
-struct Entry {
-  ListedLine listed;
-  size_t line_number;
+/// A line made ready to check in its turn: a file to checksum and what
+/// becomes of its outcome, or something to do that needs no file.
+struct ReadyLine {
+  FileToRead file;
+  std::function<bool(const ChecksumResult&)> handle;  ///< set for a file
+  TurnAction action;                                  ///< set for the rest
 };
 
-// The lines to check, and the files named by lines that can't be checked.
-struct ListedFiles {
-  std::vector<Entry> entries;
-  std::vector<std::string> named_only;  ///< bare names, or full paths of files that could not be read
-};
-
-// Reads every line; reports and drops the malformed ones.
-ListedFiles read_lines(const CheckRequest& request, ListForm form, CheckTally& tally, OutputStream& out) {
-  ListedFiles files;
-  // The lines that name no file to check belong to the first shard.
-  CheckTally ignored;
-  CheckTally& counts = request.shard.prints_messages() ? tally : ignored;
-  std::string_view text = request.text;
-  for (size_t number = 1; !text.empty(); ++number) {
-    // A list written on Windows ends its lines in CR LF; a CR of a name is escaped.
-    std::string_view line = take_line(text);
-    ListedLine listed = parse_list_line(line, form, request.style);
-    switch (listed.kind) {
-      case ListedKind::ignored: break;
-      case ListedKind::not_checkable:
-        ++counts.not_checkable;
-        if (!listed.path.empty()) files.named_only.push_back(std::move(listed.path));
-        break;
-      case ListedKind::malformed:
-        ++counts.malformed;
-        if (&counts == &tally)
-          out.write_error(name_line("verlix: ", request.list_name, std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
-        break;
-      case ListedKind::file:
-      case ListedKind::empty_file: files.entries.push_back({std::move(listed), number}); break;
-    }
-  }
-  return files;
-}
-
-// The longest directory prefix, up to its separator, that every path shares.
-size_t common_directory_length(const std::vector<Entry>& entries, PathStyle style) {
-  if (entries.empty()) return 0;
-  std::string_view common = entries.front().listed.path;
-  for (const Entry& entry : entries) {
-    std::string_view path = entry.listed.path;
-    size_t same = 0;
-    while (same < common.size() && same < path.size() && common[same] == path[same]) ++same;
-    common = common.substr(0, same);
-  }
-  return directory_length(common, style);
-}
+/// How many lines are made ready before they are submitted.
+constexpr size_t LINES_PER_BATCH = 64;
 
 bool has_upper_case(std::string_view text) {
-  for (char c : text)
-    if (c >= 'A' && c <= 'Z') return true;
-  return false;
+  unsigned any = 0;  // no early exit: the loop is vectorised
+  for (char c : text) any |= static_cast<unsigned char>(c - 'A') < 26 ? 1u : 0u;
+  return any != 0;
 }
 
+bool is_blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
 enum class Verdict { ok, failed, missing, ambiguous, unreadable, outside_root };
+
+/// What a verdict needs of a file's line besides its path.
+struct ListedFacts {
+  bool empty = false;  ///< listed as skipped for being empty
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  bool has_size = false;
+
+  explicit ListedFacts(const ListedLine& listed)
+      : empty(listed.kind == ListedKind::empty_file),
+        crc(empty ? 0 : listed.crc),
+        size(empty ? 0 : listed.size),
+        has_size(listed.has_size) {}
+};
 
 /// A listed file that was not where the list says: missing, unless the audit finds it moved.
 struct MissingFile {
   std::string shown;
-  const ListedLine* listed;
+  ListedFacts listed;
 };
+
+/// What the check learns of the whole list before its first verdict.
+struct ListSurvey {
+  ListForm format = ListForm::sfv;
+  bool any_file = false;
+  ListedLine first_file;  ///< the first line that names a file to check
+  std::string common;     ///< the longest prefix that every such line's path shares
+  bool lowercased = true;  ///< no such path holds an upper-case letter
+  size_t lines = 0;        ///< read ahead; all of them when `whole`
+  bool whole = false;
+};
+
+/// What the reading of the lines counts, beside the verdicts.
+struct LineCounts {
+  uint64_t excluded = 0;
+  uint64_t other_shards = 0;  ///< lines of files that other shards check
+  uint64_t not_checkable = 0;
+  uint64_t malformed = 0;
+  bool incomplete = false;
+};
+
+// The form of list that `line` tells, or none where it tells none: a comment
+// of coreutils' forms, or a checksum-first line whose name reads as an SFV
+// line's CRC too, which a later line decides. A list no line decides is SFV.
+std::optional<ListForm> form_told_by(std::string_view line, PathStyle style) {
+  if (line.starts_with(COREUTILS_COMMENT)) return std::nullopt;
+  const ListForm form = detect_list_form(line, style);
+  if (form == ListForm::sfv && parse_checksum_first_line(line).kind == ListedKind::file) return std::nullopt;
+  return form;
+}
 
 class ListCheck {
  public:
-  ListCheck(const CheckRequest& request, OutputStream& out)
-      : request_(request), out_(out), folders_(request.style) {}
+  ListCheck(const CheckRequest& request, LineStream& list, OutputStream& out)
+      : request_(request), list_(list), out_(out), folders_(request.style) {}
 
   CheckTally run() {
-    form_ = detect_list_form(request_.text, request_.style);
-    const ListedFiles files = read_lines(request_, form_, tally_, out_);
-    const std::vector<Entry>& entries = files.entries;
-    if (form_ == ListForm::plain) {
-      top_length_ = common_directory_length(entries, request_.style);
+    if (!survey()) return tally_;
+    format_ = survey_.format;
+    if (format_ == ListForm::plain) {
+      top_length_ = directory_length(survey_.common, request_.style);
       // Paths that `l` or `s` lowercased are found by their letters alone
       // where the system tells case apart.
-      bool lowercased = request_.style == PathStyle::posix;
-      for (const Entry& entry : entries) lowercased = lowercased && !has_upper_case(entry.listed.path);
-      if (lowercased) lookup_.emplace();
+      if (request_.style == PathStyle::posix && survey_.lowercased) lookup_.emplace();
     }
-    if (!find_directories(entries)) return tally_;
+    if (!find_directories()) return tally_;
+    if (SystemError error = list_.start_over()) {
+      write_read_error(error);
+      return tally_;
+    }
     // The first file's folder tells whether the files lie on a rotational disk.
     std::string first_folder;
-    if (!entries.empty() && target_of(entries.front().listed, first_folder))
+    if (survey_.any_file && target_of(survey_.first_file, first_folder))
       first_folder.resize(directory_length(first_folder, request_.style));
-    OrderedChecksums checksums(thread_count(request_.threads, first_folder.empty() ? request_.root : first_folder));
-    for (const Entry& entry : entries) {
-      if (out_.failed()) break;
-      check(entry.listed, checksums);
-    }
+    const unsigned threads = thread_count(request_.threads, first_folder.empty() ? request_.root : first_folder);
+    OrderedChecksums checksums(threads, request_.read_rules);
+    std::optional<TreeAudit> tree;
+    if (!audit_top_.empty()) tree.emplace(audit_request());
+    check_lines(checksums, tree);
     checksums.finish();
-    if (!audit_top_.empty() && !out_.failed()) audit(files, checksums);
+    tally_.excluded += counts_.excluded;
+    tally_.other_shards += counts_.other_shards;
+    tally_.not_checkable += counts_.not_checkable;
+    tally_.malformed += counts_.malformed;
+    tally_.list_incomplete = tally_.list_incomplete || counts_.incomplete;
+    if (tree && !out_.failed() && !tally_.list_incomplete) audit(*tree, checksums);
     out_.clear_progress();
-    if (!tally_.matches() || tally_.not_checkable + tally_.malformed + tally_.missing_ignored > 0) write_summary();
+    if (!tally_.matches() || tally_.not_checkable + tally_.malformed + tally_.missing_ignored > 0 ||
+        tally_.list_incomplete)
+      write_summary();
     return tally_;
   }
 
  private:
-  // Whether the list names its files relative to its folder, as every form
-  // but the plain listing may.
-  bool names_relative() const { return form_ != ListForm::plain; }
+  // Whether the check needs the directory that all of a listing's paths share.
+  bool needs_top() const {
+    return format_ == ListForm::plain &&
+           (!request_.root.empty() || !request_.exclusions.empty() || request_.new_files || request_.one_file_system);
+  }
 
-  // The root, and the top of the tree the audit walks, must be there: checked
-  // against a directory that is not, every file would be missing.
-  bool find_directories(const std::vector<Entry>& entries) {
-    if (request_.new_files && !entries.empty()) {
-      if (!request_.root.empty()) {
-        audit_top_ = request_.root;
-      } else if (names_relative()) {
-        audit_top_ = request_.list_folder;
-      } else {
-        audit_top_ = entries.front().listed.path.substr(0, top_length_);
-        // A lowercased listing's top directory is found as its files are.
-        if (lookup_) {
-          FoundFile found = lookup_->find(audit_top_, 1);
-          if (found.outcome == LookupOutcome::found) audit_top_ = std::move(found.path);
+  // Reads the list ahead for what its first verdict depends on, reporting
+  // its malformed lines as it goes, as far as it reads. A list that can be
+  // read twice is read to its end, so that every malformed line is reported
+  // before the first verdict; one that can't (and is kept in memory as far
+  // as read) only as far as the answers need. False when it can't be read.
+  bool survey() {
+    ListSurvey& survey = survey_;
+    size_t leading_blank_lines = 0;
+    bool format_known = false;
+    std::string_view line;
+    while (true) {
+      const LineStream::Next next = list_.next(line);
+      if (next == LineStream::Next::end) {
+        survey.whole = true;
+        break;
+      }
+      if (next == LineStream::Next::failed) {
+        write_read_error(list_.error());
+        return false;
+      }
+      if (next == LineStream::Next::too_long) {
+        write_too_long(list_.line_number());
+        break;
+      }
+      ++survey.lines;
+      if (!format_known) {
+        if (is_blank(line)) {
+          ++leading_blank_lines;
+          continue;
         }
+        const std::optional<ListForm> told = form_told_by(line, request_.style);
+        if (!told) continue;
+        format_ = survey.format = *told;
+        format_known = true;
+        // A listing has no blank lines: those before its first line are malformed.
+        if (format_ == ListForm::plain)
+          for (size_t number = 1; number <= leading_blank_lines; ++number) write_malformed(number);
       }
-      if (audit_top_.empty()) {
-        out_.write_error(name_line("verlix: ", request_.list_name, ": its paths share no directory to walk; give --root"));
-        tally_.directory_not_found = true;
-        return false;
-      }
+      const ListedLine listed = parse(line);
+      if (listed.kind == ListedKind::malformed) write_malformed(list_.line_number());
+      if (listed.kind == ListedKind::file || listed.kind == ListedKind::empty_file) take_path(listed);
+      if (!list_.can_read_twice() && all_known()) break;
     }
-    for (const std::string& directory : {request_.root, audit_top_}) {
-      if (directory.empty()) continue;
-      Directory* handle = nullptr;
-      if (SystemError error = open_directory(directory, handle)) {
-        out_.write_error(name_line("verlix: can't find the directory ", directory, ": " + describe_error(error)));
-        tally_.directory_not_found = true;
+    reported_through_ = list_.line_number();
+    return true;
+  }
+
+  void take_path(const ListedLine& listed) {
+    ListSurvey& survey = survey_;
+    survey.lowercased = survey.lowercased && !has_upper_case(listed.path);
+    if (!survey.any_file) {
+      survey.any_file = true;
+      survey.first_file = listed;
+      survey.common = listed.path;
+      return;
+    }
+    const std::string_view path = listed.path;
+    if (path.starts_with(survey.common)) return;
+    size_t same = 0;
+    while (same < survey.common.size() && same < path.size() && survey.common[same] == path[same]) ++same;
+    survey.common.resize(same);
+  }
+
+  // Whether the lines read so far tell all that the check needs to know
+  // before its first verdict: the lines after them can't change it.
+  bool all_known() const {
+    if (!survey_.any_file) return false;
+    if (format_ != ListForm::plain) return true;
+    return !needs_top() && (request_.style != PathStyle::posix || !survey_.lowercased);
+  }
+
+  ListedLine parse(std::string_view line) const {
+    return parse_list_line(line, format_, request_.style);
+  }
+
+  // Checks every line from the first, each in its turn, a batch at a time.
+  void check_lines(OrderedChecksums& checksums, std::optional<TreeAudit>& tree) {
+    std::vector<ReadyLine> batch;
+    for (bool more = true; more; batch.clear()) {
+      more = read_lines(batch, LINES_PER_BATCH, tree);
+      if (!submit(batch, checksums)) break;
+    }
+  }
+
+  // Submits the ready lines in order; false once output has failed.
+  bool submit(std::vector<ReadyLine>& batch, OrderedChecksums& checksums) const {
+    for (ReadyLine& line : batch) {
+      if (line.action ? !checksums.submit_action(std::move(line.action))
+                      : !checksums.submit(std::move(line.file), request_.mode, std::move(line.handle)))
+        return false;
+    }
+    return !out_.failed();
+  }
+
+  // Reads up to `most` lines more and makes each ready to check; false once
+  // there are no more to read.
+  bool read_lines(std::vector<ReadyLine>& ready, size_t most, std::optional<TreeAudit>& tree) {
+    const std::string_view top = std::string_view(survey_.common).substr(0, top_length_);
+    std::string_view line;
+    for (size_t taken = 0; taken < most; ++taken) {
+      const LineStream::Next next = list_.next(line);
+      if (next == LineStream::Next::end) return false;
+      const size_t number = list_.line_number();
+      // A list that grew since it was read ahead is checked as it was then.
+      if (survey_.whole && number > survey_.lines) return false;
+      if (next == LineStream::Next::failed) {
+        counts_.incomplete = true;
+        then(ready, [this, error = list_.error()] {
+          write_read_error(error);
+          return true;
+        });
         return false;
       }
-      close_directory(handle);
+      if (next == LineStream::Next::too_long) {
+        ++counts_.malformed;
+        counts_.incomplete = true;
+        if (number > reported_through_) {
+          then(ready, [this, number] {
+            write_too_long(number);
+            return true;
+          });
+        }
+        return false;
+      }
+      ListedLine listed = parse(line);
+      switch (listed.kind) {
+        case ListedKind::ignored: break;
+        case ListedKind::not_checkable:
+          // The lines that name no file to check belong to the first shard.
+          if (request_.shard.prints_messages()) ++counts_.not_checkable;
+          if (tree && !listed.path.empty()) name_anywhere(*tree, listed.path);
+          break;
+        case ListedKind::malformed:
+          if (!request_.shard.prints_messages()) break;
+          ++counts_.malformed;
+          if (number > reported_through_) {
+            then(ready, [this, number] {
+              write_malformed(number);
+              return true;
+            });
+          }
+          break;
+        case ListedKind::file:
+        case ListedKind::empty_file:
+          // The directory the lines were read ahead for must still begin each.
+          if (needs_top() && !listed.path.starts_with(top)) {
+            counts_.incomplete = true;
+            then(ready, [this] {
+              out_.write_error(name_line("verlix: ", request_.list_name, " changed while it was read"));
+              return true;
+            });
+            return false;
+          }
+          if (tree) name(*tree, listed);
+          check(std::move(listed), ready);
+          break;
+      }
     }
     return true;
+  }
+
+  static void then(std::vector<ReadyLine>& ready, TurnAction action) { ready.push_back({{}, {}, std::move(action)}); }
+
+  void write_malformed(size_t number) const {
+    // The lines that name no file to check belong to the first shard.
+    if (!request_.shard.prints_messages()) return;
+    out_.write_error(name_line("verlix: ", request_.list_name,
+                               std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
+  }
+
+  // A line that long ends the reading: the list is taken for no list at all.
+  void write_too_long(size_t number) {
+    tally_.list_incomplete = true;
+    out_.write_error(name_line("verlix: ", request_.list_name,
+                               std::string(":").append(std::to_string(number)) + ": line longer than " +
+                                   std::to_string(LONGEST_LIST_LINE) + " bytes; the list is read no further"));
+  }
+
+  void write_read_error(SystemError error) {
+    tally_.list_incomplete = true;
+    out_.write_error(name_line("verlix: can't read ", request_.list_name, ": " + describe_error(error)));
+  }
+
+  // The root, the top of the tree the audit walks, and the directory whose
+  // file system the files must lie on must be there: checked against a
+  // directory that is not, every file would be missing.
+  bool find_directories() {
+    std::string same_file_system_as;
+    if ((request_.new_files || request_.one_file_system) && survey_.any_file) {
+      std::string top;
+      if (!request_.root.empty()) {
+        top = request_.root;
+      } else if (format_ != ListForm::plain) {
+        top = request_.list_folder;
+      } else {
+        top = survey_.first_file.path.substr(0, top_length_);
+        // A lowercased listing's top directory is found as its files are.
+        if (lookup_) {
+          FoundFile found = lookup_->find(top, 1);
+          if (found.outcome == LookupOutcome::found) top = std::move(found.path);
+        }
+      }
+      if (top.empty()) {
+        out_.write_error(name_line("verlix: ", request_.list_name,
+                                   request_.new_files ? ": its paths share no directory to walk; give --root"
+                                                      : ": its paths share no directory; give --root"));
+        tally_.directory_not_found = true;
+        return false;
+      }
+      if (request_.new_files) audit_top_ = top;
+      if (request_.one_file_system) same_file_system_as = top;
+    }
+    if (!find_directory(request_.root) || !find_directory(audit_top_) || !find_directory(same_file_system_as))
+      return false;
+    // Unknown, files are checked as without the option.
+    if (!same_file_system_as.empty()) top_file_system_ = file_system_of(same_file_system_as);
+    return true;
+  }
+
+  // Whether `directory` (none when empty) can be opened; if not, says so.
+  bool find_directory(const std::string& directory) {
+    if (directory.empty()) return true;
+    Directory* handle = nullptr;
+    if (SystemError error = open_directory(directory, handle)) {
+      out_.write_error(name_line("verlix: can't find the directory ", directory, ": " + describe_error(error)));
+      tally_.directory_not_found = true;
+      return false;
+    }
+    close_directory(handle);
+    return true;
+  }
+
+  // The file system `directory` lies on; none when it can't be opened or the system does not tell.
+  static std::optional<uint64_t> file_system_of(const std::string& directory) {
+    Directory* handle = nullptr;
+    if (open_directory(directory, handle) != 0) return std::nullopt;
+    uint64_t file_system = 0;
+    const bool known = entry_file_system(*handle, ".", file_system) == 0;
+    close_directory(handle);
+    return known ? std::optional(file_system) : std::nullopt;
   }
 
   // The path the list means, with --root in place: false for a name that
@@ -164,80 +385,103 @@ class ListCheck {
   bool target_of(const ListedLine& listed, std::string& target) const {
     if (request_.root.empty()) {
       // A name with a root or a drive ("C:x") is read as the system reads it.
-      const bool relative = names_relative() && is_relative_path(listed.path, request_.style);
+      const bool relative = format_ != ListForm::plain && is_relative_path(listed.path, request_.style);
       target = relative ? request_.list_folder + listed.path : listed.path;
       return true;
     }
     std::string below;
-    if (!normalise_relative_path(below_top(listed), request_.style, below)) return false;
+    if (!normalise_relative_path(below_top(listed.path), request_.style, below)) return false;
     target = request_.root + below;
     return true;
   }
 
   // A listed path below the listing's top directory, an SFV name as written.
-  std::string_view below_top(const ListedLine& listed) const {
-    const std::string_view path = listed.path;
-    return names_relative() ? path : path.substr(top_length_);
+  std::string_view below_top(std::string_view path) const {
+    return format_ != ListForm::plain ? path : path.substr(top_length_);
   }
 
-  // Finds the file the line names and queues its checksum; the verdict is
-  // given in the line's turn.
-  void check(const ListedLine& listed, OrderedChecksums& checksums) {
-    const bool excluded = is_excluded(listed);
-    if (!request_.shard.holds(below_top(listed), request_.style)) {
-      if (!excluded) ++tally_.other_shards;
+  // Finds the file the line names and makes its checksum ready; the verdict
+  // is given in the line's turn.
+  void check(ListedLine listed, std::vector<ReadyLine>& ready) {
+    const bool excluded = is_excluded(listed.path);
+    if (!request_.shard.holds(below_top(listed.path), request_.style)) {
+      if (!excluded) ++counts_.other_shards;
       return;
     }
     if (excluded) {
-      ++tally_.excluded;
+      ++counts_.excluded;
       return;
     }
+    const ListedFacts facts(listed);
+    // A listed path without a root is the file's: it is shown and looked up as it stands.
+    const bool as_listed = format_ == ListForm::plain && request_.root.empty();
+    std::string target;
+    const bool inside = as_listed || target_of(listed, target);
     // What the list shows: SFV names as written, listed paths under the root.
-    std::string shown = names_relative() ? listed.path
-                        : request_.root.empty()    ? listed.path
-                                                   : request_.root + std::string(below_top(listed));
-    FileJob job;
-    if (!target_of(listed, job.name)) {
-      checksums.submit_action([this, shown = std::move(shown)] { return report(shown, Verdict::outside_root, 0); });
+    std::string shown = format_ != ListForm::plain || request_.root.empty()
+                            ? std::move(listed.path)
+                            : request_.root + std::string(below_top(listed.path));
+    if (!inside) {
+      then(ready, [this, shown = std::move(shown)] { return report(shown, Verdict::outside_root, 0); });
       return;
     }
-    job.mode = request_.mode;
+    FileToRead file;
     if (lookup_) {
       size_t exact = request_.root.empty() ? 1 : request_.root.size();
-      FoundFile found = lookup_->find(job.name, exact);
+      FoundFile found = lookup_->find(as_listed ? shown : target, exact);
       if (found.outcome == LookupOutcome::missing) {
-        checksums.submit_action([this, shown = std::move(shown), &listed] { return found_missing(listed, shown); });
+        then(ready, [this, shown = std::move(shown), facts] { return found_missing(shown, facts); });
         return;
       }
       if (found.outcome == LookupOutcome::ambiguous) {
-        checksums.submit_action([this, shown = std::move(shown)] { return report(shown, Verdict::ambiguous, 0); });
+        then(ready, [this, shown = std::move(shown)] { return report(shown, Verdict::ambiguous, 0); });
         return;
       }
-      job.name = std::move(found.path);
-      job.kind = found.kind;
+      file.path = std::move(found.path);
+      file.kind = found.kind;
+    } else {
+      file.path = as_listed ? shown : std::move(target);
+    }
+    if (top_file_system_ && on_other_file_system(file.path)) {
+      ++counts_.excluded;
+      return;
     }
     // Any size but 0 has the file opened; the fresh look at it gives the real one.
-    job.stamp.size = 1;
-    std::string opened = job.name;
-    folders_.place(job.directory, job.name);
-    checksums.submit(std::move(job), [this, shown = std::move(shown), opened = std::move(opened),
-                                      &listed](const ChecksumResult& result) {
-      return judge(listed, shown, opened, result);
-    });
+    file.stamp.size = 1;
+    // Only a file listed as skipped can be found no regular file and still be OK.
+    std::string opened = facts.empty ? file.path : std::string();
+    folders_.place(file.path, file.directory, file.name_start);
+    ready.push_back({std::move(file),
+                     [this, shown = std::move(shown), opened = std::move(opened), facts](const ChecksumResult& result) {
+                       return judge(facts, shown, opened, result);
+                     },
+                     {}});
   }
 
-  bool is_excluded(const ListedLine& listed) const {
-    return !request_.exclusions.empty() && request_.exclusions.excludes_on_the_way(below_top(listed));
+  bool is_excluded(std::string_view path) const {
+    return !request_.exclusions.empty() && request_.exclusions.excludes_on_the_way(below_top(path));
+  }
+
+  // Whether the folder of the file at `path` lies on another file system
+  // than the top directory; a folder that can't be opened does not.
+  bool on_other_file_system(const std::string& path) {
+    const std::string_view folder = std::string_view(path).substr(0, directory_length(path, request_.style));
+    if (folder != file_system_folder_) {
+      file_system_folder_ = folder;
+      const std::optional<uint64_t> file_system = file_system_of(file_system_folder_);
+      folder_elsewhere_ = file_system && *file_system != *top_file_system_;
+    }
+    return folder_elsewhere_;
   }
 
   // False once output has failed, as for report().
-  bool judge(const ListedLine& listed, const std::string& shown, const std::string& opened,
+  bool judge(const ListedFacts& listed, const std::string& shown, const std::string& opened,
              const ChecksumResult& result) {
     if (result.outcome == CHECKSUM_OPEN_FAILED) {
-      if (result.failure == ReadFailure::open_failed && is_not_found(result.error)) return found_missing(listed, shown);
+      if (result.failure == ReadFailure::open_failed && is_not_found(result.error)) return found_missing(shown, listed);
       // A FIFO, socket or device is listed as skipped, and checked as what
       // the listing says: still there, and still not a regular file.
-      if (listed.kind == ListedKind::empty_file && result.failure == ReadFailure::not_regular && !is_directory(opened))
+      if (listed.empty && result.failure == ReadFailure::not_regular && !is_directory(opened))
         return report(shown, Verdict::ok, 0);
       out_.write_error(name_line("verlix: ", shown, std::string(": ").append(read_failure_text(result, FailureWording::reason))));
       return report(shown, Verdict::unreadable, 0);
@@ -245,8 +489,7 @@ class ListCheck {
     // An empty file has the CRC 0.
     const uint32_t crc = result.outcome == CHECKSUM_OK ? result.crc : 0;
     const uint64_t size = result.outcome == CHECKSUM_OK ? result.size : 0;
-    const uint32_t listed_crc = listed.kind == ListedKind::empty_file ? 0 : listed.crc;
-    const bool same = crc == listed_crc && (!listed.has_size || size == listed.size);
+    const bool same = crc == listed.crc && (!listed.has_size || size == listed.size);
     return report(shown, same ? Verdict::ok : Verdict::failed, size);
   }
 
@@ -258,9 +501,9 @@ class ListCheck {
   }
 
   // A missing file's line waits for the audit, which may find it moved.
-  bool found_missing(const ListedLine& listed, const std::string& shown) {
+  bool found_missing(const std::string& shown, const ListedFacts& listed) {
     if (audit_top_.empty()) return report(shown, Verdict::missing, 0);
-    missing_.push_back({shown, &listed});
+    missing_.push_back({shown, listed});
     return true;
   }
 
@@ -280,52 +523,55 @@ class ListCheck {
     return !out_.failed();
   }
 
+  AuditRequest audit_request() const {
+    const NewFileSearch& search = *request_.new_files;
+    return {.walk = {.directory = audit_top_,
+                     .pattern = search.pattern,
+                     .recurse = search.recurse,
+                     .pattern_selects_directories = search.pattern_selects_directories,
+                     .style = request_.style,
+                     .stamps_when_listed = true,
+                     .exclusions = request_.exclusions,
+                     .one_file_system = request_.one_file_system},
+            .mode = request_.mode,
+            .fold_case = request_.style == PathStyle::windows || lookup_.has_value(),
+            .leave_out_special = format_ != ListForm::plain};
+  }
+
+  // Tells the audit that the list names the file of `listed`.
+  void name(TreeAudit& tree, const ListedLine& listed) const {
+    const std::string_view path = listed.path;
+    if (format_ == ListForm::plain || !request_.root.empty() || !is_absolute_path(path, request_.style)) {
+      tree.name(below_top(path));
+    } else if (path.starts_with(audit_top_)) {
+      tree.name(path.substr(audit_top_.size()));
+    }
+  }
+
+  // Tells the audit of a file a line names that can't be checked.
+  void name_anywhere(TreeAudit& tree, std::string_view path) const {
+    const std::string_view listing_top = std::string_view(survey_.common).substr(0, top_length_);
+    if (!is_absolute_path(path, request_.style)) {
+      tree.name_anywhere(path);
+    } else if (format_ == ListForm::plain && path.starts_with(listing_top)) {
+      tree.name(path.substr(top_length_));
+    }
+  }
+
   // Walks the tree the list covers; prints its missing, moved and new files
   // and the directories of it that can't be read, in path order.
-  void audit(const ListedFiles& files, OrderedChecksums& checksums) {
-    const NewFileSearch& search = *request_.new_files;
-    TreeAudit tree({.walk = {.directory = audit_top_,
-                             .pattern = search.pattern,
-                             .recurse = search.recurse,
-                             .pattern_selects_directories = search.pattern_selects_directories,
-                             .style = request_.style,
-                             .stamps_when_listed = true,
-                             .exclusions = request_.exclusions,
-                             .one_file_system = search.one_file_system},
-                    .mode = request_.mode,
-                    .fold_case = request_.style == PathStyle::windows || lookup_.has_value(),
-                    .leave_out_special = names_relative()});
-    const bool below_audit_top = form_ == ListForm::plain || !request_.root.empty();
-    for (const Entry& entry : files.entries) {
-      const std::string_view path = entry.listed.path;
-      if (below_audit_top || !is_absolute_path(path, request_.style)) {
-        tree.name(below_top(entry.listed));
-      } else if (path.starts_with(audit_top_)) {
-        tree.name(path.substr(audit_top_.size()));
-      }
-    }
-    const std::string_view listing_top = std::string_view(files.entries.front().listed.path).substr(0, top_length_);
-    for (const std::string& path : files.named_only) {
-      if (!is_absolute_path(path, request_.style)) {
-        tree.name_anywhere(path);
-      } else if (form_ == ListForm::plain && path.starts_with(listing_top)) {
-        tree.name(std::string_view(path).substr(top_length_));
-      }
-    }
+  void audit(TreeAudit& tree, OrderedChecksums& checksums) {
     if (std::string_view(request_.list_path).starts_with(audit_top_))
       tree.name(std::string_view(request_.list_path).substr(audit_top_.size()));
 
     std::vector<MoveEnd> gone;
-    for (const MissingFile& file : missing_) {
-      const ListedLine& listed = *file.listed;
-      const bool empty = listed.kind == ListedKind::empty_file;
-      gone.push_back({file.shown, empty ? 0 : listed.crc, empty ? 0 : listed.size, listed.has_size});
-    }
+    for (const MissingFile& file : missing_)
+      gone.push_back({file.shown, file.listed.crc, file.listed.size, file.listed.has_size});
     const AuditFindings found = tree.run(gone, checksums, out_);
     tally_.excluded_from_walk = found.excluded;
 
     // SFV names are relative to the top, so the new files' paths are too.
-    const size_t shown_from = names_relative() ? audit_top_.size() : 0;
+    const size_t shown_from = format_ != ListForm::plain ? audit_top_.size() : 0;
     struct Line {
       std::string_view path;
       std::string text;
@@ -383,18 +629,27 @@ class ListCheck {
   }
 
   const CheckRequest& request_;
+  LineStream& list_;
   OutputStream& out_;
-  ListForm form_ = ListForm::sfv;
+  ListSurvey survey_;
+  size_t reported_through_ = 0;  ///< the malformed lines up to this one were reported when read ahead
+  // Below, up to `missing_`: what the reading of the lines uses, on its own thread where there is one.
+  ListForm format_ = ListForm::sfv;
   size_t top_length_ = 0;  ///< of the directory all of a listing's paths share
   std::optional<CaseBlindLookup> lookup_;
   FolderOfPaths folders_;  ///< lines in a row mostly name files of one folder
   std::string audit_top_;  ///< the tree the audit walks; empty: no audit
+  std::optional<uint64_t> top_file_system_;  ///< with it, files are checked only where their folders lie on it
+  std::string file_system_folder_;  ///< the last folder whose file system was asked for
+  bool folder_elsewhere_ = false;   ///< whether it lies on another one
+  LineCounts counts_;
+  // What the outcomes are handed to, on the submitting thread.
   std::vector<MissingFile> missing_;  ///< with an audit, in the list's order
   CheckTally tally_;
 };
 
 }  // namespace
 
-CheckTally check_list(const CheckRequest& request, OutputStream& out) {
-  return ListCheck(request, out).run();
+CheckTally check_list(const CheckRequest& request, LineStream& list, OutputStream& out) {
+  return ListCheck(request, list, out).run();
 }

@@ -4,6 +4,7 @@
 // "PATH: MISSING", "PATH: AMBIGUOUS", "PATH: UNREADABLE" or, with a root,
 // "PATH: OUTSIDE ROOT", in the list's order. As an audit it also walks the
 // tree the list covers and reports "PATH: NEW" and "NEWPATH: MOVED from PATH".
+// The list is read as a stream: a plain check holds only the lines in flight.
 #pragma once
 
 #include <cstdint>
@@ -16,17 +17,16 @@
 #include "match/exclusions.h"
 #include "format/output.h"
 #include "modes/shard.h"
+#include "support/line_stream.h"
 
 /// How the audit walks the tree the list covers.
 struct NewFileSearch {
   std::string pattern = "*.*";  ///< selects files as a path argument's last part does
   bool recurse = true;
   bool pattern_selects_directories = false;
-  bool one_file_system = false;
 };
 
 struct CheckRequest {
-  std::string_view text;    ///< the whole list
   std::string list_name;    ///< for messages about its lines
   std::string list_folder;  ///< absolute, ending in a separator: what relative names are relative to
   /// Absolute, ending in a separator: replaces the top directory that all of a
@@ -41,6 +41,10 @@ struct CheckRequest {
   /// directory (the other forms' names as written); the audit's walk leaves out the same.
   Exclusions exclusions;
   bool ignore_missing = false;  ///< missing files are neither printed nor counted against the status
+  /// A line whose file's folder lies on another file system than the root,
+  /// an SFV file's folder or the listing's top directory is not checked,
+  /// but counted as excluded; the audit's walk enters no such directory.
+  bool one_file_system = false;
   /// The audit: the tree the list covers is walked for the files it does
   /// not name. That tree is the root; else an SFV file's folder, or the
   /// directory all of a listing's paths share.
@@ -50,6 +54,7 @@ struct CheckRequest {
   /// fall to the shard. The first shard alone counts and reports the lines
   /// that name no file to check.
   Shard shard;
+  ReadRules read_rules;  ///< when a file is read twice
 };
 
 struct CheckTally {
@@ -64,11 +69,14 @@ struct CheckTally {
   uint64_t new_files = 0;  ///< files of the tree the list does not name
   uint64_t not_checkable = 0;  ///< lines that name no file to check, ambiguous ones aside
   uint64_t malformed = 0;
-  uint64_t excluded = 0;            ///< lines of files that an exclusion leaves out, not checked
+  uint64_t excluded = 0;  ///< lines of files that an exclusion or another file system leaves out, not checked
+  uint64_t other_shards = 0;  ///< lines of files that other shards check
   uint64_t excluded_from_walk = 0;  ///< entries of the audit's walk that an exclusion left out
-  uint64_t other_shards = 0;        ///< lines of files that other shards check
   /// The root, or the tree the audit walks, can't be opened: nothing was checked.
   bool directory_not_found = false;
+  /// The list could not be read to its end (a read failed, a line was too
+  /// long, it changed while read): its later lines were not checked.
+  bool list_incomplete = false;
 
   /// Lines whose file was looked for.
   uint64_t checked() const { return ok + failed + missing + missing_ignored + unreadable + outside_root + moved; }
@@ -78,9 +86,11 @@ struct CheckTally {
   bool matches() const { return failed + missing + unreadable + outside_root + ambiguous + moved + new_files == 0; }
 };
 
-/// Checks every line of the list in order, then, for the audit, prints the
+/// Checks every line of `list` in order, then, for the audit, prints the
 /// missing, moved and new files in the order of the paths that begin their
 /// lines; prints the verdicts on `out`, a malformed line's number and the
 /// reason a file can't be read on standard error, and a summary there when
-/// any line was not OK.
-CheckTally check_list(const CheckRequest& request, OutputStream& out);
+/// any line was not OK. The list is read ahead before the first verdict as
+/// far as what it must tell of all its lines (its format, whether its paths
+/// are lowercased, the directory they share), and then from its start again.
+CheckTally check_list(const CheckRequest& request, LineStream& list, OutputStream& out);

@@ -19,7 +19,6 @@
 #include "support/path_order.h"
 #include "walk/folder_of_paths.h"
 #include "walk/walk_ahead.h"
-#include "parallel/thread_count.h"
 
 namespace {
 
@@ -75,14 +74,27 @@ struct Unpaired {
 };
 
 class TreeCompare {
+  // Takes the outcomes of the files of one side of the pairs.
+  class SideOutcomes final : public OutcomeHandler {
+   public:
+    SideOutcomes(TreeCompare& compare, size_t side) : compare_(compare), side_(side) {}
+    bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
+      return compare_.take_outcome(side_, job.shown, result);
+    }
+
+   private:
+    TreeCompare& compare_;
+    size_t side_;
+  };
+
  public:
-  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out, unsigned threads,
-              const Shard& shard)
+  TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
+              OrderedChecksums& checksums, const Shard& shard)
       : requests_{&a, &b},
         mode_(mode),
         out_(out),
-        checksums_(threads),
-        ahead_(threads > 1 ? DIRECTORIES_AHEAD : 0),
+        checksums_(checksums),
+        ahead_(checksums.threads() > 1 ? DIRECTORIES_AHEAD : 0),
         shard_(shard),
         order_{a.style == PathStyle::windows},
         separator_(separator_of(a.style)),
@@ -278,30 +290,36 @@ class TreeCompare {
                         &CompareTally::differ);
     }
     if (both_files && a.stamp.size == 0) return;
-    // The handlers keep A's directory, where the pair's path is.
-    std::shared_ptr<const OrderedDirectory> in_a = level.in[A];
-    stopped_ = !checksums_.submit(job(*level.in[A], A, a), [this, in_a, &a](const ChecksumResult& result) {
-      out_.file_done(shown_path(*in_a, a), result.size);
+    queue_file(*level.in[A], A, a, *level.in[A], a);
+    if (!stopped_) queue_file(*level.in[B], B, b, *level.in[A], a);
+  }
+
+  // Queues the file `entry` of `directory` on `side`, for the pair that goes
+  // by the path of `pair_in_a` in `directory_in_a`.
+  void queue_file(const OrderedDirectory& directory, size_t side, const Entry& entry,
+                  const OrderedDirectory& directory_in_a, const Entry& pair_in_a) {
+    FileJob& job = checksums_.new_job();
+    fill_file(directory, side, entry, job.file);
+    job.mode = mode_;
+    job.handler = &outcomes_[side];
+    job.shown.assign(directory_in_a.sources[pair_in_a.source].path).append(directory_in_a.name_of(pair_in_a));
+    stopped_ = !checksums_.submit_job();
+  }
+
+  // A's outcome waits for B's, which comes right after it.
+  bool take_outcome(size_t side, const std::string& path, const ChecksumResult& result) {
+    out_.file_done(path, result.size);
+    if (side == A) {
       outcome_in_a_ = result;
       return true;
-    });
-    if (stopped_) return;
-    stopped_ = !checksums_.submit(job(*level.in[B], B, b), [this, in_a, &a](const ChecksumResult& result) {
-      out_.file_done(shown_path(*in_a, a), result.size);
-      report_pair(relative_path(*in_a, a), outcome_in_a_, result);
-      return !out_.failed();
-    });
+    }
+    report_pair(path, outcome_in_a_, result);
+    return !out_.failed();
   }
 
   // Every shard walks the whole trees, so each decides each line as one run
   // would; a line that names a file goes by that file's path.
   bool holds(std::string_view path) const { return shard_.holds(path, requests_[A]->style); }
-
-  const std::string& shown_path(const OrderedDirectory& directory, const Entry& entry) {
-    shown_path_.assign(directory.sources[entry.source].path);
-    shown_path_.append(directory.name_of(entry));
-    return shown_path_;
-  }
 
   void report_pair(const std::string& path, ChecksumResult result_a, ChecksumResult result_b) {
     bool readable = true;
@@ -321,12 +339,16 @@ class TreeCompare {
                     ""));
   }
 
-  FileJob job(const OrderedDirectory& directory, size_t side, const Entry& entry) const {
+  // The file `entry` of `directory` on `side`, opened in its directory where that is kept open.
+  void fill_file(const OrderedDirectory& directory, size_t side, const Entry& entry, FileToRead& file) const {
     const OrderedDirectory::Source& source = directory.sources[entry.source];
-    FileJob job{source.handle, std::string(directory.name_of(entry)), entry.kind, entry.stamp, entry.stamp_known,
-                mode_};
-    if (!source.handle) job.name.insert(0, requests_[side]->directory + source.path);
-    return job;
+    file.directory = source.handle;
+    file.path.assign(requests_[side]->directory).append(source.path);
+    file.name_start = file.path.size();
+    file.path.append(directory.name_of(entry));
+    file.kind = entry.kind;
+    file.stamp = entry.stamp;
+    file.stamp_known = entry.stamp_known;
   }
 
   // A file only in A and a file only in B of the same size and CRC are one
@@ -340,9 +362,13 @@ class TreeCompare {
     for (size_t index = 0; index < unpaired_.size() && !stopped_; ++index) {
       const Unpaired& file = unpaired_[index];
       if (!sizes[other(file.side)].contains(file.stamp.size)) continue;
-      FileJob job{nullptr, requests_[file.side]->directory + file.path, file.kind, file.stamp, file.stamp_known, mode_};
-      folders_[file.side].place(job.directory, job.name);
-      stopped_ = !checksums_.submit(std::move(job), [&, index](const ChecksumResult& result) {
+      FileToRead to_read;
+      to_read.path.assign(requests_[file.side]->directory).append(file.path);
+      to_read.kind = file.kind;
+      to_read.stamp = file.stamp;
+      to_read.stamp_known = file.stamp_known;
+      folders_[file.side].place(to_read.path, to_read.directory, to_read.name_start);
+      stopped_ = !checksums_.submit(std::move(to_read), mode_, [&, index](const ChecksumResult& result) {
         const Unpaired& end = unpaired_[index];
         out_.file_done(end.path, result.size);
         if (result.outcome == CHECKSUM_OPEN_FAILED) return true;
@@ -400,7 +426,7 @@ class TreeCompare {
   const WalkRequest* requests_[2];
   ChecksumMode mode_;
   OutputStream& out_;
-  OrderedChecksums checksums_;
+  OrderedChecksums& checksums_;
   size_t ahead_;
   Shard shard_;
   PathOrder order_;
@@ -411,7 +437,7 @@ class TreeCompare {
   CompareTally tally_;
   bool stopped_ = false;         ///< a handler stopped the run
   ChecksumResult outcome_in_a_;  ///< of the pair whose file in B is still to come
-  std::string shown_path_;       ///< reused for the path the progress line shows
+  SideOutcomes outcomes_[2] = {{*this, A}, {*this, B}};
   std::vector<Unpaired> unpaired_;
   // The lines after the first file only in one tree, and where in them each
   // such file's line goes (by its index in `unpaired_`).
@@ -422,8 +448,6 @@ class TreeCompare {
 }  // namespace
 
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           unsigned threads, const Shard& shard) {
-  // A tree on a rotational disk has the files read one at a time on both sides.
-  const unsigned count = std::min(thread_count(threads, a.directory), thread_count(threads, b.directory));
-  return TreeCompare(a, b, mode, out, count, shard).run();
+                           OrderedChecksums& checksums, const Shard& shard) {
+  return TreeCompare(a, b, mode, out, checksums, shard).run();
 }

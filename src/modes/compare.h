@@ -11,6 +11,7 @@
 #include "checksum/checksum_file.h"
 #include "format/output.h"
 #include "modes/shard.h"
+#include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
 struct CompareTally {
@@ -28,9 +29,9 @@ struct CompareTally {
 /// Compares the files that `a` and `b` select (their selections must agree;
 /// names pair ignoring case in the Windows style), read in `mode`. The
 /// directories the requests name are the tops the relative paths start from.
-/// `threads`, as --threads asks (0: the machine decides), checksum the files.
-/// Both trees are walked in full; only the lines of paths that fall to
-/// `shard` are compared and printed, the unreadable directories in its first
-/// shard alone.
+/// The files are checksummed through `checksums`; with more than one thread
+/// there, the two trees are walked at once as well. Both trees are walked in
+/// full; only the lines of paths that fall to `shard` are compared and
+/// printed, the unreadable directories in its first shard alone.
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
-                           unsigned threads, const Shard& shard);
+                           OrderedChecksums& checksums, const Shard& shard);

@@ -1,8 +1,12 @@
 #include "modes/file_job.h"
 
-#include <string>
-
-FileJob file_job(const FileRecord& record, std::string_view full_path, ChecksumMode mode) {
-  return {record.directory, std::string(record.directory ? record.name : full_path), record.kind, record.stamp,
-          record.stamp_known, mode};
+void fill_job(const FileRecord& record, ChecksumMode mode, FileJob& job) {
+  FileToRead& file = job.file;
+  file.directory = record.directory;
+  file.path.assign(record.directory_path).append(record.name);
+  file.name_start = record.directory_path.size();
+  file.kind = record.kind;
+  file.stamp = record.stamp;
+  file.stamp_known = record.stamp_known;
+  job.mode = mode;
 }

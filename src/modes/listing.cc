@@ -22,5 +22,5 @@ ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksu
   collecting = false;
   if (writer.out_of_memory()) return {.out_of_memory = true};
   const bool finished = walked && writer.finish();
-  return {.incomplete = writer.incomplete(), .stopped = !finished};
+  return {.incomplete = writer.incomplete(), .stopped = !finished, .named_in_old = writer.named_in_old()};
 }

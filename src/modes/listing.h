@@ -5,6 +5,7 @@
 #include "checksum/checksum_file.h"
 #include "format/listing_format.h"
 #include "format/output.h"
+#include "modes/old_listing.h"
 #include "modes/shard.h"
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
@@ -16,12 +17,16 @@ struct ListingRequest {
   bool sorted = false;     ///< collect the files and print them in the order of their lowercased paths
   OutputFormat format = OutputFormat::plain;
   Shard shard;  ///< the files listed; every name is walked
+  /// --reuse: a file this listing names, by the path a JSON listing of these
+  /// letters gives it, takes its CRC unopened while its stamp holds; null: none.
+  const OldListing* old = nullptr;
 };
 
 struct ListingTally {
   bool out_of_memory = false;  ///< the files to sort outgrew memory; what was printed went out
   bool incomplete = false;     ///< a checksum file lacks a file that could not be read or named
   bool stopped = false;        ///< output failed, and the listing stopped part-way
+  size_t named_in_old = 0;     ///< files whose path the old listing names
 };
 
 /// Lists the files `request` selects through `checksums` onto `out`.

@@ -4,19 +4,24 @@
 #include "support/ascii_case.h"
 
 bool ReportWriter::take_file(const FileRecord& record) {
-  path_.assign(record.directory_path);
-  path_.append(record.name);
   if (request_.sorted) {
+    path_.assign(record.directory_path);
+    path_.append(record.name);
     out_of_memory_ = !files_.add(path_, record);
     return !out_of_memory_;
   }
-  FileJob job = file_job(record, path_, request_.mode);
+  FileJob& job = checksums_.new_job();
+  fill_job(record, request_.mode, job);
+  // The old listing holds a file by the path a JSON listing with these letters shows.
+  job.shown.assign(job.file.path);
+  if (request_.lowercase) ascii_lowercase(job.shown);
+  look_up_old(job, job.shown);
   if (format_.names_below_top()) {
-    std::string name = path_.substr(request_.walk.directory.size());
-    return list_file(std::move(job), name, name);
+    job.shown.assign(std::string_view(job.file.path).substr(request_.walk.directory.size()));
+    return list_file(job, true);
   }
   // The messages of unsorted listings name the file alone, as enumerated.
-  return list_file(std::move(job), request_.lowercase ? ascii_lowercased(path_) : path_, std::string(record.name));
+  return list_file(job, false);
 }
 
 bool ReportWriter::directory_missing(std::string_view directory, SystemError error) {
@@ -31,11 +36,15 @@ bool ReportWriter::finish() {
   files_.order();
   bool writing = !out_.failed();
   for (size_t position = 0; writing && position < files_.count(); ++position) {
-    const FileNode& node = files_.node(position);
+    FileJob& job = checksums_.new_job();
+    SortedFileCollection::fill_job(files_.node(position), request_.mode, job);
     // Sorted, a file is shown by its key, the lowercased path, messages too.
-    std::string shown = format_.names_below_top() ? std::string(node.path_view().substr(request_.walk.directory.size()))
-                                                  : ascii_lowercased(node.path_view());
-    writing = list_file(SortedFileCollection::job_of(node, request_.mode), shown, shown);
+    job.shown.assign(job.file.path);
+    ascii_lowercase(job.shown);
+    look_up_old(job, job.shown);
+    if (format_.names_below_top())
+      job.shown.assign(std::string_view(job.file.path).substr(request_.walk.directory.size()));
+    writing = list_file(job, true);
   }
   // The jobs hold copies of the paths, so the collection can go once they are queued.
   writing = checksums_.finish() && writing;
@@ -43,18 +52,27 @@ bool ReportWriter::finish() {
   return writing;
 }
 
-bool ReportWriter::list_file(FileJob job, std::string shown, std::string message_name) {
-  if (std::string refusal = format_.refusal(shown, request_.walk.style); !refusal.empty())
+void ReportWriter::look_up_old(FileJob& job, std::string_view json_path) {
+  if (request_.old == nullptr) return;
+  job.file.recorded = request_.old->find(json_path);
+  if (job.file.recorded != nullptr) ++named_in_old_;
+}
+
+bool ReportWriter::list_file(FileJob& job, bool message_shows_path) {
+  // A job not submitted is handed out again by the next new_job().
+  if (std::string refusal = format_.refusal(job.shown, request_.walk.style); !refusal.empty())
     return write_in_turn(FormattedLine::on_standard_error(std::move(refusal), true));
-  if (job.kind == EntryKind::special) {
-    if (std::optional<FormattedLine> line = format_.special_file_line(shown)) return write_in_turn(std::move(*line));
+  if (job.file.kind == EntryKind::special) {
+    if (std::optional<FormattedLine> line = format_.special_file_line(job.shown)) return write_in_turn(std::move(*line));
   }
-  return checksums_.submit(
-      std::move(job),
-      [this, shown = std::move(shown), message = std::move(message_name)](const ChecksumResult& result) {
-        out_.file_done(shown, result.size);
-        return write(format_.file_line(result, shown, message));
-      });
+  job.handler = this;
+  job.item = message_shows_path ? 1 : 0;
+  return checksums_.submit_job();
+}
+
+bool ReportWriter::take_outcome(const FileJob& job, const ChecksumResult& result) {
+  out_.file_done(job.shown, result.size);
+  return write(format_.file_line(result, job.shown, job.item == 1 ? std::string_view(job.shown) : job.file.name()));
 }
 
 bool ReportWriter::write_in_turn(FormattedLine line) {

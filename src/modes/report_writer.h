@@ -15,7 +15,7 @@
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
-class ReportWriter final : public WalkConsumer {
+class ReportWriter final : public WalkConsumer, private OutcomeHandler {
  public:
   /// Writes the listing of `request` in `format` onto `out`, each line in its turn through `checksums`.
   ReportWriter(const ListingRequest& request, const ListingFormat& format, OrderedChecksums& checksums,
@@ -27,6 +27,7 @@ class ReportWriter final : public WalkConsumer {
   bool take_file(const FileRecord& record) override;
   bool directory_missing(std::string_view directory, SystemError error) override;
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
+  bool free_descriptors() override { return checksums_.free_descriptors(); }
 
   /// After the walk: queues the collected files of a sorted listing in key
   /// order, writes what still waits for its turn and empties the collection;
@@ -37,11 +38,19 @@ class ReportWriter final : public WalkConsumer {
   bool incomplete() const { return incomplete_; }
   /// Whether a file was left out of a sorted listing for want of memory (the walk was stopped then).
   bool out_of_memory() const { return out_of_memory_; }
+  /// How many files the request's old listing named.
+  size_t named_in_old() const { return named_in_old_; }
 
  private:
-  /// Checksums the file of `job` and writes its line with `shown` as its
-  /// path, or the message naming `message_name`; false once output has failed.
-  bool list_file(FileJob job, std::string shown, std::string message_name);
+  /// Checksums the file of `job`, filled in place from new_job(), and writes
+  /// its line with the job's `shown` path, or the message naming the file as
+  /// `message_shows_path` says: by that path too, or by its own name alone.
+  /// False once output has failed.
+  bool list_file(FileJob& job, bool message_shows_path);
+  bool take_outcome(const FileJob& job, const ChecksumResult& result) override;
+  /// Gives `job` what the old listing recorded under `json_path`, the path a
+  /// JSON listing shows the file by.
+  void look_up_old(FileJob& job, std::string_view json_path);
   /// Writes `line` in its turn.
   bool write_in_turn(FormattedLine line);
   /// Writes `line` now; false when its report could not be written.
@@ -55,4 +64,5 @@ class ReportWriter final : public WalkConsumer {
   std::string path_;            ///< reused for each file's path
   bool incomplete_ = false;
   bool out_of_memory_ = false;
+  size_t named_in_old_ = 0;
 };

@@ -136,8 +136,12 @@ void SortedFileCollection::order() {
   }
 }
 
-FileJob SortedFileCollection::job_of(const FileNode& node, ChecksumMode mode) {
-  return {nullptr, std::string(node.path_view()), node.kind, node.stamp, node.stamp_known, mode};
+void SortedFileCollection::fill_job(const FileNode& node, ChecksumMode mode, FileJob& job) {
+  job.file.path.assign(node.path_view());
+  job.file.kind = node.kind;
+  job.file.stamp = node.stamp;
+  job.file.stamp_known = node.stamp_known;
+  job.mode = mode;
 }
 
 void SortedFileCollection::clear() {

@@ -45,8 +45,8 @@ class SortedFileCollection {
   size_t count() const { return count_; }
   /// The node at `position`: in the order added, or in key order after order().
   const FileNode& node(size_t position) const { return *entries_[position].node; }
-  /// The job that reads the node's file by its full path.
-  static FileJob job_of(const FileNode& node, ChecksumMode mode);
+  /// Fills the file of `job` with the node's, read in `mode` by its full path.
+  static void fill_job(const FileNode& node, ChecksumMode mode, FileJob& job);
 
   /// Releases every node and leaves the collection empty.
   void clear();

@@ -97,8 +97,12 @@ AuditFindings TreeAudit::run(const std::vector<MoveEnd>& missing, OrderedChecksu
     const bool size_known = walked.stamp_known != StampKnown::nothing;
     if (!any_size && size_known && !sizes.contains(walked.stamp.size)) continue;
     const std::string& path = findings.new_files[index];
-    FileJob job{nullptr, path, walked.kind, walked.stamp, walked.stamp_known, request_.mode};
-    checksums.submit(std::move(job), [&, index](const ChecksumResult& result) {
+    FileToRead file;
+    file.path = path;
+    file.kind = walked.kind;
+    file.stamp = walked.stamp;
+    file.stamp_known = walked.stamp_known;
+    checksums.submit(std::move(file), request_.mode, [&, index](const ChecksumResult& result) {
       out.file_done(findings.new_files[index], result.size);
       if (result.outcome == CHECKSUM_OPEN_FAILED) return true;
       // An empty file has the CRC 0.

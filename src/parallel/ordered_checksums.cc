@@ -1,9 +1,9 @@
 #include "parallel/ordered_checksums.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
-
-#include "checksum/crc32_combine.h"
+#include <system_error>
 
 namespace {
 
@@ -15,17 +15,50 @@ constexpr size_t SLOTS_PER_WORKER = 128;
 // rather than for every file.
 constexpr uint64_t PUBLISH_BATCH = 16;
 
-// Files from this size on are read in pieces by several workers at once.
-constexpr uint64_t SPLIT_MIN_SIZE = 16 << 20;
-constexpr uint64_t PIECE_SIZE = 4 << 20;
+// How long a worker short of a descriptor waits at a time for the submitting
+// thread to hand over the jobs it holds; and how often, once nothing in the
+// run can free one, it waits for another process to free one before its file
+// fails as one thread's would.
+constexpr std::chrono::milliseconds DESCRIPTOR_WAIT{10};
+constexpr unsigned MOST_HOPELESS_WAITS = 10;
 
 }  // namespace
 
 // A single worker would only add the hand-off to the work of the one thread.
-OrderedChecksums::OrderedChecksums(unsigned threads)
-    : worker_count_(threads > 1 ? threads : 0), slots_(SLOTS_PER_WORKER * worker_count_) {
+OrderedChecksums::OrderedChecksums(unsigned threads, ReadRules rules) : rules_(rules) {
+  if (threads > 1) start_workers(threads);
   if (worker_count_ == 0) inline_checksummer_ = std::make_unique<Checksummer>();
-  for (unsigned i = 0; i < worker_count_; ++i) workers_.emplace_back([this] { work(); });
+}
+
+// A thread that can't start, for want of memory or of processes, costs the
+// run its share of the work, not the run: the workers that did start go on,
+// or, with none, the submitting thread checksums alone. Each worker's buffer
+// is taken here, so a worker never fails for want of one.
+void OrderedChecksums::start_workers(unsigned wanted) {
+  std::vector<std::unique_ptr<Checksummer>> checksummers;
+  try {
+    slots_.resize(SLOTS_PER_WORKER * wanted);
+    workers_.reserve(wanted);
+    checksummers.reserve(wanted);
+    for (unsigned i = 0; i < wanted; ++i) checksummers.push_back(std::make_unique<Checksummer>());
+  } catch (const std::bad_alloc&) {
+    checksummers.clear();
+  }
+  // The workers wait for the lock until the count and the slots are set.
+  std::lock_guard lock(mutex_);
+  for (const std::unique_ptr<Checksummer>& checksummer : checksummers) {
+    try {
+      workers_.emplace_back([this, mine = checksummer.get()] { work(*mine); });
+    } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+  }
+  worker_count_ = static_cast<unsigned>(workers_.size());
+  checksummers.resize(worker_count_);
+  checksummers_ = std::move(checksummers);
+  slots_.resize(SLOTS_PER_WORKER * worker_count_);
 }
 
 OrderedChecksums::~OrderedChecksums() {
@@ -37,19 +70,65 @@ OrderedChecksums::~OrderedChecksums() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-bool OrderedChecksums::submit(FileJob job, OutcomeHandler handle) {
+namespace {
+
+// Empties `job` for its next file; its strings keep their room.
+void empty(FileJob& job) {
+  job.file.directory.reset();
+  job.file.path.clear();
+  job.file.name_start = 0;
+  job.file.kind = EntryKind::file;
+  job.file.stamp = {};
+  job.file.stamp_known = StampKnown::nothing;
+  job.mode = ChecksumMode::binary;
+  job.handler = nullptr;
+  job.shown.clear();
+  job.item = 0;
+  job.take = nullptr;
+}
+
+// Hands a job's outcome to the function that submit() was given.
+class FunctionHandler final : public OutcomeHandler {
+ public:
+  bool take_outcome(const FileJob& job, const ChecksumResult& result) override { return job.take(result); }
+};
+
+// Has no state, so one serves every pool.
+FunctionHandler FUNCTION_HANDLER;
+
+}  // namespace
+
+FileJob& OrderedChecksums::new_job() {
+  FileJob* job = &inline_job_;
+  if (worker_count_ != 0) {
+    make_room();
+    job = &slots_[next_fill_ % slots_.size()].job;
+  }
+  empty(*job);
+  return *job;
+}
+
+bool OrderedChecksums::submit_job() {
   if (worker_count_ == 0) {
     if (stopped_) return false;
-    const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
-    const ChecksumResult result = inline_checksummer_->checksum_file(file, job.mode);
-    job.directory.reset();
-    stopped_ = !handle(result);
+    const ChecksumResult result = inline_checksummer_->checksum_file(inline_job_.file, inline_job_.mode, rules_);
+    inline_job_.file.directory.reset();
+    stopped_ = !inline_job_.handler->take_outcome(inline_job_, result);
     return !stopped_;
   }
-  Slot slot;
-  slot.job = std::move(job);
-  slot.handle = std::move(handle);
-  return queue(std::move(slot));
+  Slot& slot = slots_[next_fill_ % slots_.size()];
+  slot.action = nullptr;
+  slot.done = false;
+  return queue();
+}
+
+bool OrderedChecksums::submit(FileToRead file, ChecksumMode mode, std::function<bool(const ChecksumResult&)> take) {
+  FileJob& job = new_job();
+  job.file = std::move(file);
+  job.mode = mode;
+  job.take = std::move(take);
+  job.handler = &FUNCTION_HANDLER;
+  return submit_job();
 }
 
 bool OrderedChecksums::submit_action(TurnAction action) {
@@ -58,22 +137,26 @@ bool OrderedChecksums::submit_action(TurnAction action) {
     stopped_ = !action();
     return !stopped_;
   }
-  Slot slot;
+  make_room();
+  Slot& slot = slots_[next_fill_ % slots_.size()];
+  empty(slot.job);
   slot.action = std::move(action);
   slot.done = true;
-  return queue(std::move(slot));
+  return queue();
 }
 
-bool OrderedChecksums::queue(Slot slot) {
-  if (next_fill_ - next_handle_ == slots_.size()) {
-    publish();
-    handle_done(1, false);
-  }
+void OrderedChecksums::make_room() {
+  if (next_fill_ - next_handle_ < slots_.size()) return;
+  publish();
+  handle_done(1, false);
+}
+
+bool OrderedChecksums::queue() {
   if (stopped_) return false;
   // Slots from next_submit_ on are this thread's alone until published.
-  slots_[next_fill_ % slots_.size()] = std::move(slot);
   ++next_fill_;
-  if (next_fill_ - next_submit_ >= PUBLISH_BATCH) {
+  if (next_fill_ - next_submit_ >= PUBLISH_BATCH ||
+      (publish_soon_.load(std::memory_order_relaxed) && publish_soon_.exchange(false, std::memory_order_relaxed))) {
     publish();
     handle_done(0, false);
   }
@@ -81,17 +164,17 @@ bool OrderedChecksums::queue(Slot slot) {
 }
 
 void OrderedChecksums::publish() {
-  unsigned idle;
+  uint64_t wake, idle;
   {
     std::lock_guard lock(mutex_);
-    next_submit_ = next_fill_;
     idle = idle_workers_;
+    wake = std::min<uint64_t>(idle, next_fill_ - next_submit_);
+    next_submit_ = next_fill_;
+    if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
   }
-  if (idle > 1) {
-    work_ready_.notify_all();
-  } else if (idle == 1) {
-    work_ready_.notify_one();
-  }
+  // One wake-up: each worker that finds more to take wakes the next, so no
+  // more wake than find work, and the writer does not pay for waking them all.
+  if (wake > 0) work_ready_.notify_one();
 }
 
 bool OrderedChecksums::finish() {
@@ -99,6 +182,12 @@ bool OrderedChecksums::finish() {
   publish();
   handle_done(0, true);
   return !stopped_;
+}
+
+bool OrderedChecksums::free_descriptors() {
+  if (worker_count_ == 0 || next_handle_ == next_fill_) return false;
+  finish();
+  return true;
 }
 
 void OrderedChecksums::handle_done(size_t until_free, bool all) {
@@ -109,6 +198,7 @@ void OrderedChecksums::handle_done(size_t until_free, bool all) {
     if (!slot.done) {
       if (!must_wait) break;
       writer_waiting_ = true;
+      if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
       job_done_.wait(lock, [&] { return slot.done || out_of_memory_; });
       writer_waiting_ = false;
     }
@@ -116,9 +206,11 @@ void OrderedChecksums::handle_done(size_t until_free, bool all) {
     // A slot that is done is only read by others until it is handed back,
     // which happens under the lock.
     lock.unlock();
-    if (!stopped_) stopped_ = slot.action ? !slot.action() : !slot.handle(slot.result);
+    if (!stopped_) stopped_ = slot.action ? !slot.action() : !slot.job.handler->take_outcome(slot.job, slot.result);
     lock.lock();
-    slot = Slot{};
+    // The slot's strings keep their room for the job that fills it next.
+    slot.action = nullptr;
+    slot.job.file.directory.reset();
     ++next_handle_;
   }
 }
@@ -128,74 +220,103 @@ bool OrderedChecksums::find_work() {
   next_take_ = std::max(next_take_, next_handle_);
   if (stopping_ || next_take_ < next_submit_) return true;
   for (const SplitFile* split : split_files_)
-    if (split->next_piece < split->pieces) return true;
+    if (split->next_piece < split->plan.count) return true;
   return false;
+}
+
+ChecksumResult OrderedChecksums::checksum_job(FileJob& job, Checksummer& checksummer) {
+  unsigned hopeless_waits = 0;
+  while (true) {
+    FileChecksum file(job.file, job.mode, rules_);
+    const ChecksumResult& result = file.result();
+    if (file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error) &&
+        wait_for_descriptor(job, hopeless_waits))
+      continue;
+    while (!file.finished()) {
+      const PiecePlan plan = file.begin_pass(worker_count_);
+      if (plan.count == 0) {
+        file.read_pass(checksummer);
+      } else {
+        read_in_pieces(file, plan, checksummer);
+      }
+    }
+    return file.result();
+  }
+}
+
+// Descriptors are the run's to share. A worker that finds none waits for one
+// that another worker's file holds; with none held there, it has the jobs not
+// yet taken give up the directories they keep open (they then open their
+// files by their full paths); with none there either, it waits for the
+// submitting thread to hand over the jobs it holds. Only once that thread
+// waits for the jobs in flight can nothing in the run free one more: the file
+// then fails as one thread's would, after a short wait for other processes,
+// or at once while the run keeps finding none.
+bool OrderedChecksums::wait_for_descriptor(FileJob& job, unsigned& hopeless_waits) {
+  std::unique_lock lock(mutex_);
+  const uint64_t ended = jobs_read_;
+  // Those reading and not waiting here hold a file open; this worker is one
+  // of those reading.
+  if (reading_ - descriptor_waiters_ > 1) {
+    ++descriptor_waiters_;
+    // One fewer holds a file: a worker waiting for the last of them tries anew.
+    descriptor_freed_.notify_all();
+    descriptor_freed_.wait(lock, [&] { return jobs_read_ != ended || reading_ == descriptor_waiters_; });
+    --descriptor_waiters_;
+    return true;
+  }
+  bool freed = job.file.directory != nullptr;
+  job.file.directory.reset();
+  // Those before next_handle_ were handled, and their slots may be the
+  // submitting thread's again.
+  for (uint64_t queued = std::max(next_take_, next_handle_); queued < next_submit_; ++queued) {
+    std::shared_ptr<Directory>& directory = slots_[queued % slots_.size()].job.file.directory;
+    freed = freed || directory != nullptr;
+    directory.reset();
+  }
+  if (freed) return true;
+  if (writer_waiting_ && (starved_ || ++hopeless_waits > MOST_HOPELESS_WAITS)) {
+    starved_ = true;
+    return false;
+  }
+  ++descriptor_waiters_;
+  if (writer_waiting_) {
+    descriptor_freed_.wait_for(lock, DESCRIPTOR_WAIT);
+  } else {
+    const uint64_t published = next_submit_;
+    publish_soon_.store(true, std::memory_order_relaxed);
+    descriptor_freed_.wait_for(lock, DESCRIPTOR_WAIT,
+                               [&] { return next_submit_ != published || jobs_read_ != ended || writer_waiting_; });
+  }
+  --descriptor_waiters_;
+  return true;
+}
+
+void OrderedChecksums::read_in_pieces(FileChecksum& file, const PiecePlan& plan, Checksummer& checksummer) {
+  SplitFile split{file, plan, std::vector<PieceCrc>(plan.count)};
+  std::unique_lock lock(mutex_);
+  split_files_.push_back(&split);
+  work_ready_.notify_all();
+  while (split.next_piece < plan.count) checksum_piece(split, split.next_piece++, checksummer, lock);
+  std::erase(split_files_, &split);
+  piece_done_.wait(lock, [&] { return split.pieces_done == plan.count; });
+  lock.unlock();
+  file.end_pieced_pass(plan, split.results, split.error);
 }
 
 void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer,
                                       std::unique_lock<std::mutex>& lock) {
-  const uint64_t offset = piece * PIECE_SIZE;
-  const uint64_t length = std::min(PIECE_SIZE, split.size - offset);
-  Checksummer::TextPiece result;
+  PieceCrc result;
   lock.unlock();
-  SystemError error = 0;
-  if (split.mode == ChecksumMode::text) {
-    error = checksummer.checksum_text_range(split.file, offset, length, result);
-  } else {
-    error = checksummer.checksum_range(split.file, offset, length, result.crc, result.got);
-    result.counted = result.got;
-  }
+  const SystemError error = split.file.read_piece(checksummer, split.plan, piece, result);
   lock.lock();
   split.results[piece] = result;
   if (error != 0) split.error = error;
-  if (++split.pieces_done == split.pieces) piece_done_.notify_all();
+  if (++split.pieces_done == split.plan.count) piece_done_.notify_all();
 }
 
-// The pieces are read at their offsets, so the change check compares the
-// file's stamp before the first and after the last; a file that changed, or
-// whose pieces came up short, is read once more in one pass, as any other.
-bool OrderedChecksums::read_in_pieces(FileHandle file, const FileStamp& before, ChecksumMode mode,
-                                      Checksummer& checksummer, uint32_t& crc) {
-  if (worker_count_ < 2 || before.size < SPLIT_MIN_SIZE) return false;
-  SplitFile split;
-  split.file = file;
-  split.mode = mode;
-  split.size = before.size;
-  split.pieces = static_cast<size_t>((split.size + PIECE_SIZE - 1) / PIECE_SIZE);
-  split.results.resize(split.pieces);
+void OrderedChecksums::work(Checksummer& checksummer) {
   std::unique_lock lock(mutex_);
-  split_files_.push_back(&split);
-  work_ready_.notify_all();
-  while (split.next_piece < split.pieces) checksum_piece(split, split.next_piece++, checksummer, lock);
-  std::erase(split_files_, &split);
-  piece_done_.wait(lock, [&] { return split.pieces_done == split.pieces; });
-  lock.unlock();
-
-  // Joined in order up to the piece whose Ctrl-Z ends the text; each piece
-  // before it must have delivered all its bytes.
-  uint32_t joined = 0;
-  bool complete = split.error == 0;
-  for (size_t piece = 0; piece < split.pieces; ++piece) {
-    const Checksummer::TextPiece& result = split.results[piece];
-    joined = crc32_combine(joined, result.crc, result.counted);
-    if (result.ends_text) break;
-    complete = complete && result.got == std::min(PIECE_SIZE, split.size - piece * PIECE_SIZE);
-  }
-  FileStamp after;
-  bool regular = false;
-  if (!complete || look_at_file(file, after, regular) != 0 || !regular || after != before) return false;
-  crc = joined;
-  return true;
-}
-
-void OrderedChecksums::work() {
-  std::unique_ptr<Checksummer> checksummer(new (std::nothrow) Checksummer);
-  std::unique_lock lock(mutex_);
-  if (checksummer == nullptr) {
-    out_of_memory_ = true;
-    job_done_.notify_one();
-    return;
-  }
   while (true) {
     ++idle_workers_;
     work_ready_.wait(lock, [&] { return find_work(); });
@@ -203,28 +324,35 @@ void OrderedChecksums::work() {
     if (stopping_) return;
     // Pieces of a large file first: its owner waits for them.
     auto split = std::find_if(split_files_.begin(), split_files_.end(),
-                              [](const SplitFile* file) { return file->next_piece < file->pieces; });
+                              [](const SplitFile* file) { return file->next_piece < file->plan.count; });
     if (split != split_files_.end()) {
       SplitFile& file = **split;
-      checksum_piece(file, file.next_piece++, *checksummer, lock);
+      checksum_piece(file, file.next_piece++, checksummer, lock);
       continue;
     }
     Slot& slot = slots_[next_take_++ % slots_.size()];
+    if (idle_workers_ > 0 && next_take_ < next_submit_) work_ready_.notify_one();
     if (slot.done) continue;
     FileJob& job = slot.job;
+    ++reading_;
     lock.unlock();
     try {
-      const FileToRead file{job.directory.get(), job.name, job.kind, job.stamp, job.stamp_known};
-      slot.result = checksummer->checksum_file(file, job.mode, this);
+      slot.result = checksum_job(job, checksummer);
       // The directory closes when its last file has been read.
-      job.directory.reset();
+      job.file.directory.reset();
     } catch (const std::bad_alloc&) {
       lock.lock();
+      --reading_;
       out_of_memory_ = true;
       job_done_.notify_one();
       continue;
     }
     lock.lock();
+    --reading_;
+    ++jobs_read_;
+    if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
+    // A file that found a descriptor: the run is not short of them for good.
+    if (!(slot.result.failure == ReadFailure::open_failed && is_out_of_descriptors(slot.result.error))) starved_ = false;
     slot.done = true;
     if (writer_waiting_) job_done_.notify_one();
   }

@@ -2,10 +2,12 @@
 // in the order the jobs were submitted, so what the run prints is byte for
 // byte that of one thread. The thread that submits is the one writer: every
 // outcome is handled on it. A fixed ring of job slots bounds what is in
-// flight and what waits for its turn. A large file is cut into pieces that
-// idle workers help with, and the pieces' CRCs are joined into the file's.
+// flight and what waits for its turn. A large file's pass is cut into pieces,
+// as the checksum plans it, that idle workers help with; the checksum joins
+// their CRCs. The pool knows nothing of how.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,80 +20,119 @@
 #include "checksum/checksum_file.h"
 #include "platform/platform.h"
 
-/// A file to checksum. It owns everything it needs, so it can outlive the
-/// walk's record of the file.
+class OutcomeHandler;
+
+/// A file to checksum and what its handler needs in its turn. Jobs live in
+/// the pool's slots and are filled in place (see OrderedChecksums::new_job),
+/// so their strings keep the room they grew to: once they have, queueing a
+/// file allocates nothing.
 struct FileJob {
-  std::shared_ptr<Directory> directory;  ///< open until the file is read; null: `name` is a full path
-  std::string name;
-  EntryKind kind = EntryKind::file;
-  FileStamp stamp;
-  StampKnown stamp_known = StampKnown::nothing;
+  FileToRead file;
   ChecksumMode mode = ChecksumMode::binary;
+  OutcomeHandler* handler = nullptr;  ///< takes the outcome in the job's turn
+  std::string shown;                  ///< the file's name or path as the handler shows it
+  size_t item = 0;                    ///< the handler's own number for the job
+  /// What submit() was given to take the outcome; empty for a job filled in place.
+  std::function<bool(const ChecksumResult&)> take;
 };
 
-/// What becomes of a job's outcome (a line printed, a verdict counted); runs
-/// on the submitting thread in the job's turn. False stops the run (its
-/// output failed): nothing after it is handled.
-using OutcomeHandler = std::function<bool(const ChecksumResult&)>;
+/// What becomes of a job's outcome (a line printed, a verdict counted).
+class OutcomeHandler {
+ public:
+  /// Runs on the submitting thread in the job's turn. False stops the run
+  /// (its output failed): nothing after it is handled.
+  virtual bool take_outcome(const FileJob& job, const ChecksumResult& result) = 0;
+
+ protected:
+  ~OutcomeHandler() = default;
+};
+
 /// Something to do in its turn that needs no checksum (a message); false stops the run.
 using TurnAction = std::function<bool()>;
 
-class OrderedChecksums : private PieceReader {
+class OrderedChecksums {
  public:
-  /// Checksums on `threads` worker threads; with one (or 0), on the
-  /// submitting thread itself as each job comes, with no hand-off at all.
-  explicit OrderedChecksums(unsigned threads);
+  /// Checksums on `threads` worker threads, or on as many as could start;
+  /// with one (or 0, or none that started), on the submitting thread itself
+  /// as each job comes, with no hand-off at all. Every file is read as
+  /// `rules` say.
+  explicit OrderedChecksums(unsigned threads, ReadRules rules = {});
   /// Stops the workers; jobs not yet handled are dropped.
   ~OrderedChecksums();
   OrderedChecksums(const OrderedChecksums&) = delete;
   OrderedChecksums& operator=(const OrderedChecksums&) = delete;
 
-  /// Queues a file whose outcome goes to `handle` in its turn; while the ring
-  /// is full, waits for the oldest jobs and handles them. False once a
-  /// handler stopped the run; from then on nothing more is handled.
-  bool submit(FileJob job, OutcomeHandler handle);
+  /// How many threads checksum: 1 for the submitting thread alone.
+  unsigned threads() const { return worker_count_ == 0 ? 1 : worker_count_; }
+
+  /// The job to fill for the next file, emptied, its strings keeping their
+  /// room; while the ring is full, waits for the oldest jobs and handles them
+  /// first. It is queued by submit_job(); a job not submitted is handed out again.
+  FileJob& new_job();
+  /// Queues the job new_job() gave, to be checksummed and handed to its
+  /// handler in its turn. False once a handler stopped the run; from then on
+  /// nothing more is handled.
+  bool submit_job();
+  /// Queues `file`, to be read in `mode`, whose outcome goes to `take` in its
+  /// turn: for the modes' occasional files, where a function per file costs
+  /// nothing that matters; the listing fills its jobs in place (new_job).
+  bool submit(FileToRead file, ChecksumMode mode, std::function<bool(const ChecksumResult&)> take);
   /// Queues `action` to run in its turn.
   bool submit_action(TurnAction action);
   /// Handles every job submitted; false once a handler stopped the run.
   bool finish();
+  /// For a thread that found no descriptor free: handles every job
+  /// submitted, so that none holds a file or directory open any longer.
+  /// Whether any job was in flight to free one.
+  bool free_descriptors();
 
  private:
   struct Slot {
     FileJob job;
-    OutcomeHandler handle;
     TurnAction action;  ///< set for a slot with no file
     bool done = false;
     ChecksumResult result;
   };
 
-  /// A large file being checksummed in pieces; lives on its owner's stack.
+  /// A pass over a large file, cut into pieces that idle workers help with;
+  /// lives on the stack of the worker that owns the file.
   struct SplitFile {
-    FileHandle file;
-    ChecksumMode mode = ChecksumMode::binary;
-    uint64_t size = 0;
-    size_t pieces = 0;
+    const FileChecksum& file;
+    const PiecePlan& plan;
+    std::vector<PieceCrc> results;
     size_t next_piece = 0;
     size_t pieces_done = 0;
-    /// Binary pieces count their bytes as read and never end the text.
-    std::vector<Checksummer::TextPiece> results;
     SystemError error = 0;
   };
 
-  bool queue(Slot slot);
+  /// Waits, handling the oldest jobs, until the slot at next_fill_ is free.
+  void make_room();
+  /// Counts the slot at next_fill_ in, and hands a batch to the workers.
+  bool queue();
   /// Makes the slots filled so far visible to the workers.
   void publish();
   bool find_work();
+  /// Checksums the file of `job` on a worker, without the lock.
+  ChecksumResult checksum_job(FileJob& job, Checksummer& checksummer);
+  /// After `job`'s file found no descriptor free: waits until one may be, and
+  /// says whether to try again; `hopeless_waits` counts the waits once
+  /// nothing in the run could free one.
+  bool wait_for_descriptor(FileJob& job, unsigned& hopeless_waits);
+  /// Reads the pieces of one pass of `file` with the idle workers' help, and
+  /// has the checksum join them.
+  void read_in_pieces(FileChecksum& file, const PiecePlan& plan, Checksummer& checksummer);
   // Reads piece `piece` of `split` without the lock; records it with the lock held.
   void checksum_piece(SplitFile& split, size_t piece, Checksummer& checksummer, std::unique_lock<std::mutex>& lock);
-  bool read_in_pieces(FileHandle file, const FileStamp& before, ChecksumMode mode, Checksummer& checksummer,
-                      uint32_t& crc) override;
   // Handles the jobs that are done, in order; waits for the next one while
   // `until_free` slots are not yet free, or, with `all`, until none is left.
   void handle_done(size_t until_free, bool all);
-  void work();
+  void start_workers(unsigned wanted);
+  void work(Checksummer& checksummer);
 
-  const unsigned worker_count_;  ///< 0: jobs are checksummed as they come, with `inline_checksummer_`
+  const ReadRules rules_;
+  unsigned worker_count_ = 0;  ///< 0: jobs are checksummed as they come, with `inline_checksummer_`
   std::unique_ptr<Checksummer> inline_checksummer_;
+  FileJob inline_job_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
@@ -109,6 +150,15 @@ class OrderedChecksums : private PieceReader {
   unsigned idle_workers_ = 0;
   bool writer_waiting_ = false;
   std::vector<SplitFile*> split_files_;  ///< those with pieces not yet taken
+  // For a worker that finds no descriptor free.
+  unsigned reading_ = 0;     ///< workers with a job taken and not yet read
+  uint64_t jobs_read_ = 0;   ///< jobs read so far, each of which freed what it held
+  unsigned descriptor_waiters_ = 0;
+  std::condition_variable descriptor_freed_;
+  bool starved_ = false;  ///< a file failed for want of one, and none has found one since
+  /// Asks the submitting thread to hand over the jobs it holds at its next one.
+  std::atomic<bool> publish_soon_{false};
   std::condition_variable piece_done_;
   std::vector<std::thread> workers_;
+  std::vector<std::unique_ptr<Checksummer>> checksummers_;  ///< one for each worker
 };

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Past eight threads the gain stopped where measured: opening and closing
-// files then waits on the kernel's lock of the descriptor table.
+// Past eight threads the gain stopped where measured (15 vCPUs shared with
+// other work): the workers then wait on the one lock of the job ring.
 constexpr unsigned MOST_DEFAULT_THREADS = 8;
 
 }  // namespace

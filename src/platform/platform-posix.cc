@@ -6,18 +6,23 @@
 #include <sys/mman.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/spinning_disk.h"
 
 std::string describe_error(SystemError error) { return std::strerror(error); }
 
@@ -46,18 +51,7 @@ unsigned available_processors() {
 bool is_on_rotational_disk(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return false;
-  // A partition has no queue of its own; its disk is the folder above it.
-  const std::string device = "/sys/dev/block/" + std::to_string(major(status.st_dev)) + ":" +
-                             std::to_string(minor(status.st_dev));
-  for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
-    int fd = open((device + queue).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    char flag = '0';
-    ssize_t got = read(fd, &flag, 1);
-    close(fd);
-    return got == 1 && flag == '1';
-  }
-  return false;
+  return is_spinning_block_device("/sys", major(status.st_dev), minor(status.st_dev));
 }
 
 bool environment_variable(std::string_view name, std::string& value) {
@@ -90,6 +84,12 @@ struct Directory {
   DIR* stream;
   std::string path;  ///< as opened, ending in '/'
 };
+
+int64_t file_time_before_now(unsigned milliseconds) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec - static_cast<int64_t>(milliseconds) * 1000000;
+}
 
 SystemError open_directory(const std::string& path, Directory*& directory) {
   DIR* stream = opendir(path.c_str());
@@ -210,7 +210,11 @@ int fd_of(FileHandle file) { return static_cast<int>(file.value); }
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
   // A path the system would refuse as too long fails here just the same.
   if (directory.path.size() + name.size() >= PATH_MAX) return ENAMETOOLONG;
-  return opened(openat(dirfd(directory.stream), std::string(name).c_str(), OPEN_FLAGS), file);
+  // Copied on the stack, with its terminating NUL, so opening allocates nothing.
+  char terminated[PATH_MAX];
+  std::memcpy(terminated, name.data(), name.size());
+  terminated[name.size()] = '\0';
+  return opened(openat(dirfd(directory.stream), terminated, OPEN_FLAGS), file);
 }
 
 SystemError open_file_at_path(const std::string& path, FileHandle& file) {
@@ -223,9 +227,22 @@ SystemError open_stream_at_path(const std::string& path, FileHandle& file) {
 
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
+bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
+
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   struct stat status;
   if (fstat(fd_of(file), &status) != 0) return errno;
+  stamp = stamp_of(status);
+  regular = S_ISREG(status.st_mode);
+  return 0;
+}
+
+SystemError look_at_entry(const Directory* directory, std::string_view name, FileStamp& stamp, bool& regular) {
+  struct stat status;
+  const std::string terminated(name);
+  const int found = directory != nullptr ? fstatat(dirfd(directory->stream), terminated.c_str(), &status, 0)
+                                         : stat(terminated.c_str(), &status);
+  if (found != 0) return errno;
   stamp = stamp_of(status);
   regular = S_ISREG(status.st_mode);
   return 0;
@@ -253,6 +270,83 @@ SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t 
     }
     if (errno != EINTR) return errno;
   }
+}
+
+namespace {
+
+#if defined(__linux__) && !defined(SYS_cachestat) && (defined(__x86_64__) || defined(__aarch64__))
+#define SYS_cachestat 451  // Linux 6.5; older C libraries have no name for it
+#endif
+
+// A range counts as cached while at most this share of what was counted of
+// it is not: a few pages the system dropped are not worth a slower reading.
+constexpr uint64_t MOST_MISSING_SHARE = 16;
+// Pages of a range that the probe of is_cached looks at, spread evenly.
+constexpr uint64_t PROBED_PAGES = 16;
+
+uint64_t page_size() { return static_cast<uint64_t>(sysconf(_SC_PAGESIZE)); }
+
+// How many pages of [offset, offset + length) there are and how many are in
+// memory, by cachestat(2), which counts them without touching any. False
+// where the kernel has no such call, or tells only those who may write the
+// file.
+bool count_cached_pages(int fd, uint64_t offset, uint64_t length, uint64_t& counted, uint64_t& cached) {
+#if defined(SYS_cachestat)
+  // The kernel's struct cachestat_range and struct cachestat.
+  struct {
+    uint64_t offset, length;
+  } range{offset, length};
+  struct {
+    uint64_t cached, dirty, writeback, evicted, recently_evicted;
+  } counts{};
+  if (syscall(SYS_cachestat, fd, &range, &counts, 0) != 0) return false;
+  counted = (offset + length + page_size() - 1) / page_size() - offset / page_size();
+  cached = counts.cached;
+  return true;
+#else
+  (void)fd, (void)offset, (void)length, (void)counted, (void)cached;
+  return false;
+#endif
+}
+
+// The same from a few pages spread over the range: a read of one byte of
+// each that fails rather than wait for the disk (RWF_NOWAIT). False where
+// the file system can't read so.
+bool probe_cached_pages(int fd, uint64_t offset, uint64_t length, uint64_t& counted, uint64_t& cached) {
+#if defined(RWF_NOWAIT)
+  counted = std::min(PROBED_PAGES, (length + page_size() - 1) / page_size());
+  cached = 0;
+  // A read that finds its page missing starts reading it, and one that finds
+  // a readahead mark starts reading the next ones: no more than the one page.
+  posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  bool answered = true;
+  for (uint64_t probe = 0; probe < counted && answered; ++probe) {
+    char byte;
+    iovec into{&byte, 1};
+    const uint64_t at = offset + (counted > 1 ? (length - 1) / (counted - 1) * probe : 0);
+    if (preadv2(fd, &into, 1, static_cast<off_t>(at), RWF_NOWAIT) >= 0) {
+      ++cached;
+    } else {
+      answered = errno == EAGAIN;
+    }
+  }
+  posix_fadvise(fd, 0, 0, POSIX_FADV_NORMAL);
+  return answered;
+#else
+  (void)fd, (void)offset, (void)length, (void)counted, (void)cached;
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool is_cached(FileHandle file, uint64_t offset, uint64_t length) {
+  if (length == 0) return true;
+  uint64_t counted = 0, cached = 0;
+  if (!count_cached_pages(fd_of(file), offset, length, counted, cached) &&
+      !probe_cached_pages(fd_of(file), offset, length, counted, cached))
+    return true;
+  return counted - std::min(cached, counted) <= counted / MOST_MISSING_SHARE;
 }
 
 namespace {
@@ -341,6 +435,10 @@ SystemError read_to_end(FileHandle file, uint64_t expected_size, uint8_t* buffer
     if (!regular_file_size(fd, size)) return EINVAL;
     checked_regular = true;
     if (size > static_cast<uint64_t>(position)) {
+      // From the disk, the readahead of a sequential reader (twice the usual
+      // window) keeps the mapping as fast as read(); on cached pages it costs
+      // nothing.
+      posix_fadvise(fd, position, 0, POSIX_FADV_SEQUENTIAL);
       int64_t reached = map_and_consume(fd, static_cast<uint64_t>(position), size, consume, context);
       if (reached < 0) return EIO;
       // The rest, and whatever was appended since, is read as usual.

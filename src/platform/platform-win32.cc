@@ -298,6 +298,14 @@ void describe_entry(const WIN32_FIND_DATAW& found, DirectoryEntry& entry) {
 
 }  // namespace
 
+int64_t file_time_before_now(unsigned milliseconds) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  // File times count 100-nanosecond steps.
+  const uint64_t steps = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return static_cast<int64_t>(steps) - static_cast<int64_t>(milliseconds) * 10000;
+}
+
 // The directory is held open, which tells a missing or unlistable one at
 // once, while its entries are searched for only when they are read: the walk
 // opens a directory again for its files after each sub-directory.
@@ -417,6 +425,8 @@ bool is_not_found(SystemError error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
 
+bool is_out_of_descriptors(SystemError error) { return error == ERROR_TOO_MANY_OPEN_FILES; }
+
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   HANDLE handle = handle_of(file);
   stamp = {};
@@ -432,6 +442,24 @@ SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   stamp.modified = unix_nanoseconds(basic.LastWriteTime.QuadPart);
   stamp.changed = unix_nanoseconds(basic.ChangeTime.QuadPart);
   return 0;
+}
+
+// Opened for its attributes alone, which reads none of the file's data.
+SystemError look_at_entry(const Directory* directory, std::string_view name, FileStamp& stamp, bool& regular) {
+  std::u16string path;
+  if (directory != nullptr) {
+    path = directory->path + utf16_from_utf8(name);
+  } else if (SystemError error = system_path(std::string(name), path)) {
+    return error;
+  }
+  HANDLE handle = CreateFileW(wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return last_error();
+  FileHandle file;
+  file.value = reinterpret_cast<intptr_t>(handle);
+  const SystemError error = look_at_file(file, stamp, regular);
+  CloseHandle(handle);
+  return error;
 }
 
 SystemError rewind_file(FileHandle file) {
@@ -465,6 +493,10 @@ SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t 
   got = count;
   return 0;
 }
+
+// Windows has no cheap way to ask which pages of a file its cache holds; a
+// large file is read in pieces either way.
+bool is_cached(FileHandle, uint64_t, uint64_t) { return true; }
 
 // Reads through the buffer only: mapping the file would need structured
 // exception handling to survive an in-page error (a file cut short under the

@@ -39,8 +39,9 @@ void prepare_process();
 /// How many processors this process may run on (at least 1).
 unsigned available_processors();
 
-/// Whether the directory at `path` lies on a rotational disk, where reading
-/// several files at once makes the head seek between them. False when unknown.
+/// Whether the directory at `path` lies on a spinning disk, where reading
+/// several files at once makes the head seek between them. A virtual disk
+/// that calls itself rotational does not count. False when unknown.
 bool is_on_rotational_disk(const std::string& path);
 
 /// The value of the environment variable `name`: false when it is not set.
@@ -81,6 +82,10 @@ struct FileStamp {
   int64_t changed = 0;   ///< last change of contents or metadata, where the system has it
   bool operator==(const FileStamp&) const = default;
 };
+
+/// The time `milliseconds` before now, in the units of FileStamp::modified,
+/// to compare modification times with.
+int64_t file_time_before_now(unsigned milliseconds);
 
 /// How much of a file's stamp the listing of its directory gave.
 enum class StampKnown : uint8_t {
@@ -158,8 +163,17 @@ SystemError open_stream_at_path(const std::string& path, FileHandle& file);
 /// Whether an open failed because the file, or a directory on its path, is not there.
 bool is_not_found(SystemError error);
 
+/// Whether an open failed because the process or the system has no file
+/// descriptor (handle) to spare: no fault of the file's.
+bool is_out_of_descriptors(SystemError error);
+
 /// A fresh look at an open file: its stamp, and whether it is a regular file.
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular);
+
+/// A look at the entry `name` of `directory` (null: `name` is an absolute
+/// path) without opening it for reading, a link followed: its stamp, and
+/// whether it is a regular file. 0 or the error.
+SystemError look_at_entry(const Directory* directory, std::string_view name, FileStamp& stamp, bool& regular);
 
 /// Moves back to the start of the file, to read it once more.
 SystemError rewind_file(FileHandle file);
@@ -170,6 +184,12 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got);
 /// Reads up to `size` bytes at `offset` without moving the position, so that
 /// several threads may read one file at once; `got` is 0 at the end.
 SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got);
+
+/// Whether nearly all of the `length` bytes of `file` from `offset` are in
+/// the system's memory, so that reading them waits on no disk: several
+/// threads may then read parts of them at once without making a disk seek
+/// between the parts. True where the system can't tell.
+bool is_cached(FileHandle file, uint64_t offset, uint64_t length);
 
 /// Takes each block of file bytes as it is read, in order.
 using BlockConsumer = void (*)(void* context, const uint8_t* bytes, size_t size);

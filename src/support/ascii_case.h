@@ -9,9 +9,13 @@ constexpr char ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+inline void ascii_lowercase(std::string& text) {
+  for (char& c : text) c = ascii_lower(c);
+}
+
 inline std::string ascii_lowercased(std::string_view text) {
   std::string lowered(text);
-  for (char& c : lowered) c = ascii_lower(c);
+  ascii_lowercase(lowered);
   return lowered;
 }
 

@@ -29,7 +29,3 @@ SystemError read_whole_file(const std::string& path, std::string& text) {
   close_file(file);
   return error;
 }
-
-SystemError read_whole_standard_input(std::string& text) {
-  return read_until_end(read_standard_input, text);
-}

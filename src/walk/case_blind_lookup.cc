@@ -5,50 +5,118 @@
 
 namespace {
 
+// Directories whose names are kept: more than a path is deep, so a run of
+// folders side by side finds its parents still there.
+constexpr size_t MOST_DIRECTORIES_KEPT = 64;
+
+uint64_t folded_hash(std::string_view name) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(ascii_lower(c))) * 1099511628211ull;
+  return hash;
+}
+
 class NameCollector : public EntryVisitor {
  public:
-  explicit NameCollector(CaseBlindLookup::Names& names) : names_(names) {}
+  explicit NameCollector(FoldedNames& names) : names_(names) {}
 
   bool wants(std::string_view name) override { return name != "." && name != ".."; }
 
   bool take(const DirectoryEntry& entry) override {
-    auto [place, added] = names_.try_emplace(ascii_lowercased(entry.name));
-    if (added) place->second = {std::string(entry.name), entry.kind, 0};
-    ++place->second.count;
+    names_.add(entry.name, entry.kind);
     return true;
   }
 
  private:
-  CaseBlindLookup::Names& names_;
+  FoldedNames& names_;
 };
 
 }  // namespace
 
-const CaseBlindLookup::Names* CaseBlindLookup::names_of(const std::string& directory) {
-  auto [known, added] = directories_.try_emplace(directory);
-  std::optional<Names>& names = known->second;
-  if (added) {
-    Directory* handle = nullptr;
-    if (open_directory(directory, handle) == 0) {
-      NameCollector collector(names.emplace());
-      if (read_directory(*handle, collector) != 0) names.reset();
-      close_directory(handle);
-    }
+size_t FoldedNames::slot_of(std::string_view name, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    if (slots_[slot] == 0) return slot;
+    const Entry& entry = entries_[slots_[slot] - 1];
+    if (entry.hash == hash && ascii_equal_ignoring_case(name_of(entry), name)) return slot;
   }
-  return names ? &*names : nullptr;
+}
+
+void FoldedNames::grow() {
+  slots_.assign(std::max<size_t>(16, slots_.size() * 2), 0);
+  const size_t mask = slots_.size() - 1;
+  for (size_t index = 0; index < entries_.size(); ++index) {
+    size_t slot = entries_[index].hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<uint32_t>(index + 1);
+  }
+}
+
+void FoldedNames::add(std::string_view name, EntryKind kind) {
+  // At most half the slots are taken, so probes stay short.
+  if (2 * (entries_.size() + 1) > slots_.size()) grow();
+  const uint64_t hash = folded_hash(name);
+  const size_t slot = slot_of(name, hash);
+  if (slots_[slot] != 0) {
+    ++entries_[slots_[slot] - 1].count;
+    return;
+  }
+  entries_.push_back({hash, text_.size(), name.size(), kind, 1});
+  text_.append(name);
+  slots_[slot] = static_cast<uint32_t>(entries_.size());
+}
+
+std::optional<FoldedNames::Match> FoldedNames::find(std::string_view name) const {
+  if (slots_.empty()) return std::nullopt;
+  const size_t slot = slot_of(name, folded_hash(name));
+  if (slots_[slot] == 0) return std::nullopt;
+  const Entry& entry = entries_[slots_[slot] - 1];
+  return Match{name_of(entry), entry.kind, entry.count};
+}
+
+const FoldedNames* CaseBlindLookup::names_of(const std::string& directory) {
+  ++uses_;
+  for (Known& known : known_) {
+    if (known.path != directory) continue;
+    known.last_used = uses_;
+    return known.names.get();
+  }
+  Known* place = nullptr;
+  if (known_.size() < MOST_DIRECTORIES_KEPT) {
+    place = &known_.emplace_back();
+  } else {
+    place = &known_.front();
+    for (Known& known : known_)
+      if (known.last_used < place->last_used) place = &known;
+    if (place->names.get() == last_folder_names_) last_folder_names_known_ = false;
+  }
+  place->path = directory;
+  place->last_used = uses_;
+  place->names.reset();
+  Directory* handle = nullptr;
+  if (open_directory(directory, handle) == 0) {
+    auto names = std::make_unique<FoldedNames>();
+    NameCollector collector(*names);
+    if (read_directory(*handle, collector) == 0) place->names = std::move(names);
+    close_directory(handle);
+  }
+  return place->names.get();
 }
 
 FoundFile CaseBlindLookup::find(std::string_view path, size_t exact_length) {
   FoundFile found;
+  // Names found ignoring case are as long as those given.
+  found.path.reserve(path.size());
   size_t start = exact_length;
   // The components before the last are found as they were for the last path.
   const size_t folder_end = directory_length(path, PathStyle::posix);
   const bool has_folder = folder_end > exact_length && folder_end < path.size();
-  if (has_folder && exact_length == last_exact_length_ && path.substr(0, folder_end) == last_folder_given_) {
+  if (has_folder && last_folder_known_ && exact_length == last_exact_length_ &&
+      path.substr(0, folder_end) == last_folder_given_) {
     found.path = last_folder_found_;
     start = folder_end;
   } else {
     found.path.assign(path.substr(0, exact_length));
+    last_folder_known_ = false;
   }
   while (start < path.size()) {
     size_t end = path.find('/', start);
@@ -62,28 +130,36 @@ FoundFile CaseBlindLookup::find(std::string_view path, size_t exact_length) {
       found.path += component;
       found.kind = EntryKind::file;
     } else if (!changes_nothing) {
-      const Names* names = names_of(found.path);
+      // The last folder's names are kept at hand for the next file in it.
+      const bool in_last_folder = last_folder_known_ && start == folder_end;
+      if (in_last_folder && !last_folder_names_known_) {
+        last_folder_names_ = names_of(found.path);
+        last_folder_names_known_ = true;
+      }
+      const FoldedNames* names = in_last_folder ? last_folder_names_ : names_of(found.path);
       if (names == nullptr) {
         found.path += component;
         found.kind = EntryKind::file;
       } else {
-        auto match = names->find(ascii_lowercased(component));
-        if (match == names->end()) return found;
-        if (match->second.count > 1) {
+        const std::optional<FoldedNames::Match> match = names->find(component);
+        if (!match) return found;
+        if (match->count > 1) {
           found.outcome = LookupOutcome::ambiguous;
           return found;
         }
-        found.path += match->second.name;
-        found.kind = match->second.kind;
+        found.path += match->name;
+        found.kind = match->kind;
       }
     }
     if (last) break;
     if (!changes_nothing) found.path += '/';
     start = end + 1;
-    if (has_folder && start == folder_end) {
+    if (has_folder && start == folder_end && !last_folder_known_) {
       last_folder_given_.assign(path.substr(0, folder_end));
       last_folder_found_ = found.path;
       last_exact_length_ = exact_length;
+      last_folder_known_ = true;
+      last_folder_names_known_ = false;
     }
   }
   found.outcome = LookupOutcome::found;

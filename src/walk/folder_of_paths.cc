@@ -4,10 +4,10 @@
 
 #include "support/path.h"
 
-void FolderOfPaths::place(std::shared_ptr<Directory>& directory, std::string& name) {
-  const size_t length = directory_length(name, style_);
+void FolderOfPaths::place(const std::string& path, std::shared_ptr<Directory>& directory, size_t& name_start) {
+  const size_t length = directory_length(path, style_);
   if (directory != nullptr || length == 0) return;
-  const std::string_view folder = std::string_view(name).substr(0, length);
+  const std::string_view folder = std::string_view(path).substr(0, length);
   if (folder != folder_) {
     folder_ = folder;
     // A folder that can't be opened leaves its files to be opened by their paths.
@@ -15,5 +15,5 @@ void FolderOfPaths::place(std::shared_ptr<Directory>& directory, std::string& na
   }
   if (!opened_ || !current_.may_be_kept()) return;
   directory = current_.get();
-  name.erase(0, length);
+  name_start = length;
 }

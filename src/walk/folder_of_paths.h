@@ -15,10 +15,11 @@ class FolderOfPaths {
  public:
   explicit FolderOfPaths(PathStyle style) : style_(style) {}
 
-  /// Turns a file named by its full path `name` (with `directory` null) into
-  /// its folder, opened, and its name within it, where the folder opens and
-  /// may be kept; otherwise leaves both as they are.
-  void place(std::shared_ptr<Directory>& directory, std::string& name);
+  /// For a file named by its full `path` (with `directory` null): sets
+  /// `directory` to its folder, opened, and `name_start` to where its name
+  /// begins in `path`, where the folder opens and may be kept; otherwise
+  /// leaves both as they are.
+  void place(const std::string& path, std::shared_ptr<Directory>& directory, size_t& name_start);
 
  private:
   PathStyle style_;

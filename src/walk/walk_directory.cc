@@ -67,7 +67,10 @@ class Walk {
 
   SystemError open_current(const std::string& path, size_t frame) {
     current_frame_ = SIZE_MAX;
-    if (SystemError error = current_.open(path)) return error;
+    SystemError error = current_.open(path);
+    // Descriptors are no fault of the directory's: what the consumer holds is freed first.
+    if (error != 0 && is_out_of_descriptors(error) && consumer_.free_descriptors()) error = current_.open(path);
+    if (error != 0) return error;
     current_frame_ = frame;
     return 0;
   }

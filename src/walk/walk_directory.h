@@ -38,6 +38,10 @@ class WalkConsumer {
   /// An entry that matched but an exclusion left out (a directory's own
   /// entries are then not looked at), for consumers that count them.
   virtual void entry_excluded() {}
+  /// A directory could not be opened for want of descriptors: closes what
+  /// the consumer keeps open of the files handed to it (their directories
+  /// among them) and says whether that freed any, so the walk tries again.
+  virtual bool free_descriptors() { return false; }
 
  protected:
   ~WalkConsumer() = default;

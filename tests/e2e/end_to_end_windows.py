@@ -656,6 +656,35 @@ def json_times_case(run, base, root, tree):
              f'"mtime": "{utc(status.st_mtime_ns)}", "ctime": "{utc(status.st_ctime_ns)}"}}\n')
 
 
+def reuse_case(run, base):
+    """--reuse takes the CRC of a file whose size and times, from a handle
+    opened for attributes alone, equal its old line's: a doctored old listing
+    (CR LF, as redirected) gives its wrong CRCs back; a file whose
+    last-write time moved is read."""
+    folder = os.path.join(base, "reuse")
+    make_tree(folder, {"a.txt": b"abc", "b.txt": b"abcd"})
+    tree = windows_path(folder) + "\\"
+    old = subprocess.run(run.command(["--format", "jsonl", "-s", tree]), cwd=base, capture_output=True,
+                         timeout=120).stdout.decode()
+    doctored = old.replace("352441c2", "deadbeef").replace("ed82cd11", "0badf00d")
+    with open(os.path.join(base, "old.jsonl"), "wb") as f:
+        f.write(doctored.encode())
+    reused = doctored.replace("\r\n", "\n").replace("}\n", ', "reused": true}\n')
+    for threads in ("1", "4"):
+        run.case(f"--reuse takes the old CRCs unread with --threads {threads}",
+                 ["--threads", threads, "--reuse", "old.jsonl", "--format", "jsonl", "-s", tree], base, reused)
+    run.case("--reuse leaves the plain listing as it is", ["--reuse", "old.jsonl", "-s", tree], base,
+             HEADER + f"deadbeef            3   {tree.lower()}a.txt\n0badf00d            4   {tree.lower()}b.txt\n")
+    status = os.stat(os.path.join(folder, "a.txt"))
+    os.utime(os.path.join(folder, "a.txt"), ns=(status.st_atime_ns, status.st_mtime_ns + 10**9))
+    status = os.stat(os.path.join(folder, "a.txt"))
+    first, second = reused.splitlines(keepends=True)
+    read_again = (f'{{"path": {json.dumps(tree.lower() + "a.txt")}, "size": 3, "crc32": "352441c2", '
+                  f'"mtime": "{utc(status.st_mtime_ns)}", "ctime": "{utc(status.st_ctime_ns)}"}}\n')
+    run.case("--reuse reads a file whose last-write time moved",
+             ["--threads", "4", "--reuse", "old.jsonl", "--format", "jsonl", "-s", tree], base, read_again + second)
+
+
 def same_as_linux_case(run, base, root, tree, linux_verlix):
     """The Linux build's listing of the tree holds the same lines, apart from
     the path style and the line ends; each system lists in its own order."""
@@ -705,6 +734,7 @@ def main():
         special_files_case(run, base)
         format_cases(run, base, tree)
         pieces_case(run, base)
+        reuse_case(run, base)
         pair = os.path.join(base, "pair")
         make_tree(pair, PAIR_TREE)
         compare_cases(run, pair)

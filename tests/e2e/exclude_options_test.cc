@@ -73,7 +73,6 @@ TEST_F(ExcludeOptions, RefuseOptionsWithoutWhatTheyNeed) {
       {{"--one-file-system=yes", "src/"}, "verlix: '--one-file-system' takes no value\n"},
       {{"--format", "xml", "src/"}, "verlix: --format takes 'listing', 'sfv', 'jsonl' or 'bsd'\n"},
       {{"src/", "--format"}, "verlix: --format takes 'listing', 'sfv', 'jsonl' or 'bsd'\n"},
-      {{"--one-file-system", "--check", "list"}, "verlix: --one-file-system goes with a listing, --compare or --check --new\n"},
   };
   for (const auto& c : cases) {
     RunResult run = run_verlix(c.arguments, tree.root());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -15,6 +16,12 @@
 namespace {
 
 TEST(Limits, ATreeAsDeepAsPathsAllowListsEveryFileWithFewDescriptorsAndASmallStack) {
+#if defined(__SANITIZE_THREAD__)
+  // The stack limit is every thread's default stack size as well, and the
+  // instrumented workers outgrow 256 KiB under ThreadSanitizer.
+  if (std::getenv("VERLIX_TEST_THREADS") != nullptr && std::string(std::getenv("VERLIX_TEST_THREADS")) != "1")
+    GTEST_SKIP() << "ThreadSanitizer's workers need more stack than the limit this test sets";
+#endif
   ScratchTree tree;
   // One-letter directories nested as deep as a path of the system allows.
   const size_t levels = (4096 - 64 - tree.root().size()) / 2;
@@ -94,6 +101,84 @@ TEST(Limits, RunningOutOfMemoryKeepsWhatWasPrintedAndSaysSo) {
   EXPECT_TRUE(run.errors == "verlix: out of memory while collecting the files of " + many + " for the sorted listing\n" ||
               run.errors == "verlix: out of memory while listing " + many + "\n")
       << run.errors;
+}
+
+// Few descriptors are no file's fault: with eight threads under a limit that
+// one thread lists everything with, every mode gives one thread's output.
+TEST(Limits, FewDescriptorsGiveTheOutputOfOneThread) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The undefined-behaviour checks built in with it open a pipe to test the
+  // memory of a type they meet first; with every descriptor taken they report
+  // an object that is there as invalid.
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#elif defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer's runtime opens files of its own now and then; with
+  // every descriptor taken, a walk's open then fails now and then for want of
+  // the one the runtime holds.
+  GTEST_SKIP() << "the sanitizer's runtime needs descriptors of its own";
+#endif
+  ScratchTree tree;
+  for (int i = 0; i < 3000; ++i)
+    tree.file("t/" + std::to_string(i % 20) + "/" + std::to_string(i % 6) + "/f" + std::to_string(i),
+              std::string(size_t(i % 50) * 31, char('a' + i % 26)));
+  const RunResult listing = run_verlix({"--threads", "1", "t/"}, tree.root());
+  ASSERT_EQ(listing.status, 0);
+  tree.file("listing", listing.output);
+  const std::vector<std::vector<std::string>> runs = {
+      {"t/"}, {"-s", "t/"}, {"--format", "sfv", "t/"}, {"--compare", "t/", "t/"}, {"--check", "listing"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments.front());
+    std::vector<std::string> one_thread = {"--threads", "1"};
+    one_thread.insert(one_thread.end(), arguments.begin(), arguments.end());
+    const RunResult expected = run_verlix(one_thread, tree.root());
+    std::vector<std::string> eight_threads = {"--threads", "8"};
+    eight_threads.insert(eight_threads.end(), arguments.begin(), arguments.end());
+    RunOptions options;
+    options.limits = {{RLIMIT_NOFILE, 12}};
+    const RunResult run = run_verlix(eight_threads, tree.root(), options);
+    EXPECT_EQ(run.status, expected.status);
+    EXPECT_EQ(run.errors, expected.errors);
+    EXPECT_TRUE(run.output == expected.output) << "the output differs";
+  }
+}
+
+// A thread that can't start, for want of address space or of processes,
+// leaves its share of the work to the others: the run goes on with the
+// workers that did start, or on the walking thread alone, and says nothing.
+TEST(Limits, ThreadsThatCantStartLeaveTheirWorkToTheOthers) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitized build reserves more address space than any limit this test could set";
+#endif
+  ScratchTree tree;
+  chmod(tree.root().c_str(), 0755);
+  tree.file("tiny/a", "abc");
+  for (int i = 0; i < 300; ++i)
+    tree.file("t/" + std::to_string(i % 7) + "/f" + std::to_string(i), std::string(size_t(i) * 97, char('a' + i % 26)));
+  // Read in pieces where workers started.
+  tree.file("t/large", std::string(20 << 20, 'x'));
+  RunOptions alone;
+  const RunResult expected = run_verlix({"--threads", "1", "t/"}, tree.root(), alone);
+  ASSERT_EQ(expected.status, 0);
+  const unsigned long long smallest = smallest_working_address_space(tree);
+  const struct {
+    const char* name;
+    std::vector<ResourceLimit> limits;
+    bool as_nobody;
+  } cases[] = {
+      {"address space for none", {{RLIMIT_AS, smallest + (4 << 20)}}, false},
+      {"address space for a few", {{RLIMIT_AS, smallest + (40 << 20)}}, false},
+      {"four processes", {{RLIMIT_NPROC, 4}}, true},
+  };
+  for (const auto& limited : cases) {
+    SCOPED_TRACE(limited.name);
+    RunOptions options;
+    options.limits = limited.limits;
+    options.as_nobody = limited.as_nobody;
+    RunResult run = run_verlix({"--threads", "32", "t/"}, tree.root(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(run.output == expected.output) << "the listing differs";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the built verlix wrote, SFV files that other tools read and wrote,
 // --progress on a terminal, --help and --version. Whole outputs and statuses.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -532,6 +533,56 @@ TEST(Check, ReadsListsAndPatternFilesFromPipesAsTheirWritersWrite) {
     EXPECT_EQ(run.errors, "") << c.fifo;
     EXPECT_EQ(run.status, 0) << c.fifo;
   }
+}
+
+// A list is read as a stream with a limit on its lines' length: a device of
+// zeros, one endless line, ends the check at once, in little memory.
+TEST(Check, ALineTooLongEndsTheCheckAtOnce) {
+  ScratchTree tree;
+  RunOptions options;
+  // A sanitized build reserves more address space than such a limit allows.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  options.limits = {{RLIMIT_AS, 512ull << 20}};
+#endif
+  options.timeout_seconds = 20;
+  RunResult run = run_verlix({"--check", "/dev/zero"}, tree.root(), options);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors,
+            "verlix: /dev/zero:1: line longer than 262144 bytes; the list is read no further\n"
+            "verlix: 0 of 0 files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 AMBIGUOUS), 1 "
+            "malformed, 0 excluded\n");
+  EXPECT_EQ(run.status, 2);
+}
+
+// With --one-file-system, the line of a file whose folder lies on another
+// file system than the listing's top directory is not checked but counted
+// as excluded; the summary shows the count when anything else is not OK.
+TEST(Check, OneFileSystemLeavesOutTheFilesOfOtherFileSystems) {
+  ScratchTree tree;
+  struct stat own {}, shm {};
+  if (stat(tree.root().c_str(), &own) != 0 || stat("/dev/shm", &shm) != 0 || own.st_dev == shm.st_dev)
+    GTEST_SKIP() << "no other file system at /dev/shm";
+  char elsewhere[] = "/dev/shm/verlix-check-XXXXXX";
+  ASSERT_NE(mkdtemp(elsewhere), nullptr);
+  write_file(std::string(elsewhere) + "/b", "hello");
+  tree.file("top/a", "abc");
+  tree.symlink(elsewhere, "top/shm");
+  const std::string list = line("352441c2", 3, tree.path("top/a")) + line("3610a686", 5, tree.path("top/shm/b"));
+  write_file(tree.path("list"), HEADER + list);
+  RunResult plain = run_verlix({"--check", "list"}, tree.root());
+  EXPECT_EQ(plain.output, tree.path("top/a") + ": OK\n" + tree.path("top/shm/b") + ": OK\n");
+  RunResult one = run_verlix({"--check", "list", "--one-file-system"}, tree.root());
+  EXPECT_EQ(one.output, tree.path("top/a") + ": OK\n");
+  EXPECT_EQ(one.errors, "");
+  EXPECT_EQ(one.status, 0);
+  tree.file("top/a", "changed");
+  RunResult changed = run_verlix({"--check", "list", "--one-file-system"}, tree.root());
+  EXPECT_EQ(changed.output, tree.path("top/a") + ": FAILED\n");
+  EXPECT_EQ(changed.errors, "verlix: 0 of 1 files OK, 1 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 "
+                            "AMBIGUOUS), 0 malformed, 1 excluded\n");
+  EXPECT_EQ(changed.status, 1);
+  std::remove((std::string(elsewhere) + "/b").c_str());
+  rmdir(elsewhere);
 }
 
 // Names SFV can hold: spaces, UTF-8, a ';' that is not the first character.

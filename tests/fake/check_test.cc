@@ -9,6 +9,7 @@
 #include "report_text.h"
 #include "modes/check.h"
 #include "format/output.h"
+#include "support/line_stream.h"
 
 namespace {
 
@@ -34,15 +35,31 @@ class Check : public FakeWalkTest {
 
   Checked check(const std::string& text, const std::string& root = "", ChecksumMode mode = ChecksumMode::binary,
                 bool quiet = false, const std::string& folder = "/w/", const std::vector<std::string>& excluded = {}) {
-    return check(CheckRequest{text, "list", folder, root, mode, quiet, PathStyle::posix, threads_,
-                              Exclusions(excluded, PathStyle::posix)});
+    return check(text, CheckRequest{"list", folder, root, mode, quiet, PathStyle::posix, threads_,
+                                    Exclusions(excluded, PathStyle::posix)});
   }
-  Checked check(const CheckRequest& request) {
+  /// Checks the list `text`, read as a regular file is (read ahead, then
+  /// again from its start) or, with `from_pipe`, as a pipe (kept as far as
+  /// read ahead), `read_size` bytes at most at a time.
+  Checked check(const std::string& text, const CheckRequest& request, bool from_pipe = false,
+                size_t read_size = SIZE_MAX) {
     fs.output.clear();
     fs.errors.clear();
+    size_t position = 0;
+    LineStream list(
+        [&](char* buffer, size_t size, size_t& got) {
+          got = std::min({size, read_size, text.size() - position});
+          text.copy(buffer, got, position);
+          position += got;
+          return 0;
+        },
+        from_pipe ? LineStream::Rewind() : [&] {
+          position = 0;
+          return 0;
+        });
     OutputStream out(false);
     Checked checked;
-    checked.tally = check_list(request, out);
+    checked.tally = check_list(request, list, out);
     out.flush();
     checked.output = fs.output;
     checked.errors = fs.errors;
@@ -298,10 +315,10 @@ TEST_P(Check, AnAuditReportsNewMissingAndMovedFiles) {
     make_tree();
     const std::string listing = walk("/w/Top/", "*.*", c.options);
     c.change();
-    CheckRequest request{listing, "list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_,
+    CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_,
                          Exclusions(c.excluded, PathStyle::posix)};
     request.new_files = c.search;
-    Checked checked = check(request);
+    Checked checked = check(listing, request);
     EXPECT_EQ(checked.output, c.output) << c.name << "\n" << checked.errors;
     EXPECT_EQ(checked.tally.matches(), c.output.empty()) << c.name;
     EXPECT_EQ(checked.tally.excluded_from_walk, c.excluded_from_walk) << c.name;
@@ -322,9 +339,9 @@ TEST_P(Check, MovesPairEachMissingFileWithOneNewFile) {
   fs.remove("/w/Top/dup2");
   for (const char* path : {"/w/Top/q3", "/w/Top/q1", "/w/Top/Sub/q2", "/w/Top/other-size"})
     fs.add_file(path, std::string(path).ends_with("size") ? "longer" : "same");
-  CheckRequest request{listing, "list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+  CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
   request.new_files = NewFileSearch{};
-  Checked checked = check(request);
+  Checked checked = check(listing, request);
   EXPECT_EQ(checked.output,
             "/w/Top/Sub/q2: MOVED from /w/Top/dup1\n/w/Top/other-size: NEW\n/w/Top/q1: MOVED from "
             "/w/Top/dup2\n/w/Top/q3: NEW\n");
@@ -335,7 +352,7 @@ TEST_P(Check, MovesPairEachMissingFileWithOneNewFile) {
   // The list file itself, in the tree it covers, is never new.
   fs.add_file("/w/Top/list.txt", listing);
   request.list_path = "/w/Top/list.txt";
-  EXPECT_EQ(check(request).tally.new_files, 2u);
+  EXPECT_EQ(check(listing, request).tally.new_files, 2u);
 }
 
 // On a system that ignores case, a case-only rename is the same file: it
@@ -352,9 +369,9 @@ TEST_P(Check, ACaseOnlyRenameIsNoChangeWhereCaseIsIgnored) {
   fs.remove("/w/Top/Sub/B.TXT");
   fs.add_file("/w/Top/Sub/b.txt", "bravo");
   fs.add_file("/w/Top/Sub/New.txt", "new");
-  CheckRequest request{listing, "list", "/w/", "", ChecksumMode::binary, true, PathStyle::windows, threads_, {}};
+  CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::windows, threads_, {}};
   request.new_files = NewFileSearch{};
-  Checked checked = check(request);
+  Checked checked = check(listing, request);
   EXPECT_EQ(checked.output, "/w/Top/Sub\\New.txt: NEW\n") << checked.errors;
   EXPECT_EQ(checked.tally.ok, 5u);
 }
@@ -367,10 +384,10 @@ TEST_P(Check, IgnoreMissingPassesOverFilesThatAreGone) {
   fs.remove("/w/Top/a.txt");
   fs.add_file("/w/Top/moved", "alpha");
   for (bool audit : {false, true}) {
-    CheckRequest request{listing, "list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+    CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
     request.ignore_missing = true;
     if (audit) request.new_files = NewFileSearch{};
-    Checked checked = check(request);
+    Checked checked = check(listing, request);
     EXPECT_EQ(checked.output, audit ? "/w/Top/moved: MOVED from /w/Top/a.txt\n" : "") << audit;
     EXPECT_EQ(checked.tally.missing, 0u);
     EXPECT_EQ(checked.tally.missing_ignored, audit ? 1u : 2u);
@@ -390,9 +407,9 @@ TEST_P(Check, ARootOrATreeThatIsNotThereChecksNothing) {
   EXPECT_EQ(checked.output, "");
   EXPECT_EQ(checked.errors, "verlix: can't find the directory /nowhere/: No such file or directory\n");
   fs.remove("/w/Top");
-  CheckRequest request{listing, "list", "/w/", "", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
+  CheckRequest request{"list", "/w/", "", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
   request.new_files = NewFileSearch{};
-  EXPECT_TRUE(check(request).tally.directory_not_found);
+  EXPECT_TRUE(check(listing, request).tally.directory_not_found);
   EXPECT_EQ(fs.opened_files, std::vector<std::string>{});
 }
 
@@ -497,6 +514,159 @@ TEST_P(Check, TextModeChecksTheTextView) {
   const std::string sfv = "Top/text.txt " + crc_hex("one\r\ntwo\r\n") + "\n";
   EXPECT_EQ(check(sfv, "", ChecksumMode::text).output, "Top/text.txt: OK\n");
   EXPECT_EQ(check(sfv, "", ChecksumMode::binary).output, "Top/text.txt: FAILED\n");
+}
+
+// A list is read ahead, then from its start again; one from a pipe, which
+// can't be read twice, is kept as far as it was read ahead. Either way, and
+// whatever the size of the reads, the check is the same.
+TEST_P(Check, AListFromAPipeChecksAsOneFromAFile) {
+  fs.add_file("/w/Top/Sub/b.txt", "other");
+  std::vector<std::string> lists;
+  for (OptionFlags options : LETTER_SETS) lists.push_back(walk("/w/Top/", "*.*", options));
+  fs.rewrite("/w/Top/a.txt", "changed");
+  lists.push_back("\n \n" + lists[0] + "garbage\n\n" + lists[3] + "more garbage");
+  lists.push_back("\n\n; sfv\nTop/a.txt " + crc_hex("alpha") + "\ngarbage\nTop/Sub/c.c " + crc_hex("charlie") + "\n");
+  lists.push_back("");
+  for (const std::string& list : lists) {
+    for (const std::string& root : {std::string(), std::string("/w/Top/")}) {
+      for (const std::vector<std::string>& excluded : {std::vector<std::string>{}, {"*.c"}}) {
+        const CheckRequest request{"list", "/w/", root, ChecksumMode::binary, false, PathStyle::posix, threads_,
+                                   Exclusions(excluded, PathStyle::posix)};
+        const Checked from_file = check(list, request);
+        for (size_t read_size : {size_t(1), size_t(7), SIZE_MAX}) {
+          const Checked from_pipe = check(list, request, true, read_size);
+          EXPECT_EQ(from_pipe.output, from_file.output) << list << root << read_size;
+          EXPECT_EQ(from_pipe.errors, from_file.errors) << list << root << read_size;
+        }
+      }
+    }
+  }
+}
+
+// A plain check of a listing that is not lowercased reads a pipe ahead only
+// to its first file: a long one is checked as it comes, until the output
+// fails here, with only the lines in flight held.
+TEST_P(Check, APipeIsReadAheadOnlyAsFarAsTheCheckMustKnow) {
+  const std::string line = walk("/w/Top/", "a.txt", 0);
+  const size_t lines = 1000000;
+  size_t given = 0;
+  LineStream long_pipe(
+      [&](char* buffer, size_t size, size_t& got) {
+        got = given < lines * line.size() ? std::min(size, line.size()) : 0;
+        line.copy(buffer, got);
+        given += got;
+        return 0;
+      },
+      nullptr);
+  fs.write_fails_at = 3;
+  fs.write_error = ENOSPC;
+  OutputStream out(false);
+  const CheckRequest request{"list", "/w/", "", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
+  const CheckTally tally = check_list(request, long_pipe, out);
+  EXPECT_TRUE(out.failed());
+  EXPECT_GT(tally.ok, 1000u);
+  // What was handled, what was in flight, and a read block.
+  EXPECT_LT(given, line.size() * (tally.ok + 128 * threads_ + 64) + 64 * 1024) << tally.ok;
+}
+
+// A line past the longest a list may hold ends the check: the lines before
+// it are checked, the list is not read further, and the check is incomplete.
+TEST_P(Check, ALineTooLongEndsTheList) {
+  const std::string listing = line(crc_hex("alpha"), 5, "/w/Top/a.txt") + "x\n" +
+                              std::string(LONGEST_LIST_LINE + 1, 'x') + "\n" + line(crc_hex("alpha"), 5, "/w/Top/a.txt");
+  for (bool from_pipe : {false, true}) {
+    const CheckRequest request{"list", "/w/", "", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
+    Checked checked = check(listing, request, from_pipe);
+    EXPECT_EQ(checked.output, "/w/Top/a.txt: OK\n");
+    EXPECT_EQ(checked.errors,
+              "verlix: list:2: malformed line skipped\n"
+              "verlix: list:3: line longer than 262144 bytes; the list is read no further\n"
+              "verlix: 1 of 1 files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 AMBIGUOUS), 2 "
+              "malformed, 0 excluded\n");
+    EXPECT_TRUE(checked.tally.list_incomplete);
+    EXPECT_EQ(checked.tally.malformed, 2u);
+  }
+}
+
+// A list that changes between its two readings is checked as it was read
+// ahead where it only grew; where its paths no longer begin with the
+// directory found ahead, the check ends there, incomplete.
+TEST_P(Check, AListThatChangesBetweenItsReadingsIsNotMisread) {
+  const std::string a = line(crc_hex("alpha"), 5, "/w/Top/a.txt");
+  const std::string sub_c = line(crc_hex("charlie"), 7, "/w/Top/Sub/c.c");
+  const struct {
+    std::string second;  ///< what the second reading finds
+    std::string output;
+    bool incomplete;
+  } cases[] = {
+      {a + sub_c + a, "/w/Top/a.txt: OK\n/w/Top/Sub/c.c: OK\n", false},
+      {a + line(crc_hex("x"), 1, "/w/x") + sub_c, "/w/Top/a.txt: OK\n", true},
+  };
+  for (const auto& change : cases) {
+    std::string text = a + sub_c;
+    size_t position = 0;
+    LineStream list(
+        [&](char* buffer, size_t size, size_t& got) {
+          got = std::min(size, text.size() - position);
+          text.copy(buffer, got, position);
+          position += got;
+          return 0;
+        },
+        [&] {
+          text = change.second;
+          position = 0;
+          return 0;
+        });
+    OutputStream out(false);
+    fs.output.clear();
+    fs.errors.clear();
+    const CheckRequest request{"list", "/w/", "/w/Top/", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
+    const CheckTally tally = check_list(request, list, out);
+    out.flush();
+    EXPECT_EQ(fs.output, change.output);
+    EXPECT_EQ(tally.list_incomplete, change.incomplete);
+    EXPECT_EQ(fs.errors.find("verlix: list changed while it was read\n") != std::string::npos, change.incomplete)
+        << fs.errors;
+  }
+}
+
+// With one_file_system, a line whose file's folder lies on another file
+// system than the top directory (the root, an SFV file's folder) is not
+// checked but counted as excluded; the audit's walk enters no such folder.
+TEST_P(Check, OneFileSystemExcludesTheLinesOfFilesElsewhere) {
+  const std::string listing = walk("/w/Top/", "*.*", 0);
+  const std::string sorted = walk("/w/Top/", "*.*", OPT_SORT);
+  fs.nodes["/w/Top/Sub"].file_system = 1;
+  fs.add_file("/w/Top/Sub/new", "new");
+  const std::string sfv = "Top/a.txt " + crc_hex("alpha") + "\nTop/Sub/c.c " + crc_hex("charlie") + "\n";
+  const std::string rooted_sfv = "a.txt " + crc_hex("alpha") + "\nSub/c.c " + crc_hex("charlie") +
+                                 "\nempty 00000000\ntext.txt " + crc_hex("one\ntwo\n") + "\n";
+  // Unsorted listings name the empty file alone: a line not checked, which the summary tells.
+  const std::string summary = "verlix: 2 of 2 files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE; 1 lines not checked (0 "
+                              "AMBIGUOUS), 0 malformed, 2 excluded\n";
+  const struct {
+    std::string list;
+    std::string root;
+    bool audit;
+    std::string output;
+    uint64_t excluded;
+    std::string errors = "";
+  } cases[] = {
+      {listing, "", false, "/w/Top/a.txt: OK\n/w/Top/text.txt: OK\n", 2, summary},
+      {sorted, "", false, "/w/top/a.txt: OK\n/w/top/empty: OK\n/w/top/text.txt: OK\n", 2},
+      {sorted, "/w/Top/", true, "/w/Top/a.txt: OK\n/w/Top/empty: OK\n/w/Top/text.txt: OK\n", 2},
+      {sfv, "", false, "Top/a.txt: OK\n", 1},
+      {rooted_sfv, "/w/Top/", true, "a.txt: OK\nempty: OK\ntext.txt: OK\n", 1},
+  };
+  for (const auto& c : cases) {
+    CheckRequest request{"list", "/w/", c.root, ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
+    request.one_file_system = true;
+    if (c.audit) request.new_files = NewFileSearch{};
+    Checked checked = check(c.list, request);
+    EXPECT_EQ(checked.output, c.output) << c.list << checked.errors;
+    EXPECT_EQ(checked.tally.excluded, c.excluded) << c.list;
+    EXPECT_EQ(checked.errors, c.errors) << c.list;
+  }
 }
 
 INSTANTIATE_FOR_THREAD_COUNTS(Check);

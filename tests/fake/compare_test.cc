@@ -23,7 +23,10 @@ class Compare : public FakeWalkTest {
     WalkRequest b = walk_request({"/b/", pattern}, options, {}, {}, threads_);
     a.style = b.style = style;
     a.stamps_when_listed = b.stamps_when_listed = true;
-    tally_ = compare_trees(a, b, checksum_mode_of(options), out, threads_, Shard{});
+    {
+      OrderedChecksums checksums(threads_);
+      tally_ = compare_trees(a, b, checksum_mode_of(options), out, checksums, Shard{});
+    }
     out.flush();
     expect_files_read_as_the_count_says();
     return fs.output;

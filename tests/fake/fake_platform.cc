@@ -44,7 +44,7 @@ FakeNode& add_node(const std::string& path, EntryKind kind) {
   return node;
 }
 
-FileStamp stamp_of(const FakeNode& node) { return {node.listed_size, node.version, node.version}; }
+FileStamp stamp_of(const FakeNode& node) { return {node.listed_size, node.version, node.version + node.change_lag}; }
 
 struct OpenFile {
   std::string path;
@@ -56,10 +56,11 @@ std::map<intptr_t, OpenFile> g_open_files;
 intptr_t g_next_handle = 3;
 
 // The node an open file reads: the one at its path while it is there. Only
-// a rewrite changes a file, so an unchanged version needs no new copy.
+// a write changes a file, so an unchanged version needs no new copy.
 const FakeNode& current(OpenFile& open) {
   FakeNode* node = fs().find(open.path);
-  if (node != nullptr && (node->version != open.snapshot.version || node->listed_size != open.snapshot.listed_size))
+  if (node != nullptr && (node->version != open.snapshot.version || node->listed_size != open.snapshot.listed_size ||
+                          node->mapped_writes != open.snapshot.mapped_writes))
     open.snapshot = *node;
   return open.snapshot;
 }
@@ -83,6 +84,12 @@ void FakeFileSystem::rewrite(const std::string& path, const std::string& content
   node.contents = contents;
   node.listed_size = contents.size();
   ++node.version;
+}
+
+void FakeFileSystem::write_through_mapping(const std::string& path, const std::string& contents) {
+  FakeNode& node = nodes.at(path);
+  node.contents = contents;
+  ++node.mapped_writes;
 }
 
 void FakeFileSystem::remove(const std::string& path) {
@@ -173,12 +180,16 @@ struct Directory {
   std::vector<std::string> names;  ///< taken when the directory was opened
 };
 
+// The clock stands far past every version that stands for a file time.
+int64_t file_time_before_now(unsigned milliseconds) { return (int64_t{1} << 40) - milliseconds; }
+
 SystemError open_directory(const std::string& path, Directory*& directory) {
   auto guard = one_call_at_a_time();
   fs().opened_directories.push_back(path);
   FakeNode* node = fs().find(without_trailing_separator(path));
   if (node == nullptr) return ENOENT;
   if (node->kind != EntryKind::directory) return ENOTDIR;
+  if (fs().open_files + fs().open_directories >= fs().most_descriptors) return EMFILE;
   fs().most_open_directories = std::max(fs().most_open_directories, ++fs().open_directories);
   directory = new Directory{path, {".", ".."}};
   directory->names.insert(directory->names.end(), node->children.begin(), node->children.end());
@@ -238,6 +249,7 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   if (node == nullptr) return ENOENT;
   if (node->kind == EntryKind::directory) return EISDIR;
   if (node->kind == EntryKind::unreadable) return EACCES;
+  if (fs().open_files + fs().open_directories >= fs().most_descriptors) return EMFILE;
   fs().most_open_files = std::max(fs().most_open_files, ++fs().open_files);
   file.value = g_next_handle++;
   g_open_files[file.value] = {path, *node};
@@ -247,6 +259,8 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
 SystemError open_stream_at_path(const std::string& path, FileHandle& file) { return open_file_at_path(path, file); }
 
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
+
+bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
 
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
   auto guard = one_call_at_a_time();
@@ -258,6 +272,17 @@ SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   const FakeNode& node = current(g_open_files.at(file.value));
   stamp = stamp_of(node);
   regular = node.kind == EntryKind::file;
+  return 0;
+}
+
+SystemError look_at_entry(const Directory* directory, std::string_view name, FileStamp& stamp, bool& regular) {
+  auto guard = one_call_at_a_time();
+  const std::string path = directory != nullptr ? directory->path + std::string(name) : std::string(name);
+  fs().looked_at.push_back(path);
+  const FakeNode* node = fs().find(path);
+  if (node == nullptr) return ENOENT;
+  stamp = stamp_of(*node);
+  regular = node->kind == EntryKind::file;
   return 0;
 }
 
@@ -287,11 +312,17 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
 SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got) {
   auto guard = one_call_at_a_time();
   OpenFile& open = g_open_files.at(file.value);
+  ++fs().reads_at_offsets[open.path];
   const size_t position = open.position;
   open.position = static_cast<size_t>(offset);
   SystemError error = read_file(file, buffer, size, got);
   open.position = position;
   return error;
+}
+
+bool is_cached(FileHandle file, uint64_t, uint64_t) {
+  auto guard = one_call_at_a_time();
+  return !fs().cold_files.contains(g_open_files.at(file.value).path);
 }
 
 // Reads to the very end, one read_file after another, so every read can be

@@ -3,6 +3,7 @@
 // every call the core makes. Its enumeration order is the order of adding.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +18,8 @@ struct FakeNode {
   EntryKind kind = EntryKind::file;
   uint64_t listed_size = 0;           ///< the size the system reports
   int64_t version = 1;                ///< stands for the modification and change times
+  int mapped_writes = 0;              ///< contents changed with the times kept
+  int64_t change_lag = 0;             ///< how much later than `version` the change time is
   std::string contents;               ///< what reads of a file return
   std::vector<std::string> children;  ///< a directory's names in enumeration order
   uint64_t file_system = 0;           ///< what entry_file_system reports
@@ -42,8 +45,12 @@ struct FakeFileSystem {
   /// Names as Windows resolves them: '\\' separates as '/' does, and the
   /// letters A to Z match a to z.
   bool windows_names = false;
+  /// Files whose pages is_cached says are not in memory.
+  std::set<std::string> cold_files;
   /// The most bytes one read returns, as a short read of a real system would.
   size_t read_limit = SIZE_MAX;
+  /// The most files and directories open at once; one more fails with EMFILE.
+  int most_descriptors = INT_MAX;
   /// The write to standard output (counted from 1) that fails, with which error.
   int write_fails_at = 0;
   int write_error = 0;
@@ -58,7 +65,9 @@ struct FakeFileSystem {
   std::string errors;  ///< everything written to standard error
   std::vector<std::string> opened_files;
   std::vector<std::string> opened_directories;
+  std::vector<std::string> looked_at;  ///< every look at an entry without opening it
   std::map<std::string, int> reads;  ///< by path, over every opening
+  std::map<std::string, int> reads_at_offsets;  ///< by path: the reads of pieces at an offset
   std::set<std::thread::id> reading_threads;  ///< every thread that read a file
   int writes = 0;
   int open_files = 0;
@@ -72,6 +81,9 @@ struct FakeFileSystem {
   void add_special(const std::string& path, EntryKind kind, uint64_t listed_size);
   /// Writes new contents in place, as a writer would: size and times change.
   void rewrite(const std::string& path, const std::string& contents);
+  /// Writes new contents of the same size in place through a shared mapping,
+  /// which changes no time.
+  void write_through_mapping(const std::string& path, const std::string& contents);
   /// Removes the node and everything below it; open handles keep working.
   void remove(const std::string& path);
   /// The node at `path`, resolved as a system without links does: "." and

@@ -16,10 +16,11 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   Settings settings;
   settings.format = format;
   settings.one_file_system = one_file_system;
-  const ListingRequest request = listing_request({directory, pattern}, options, settings,
-                                                 Exclusions(exclusions, PathStyle::posix), threads_);
+  ListingRequest request = listing_request({directory, pattern}, options, settings,
+                                           Exclusions(exclusions, PathStyle::posix), threads_);
+  request.old = old;
   WalkOutcome outcome;
-  std::optional<OrderedChecksums> checksums(std::in_place, threads_);
+  std::optional<OrderedChecksums> checksums(std::in_place, threads_, read_rules);
   bool collecting = false;
   outcome.walked = !list_files(request, *checksums, out, collecting).stopped;
   checksums.reset();

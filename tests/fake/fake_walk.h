@@ -9,9 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "checksum/checksum_file.h"
 #include "cli/options.h"
 #include "fake_platform.h"
 #include "format/listing_format.h"
+#include "modes/old_listing.h"
 
 struct WalkOutcome {
   std::string output;
@@ -53,6 +55,10 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
   std::vector<std::string> exclusions;
   bool one_file_system = false;
   OutputFormat format = OutputFormat::plain;
+  /// Which files every walk of the test reads twice.
+  ReadRules read_rules;
+  /// --reuse: the earlier listing every walk of the test takes CRCs from; null: none.
+  const OldListing* old = nullptr;
 };
 
 /// Instantiates the tests of `suite` with one thread and with four.

@@ -89,6 +89,43 @@ TEST_P(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
   }
 }
 
+// The change check can't see a write already under way at its first look,
+// nor one through a shared mapping: a file changed lately, or every file when
+// asked, is read twice, and listed only when two passes agree.
+TEST_P(Faults, AFileReadTwiceIsListedOnlyWhenTwoPassesAgree) {
+  const std::string contents[] = {"0123456789", "abcdefghij", "ABCDEFGHIJ", "9876543210"};
+  constexpr int NEVER = 0, EVERY_PASS = -1;
+  const struct {
+    const char* what;
+    ReadRules rules;
+    int changes_after;  // the pass after which the contents change, the stamp kept
+    int passes;
+    int listed;  // which contents are listed; -1: none, the file kept changing
+  } cases[] = {
+      {"an old file", {false, INT64_MAX}, NEVER, 1, 0},
+      {"a file changed lately", {false, 0}, NEVER, 2, 0},
+      {"every file, when asked", {true, INT64_MAX}, NEVER, 2, 0},
+      {"changed after the first pass", {true, INT64_MAX}, 1, 3, 1},
+      {"changed after the second pass, whose look still finds it as read", {true, INT64_MAX}, 2, 2, 0},
+      {"changing all the time", {true, INT64_MAX}, EVERY_PASS, 4, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    read_rules = c.rules;
+    fs.add_file("/t/f", contents[0]);
+    int version = 0;
+    // Each pass reads the file in one read and finds its end with another.
+    fs.after_read["/t/f"] = [&](int count) {
+      const bool pass_ended = count % 2 == 0;
+      if (pass_ended && (c.changes_after == EVERY_PASS || count / 2 == c.changes_after))
+        fs.write_through_mapping("/t/f", contents[++version % 4]);
+    };
+    EXPECT_EQ(walk("/t/"), c.listed < 0 ? error_reading("f") : line(crc_hex(contents[c.listed]), 10, "/t/f"));
+    EXPECT_EQ(fs.reads["/t/f"], 2 * c.passes);
+  }
+}
+
 // With several threads a large file is read in pieces at once; a change
 // while they are read sends it through the one-pass reading and its check.
 TEST_P(Faults, ALargeFileThatChangesWhileReadInPiecesIsReadAgain) {
@@ -104,6 +141,19 @@ TEST_P(Faults, ALargeFileThatChangesWhileReadInPiecesIsReadAgain) {
     EXPECT_EQ(walk("/t/"), keeps_changing ? "Error encountered reading the file large\n"
                                           : line(crc_hex(now), now.size(), "/t/large"))
         << keeps_changing;
+  }
+}
+
+// Pieces read at several places at once would make the disk seek between
+// them: a large file whose pages are not in memory is read in one pass.
+TEST_P(Faults, ALargeFileIsReadInPiecesOnlyWhileItsPagesAreCached) {
+  const std::string large((17 << 20) + 3, 'x');
+  for (bool cold : {false, true}) {
+    reset();
+    fs.add_file("/t/large", large);
+    if (cold) fs.cold_files.insert("/t/large");
+    EXPECT_EQ(walk("/t/"), line(crc_hex(large), large.size(), "/t/large")) << cold;
+    EXPECT_EQ(fs.reads_at_offsets["/t/large"] > 0, !cold && GetParam() > 1) << cold;
   }
 }
 
@@ -185,6 +235,26 @@ TEST_P(Faults, NeverOpensWhatIsNoRegularFile) {
                              line("352441c2", 3, "/t/plain"));
   EXPECT_EQ(fs.opened_files, std::vector<std::string>{"/t/plain"});
   EXPECT_EQ(fs.opened_directories, std::vector<std::string>{"/t/"});
+}
+
+// Few descriptors are no file's fault: a file waits for one that another
+// worker or a queued job's directory holds, the walk for those of the jobs in
+// flight, and the listing is that of plentiful descriptors.
+TEST_P(Faults, FewDescriptorsGiveTheListingOfPlentifulOnes) {
+  for (int directory = 0; directory < 30; ++directory)
+    for (int file = 0; file < 20; ++file)
+      fs.add_file("/t/" + std::to_string(directory) + "/f" + std::to_string(file), std::string(size_t(file), 'x'));
+  const std::string expected = walk("/t/");
+  for (const char* pattern : {"*.*", "f1*"}) {
+    SCOPED_TRACE(pattern);
+    // A directory and a file: what one thread needs.
+    fs.most_descriptors = 2;
+    const std::string listed = walk("/t/", pattern);
+    fs.most_descriptors = INT_MAX;
+    EXPECT_EQ(listed, walk("/t/", pattern));
+  }
+  EXPECT_EQ(expected.find("Error"), std::string::npos);
+  EXPECT_EQ(expected.find("Unable"), std::string::npos);
 }
 
 TEST_P(Faults, AFailedWriteStopsTheWalk) {

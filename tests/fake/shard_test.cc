@@ -20,6 +20,7 @@
 #include "modes/listing.h"
 #include "modes/merge.h"
 #include "report_text.h"
+#include "support/line_stream.h"
 
 namespace {
 
@@ -289,9 +290,21 @@ TEST_P(Shards, ChecksSplitTheListsLinesAndAddUpToTheSingleCheck) {
       fs.rewrite("/t/a.txt", "changed");
       fs.remove("/t/sub/c.txt");
       OutputStream out(false);
-      CheckRequest request{listing, "list", "/t/", "", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
+      CheckRequest request{"list", "/t/", "", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
       request.shard = shard;
-      CheckTally tally = check_list(request, out);
+      size_t position = 0;
+      LineStream list(
+          [&](char* buffer, size_t size, size_t& got) {
+            got = std::min(size, listing.size() - position);
+            listing.copy(buffer, got, position);
+            position += got;
+            return 0;
+          },
+          [&] {
+            position = 0;
+            return 0;
+          });
+      CheckTally tally = check_list(request, list, out);
       out.flush();
       return std::pair{tally, fs.output};
     };
@@ -324,7 +337,11 @@ TEST_P(Shards, ComparesSplitThePairsAndAddUpToTheSingleCompare) {
     WalkRequest a = walk_request({"/a/", "*.*"}, 0, {}, {}, threads_);
     WalkRequest b = walk_request({"/b/", "*.*"}, 0, {}, {}, threads_);
     a.stamps_when_listed = b.stamps_when_listed = true;
-    CompareTally tally = compare_trees(a, b, ChecksumMode::binary, out, threads_, shard);
+    CompareTally tally;
+    {
+      OrderedChecksums checksums(threads_);
+      tally = compare_trees(a, b, ChecksumMode::binary, out, checksums, shard);
+    }
     out.flush();
     std::string output = fs.output;
     output.resize(output.rfind("compared "));  // the summary is the shard's own

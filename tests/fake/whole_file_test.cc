@@ -1,4 +1,4 @@
-// Reading a list whole, on the fake platform, whose reads can come up short
+// Reading a pattern file whole, on the fake platform, whose reads can come up short
 // or fail at a chosen point.
 #include "support/whole_file.h"
 
@@ -31,15 +31,6 @@ TEST(WholeFile, ReportsTheErrorOfTheOpenOrOfAReadAndClosesTheFile) {
   g_fake_file_system.read_limit = 2;
   EXPECT_EQ(read_whole_file("/list", text), EIO);
   EXPECT_EQ(g_fake_file_system.open_files, 0);
-  g_fake_file_system = {};
-}
-
-TEST(WholeFile, ReadsStandardInputToItsEnd) {
-  g_fake_file_system = {};
-  g_fake_file_system.standard_input = std::string(600 * 1024, 's');
-  std::string text;
-  EXPECT_EQ(read_whole_standard_input(text), 0);
-  EXPECT_EQ(text, g_fake_file_system.standard_input);
   g_fake_file_system = {};
 }
 

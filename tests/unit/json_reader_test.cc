@@ -82,6 +82,29 @@ TEST(JsonReader, TakesOnlyTheLinesOfFilesReadToTheirEnd) {
   EXPECT_EQ(read.crc, 0x352441c2u);
 }
 
+// A line as verlix writes it is read in one pass; the same line spaced
+// otherwise goes through the general reader, and both give the same file.
+TEST(JsonReader, TellsTheKindsOfAListingsLinesAndReadsItsOwnFormAsAnyOther) {
+  const std::string times = R"("mtime": "2026-12-24T09:30:01.123456789Z", "ctime": "2026-12-24T09:30:01.5Z")";
+  const std::string own = R"({"path": "/w/a b", "size": 3, "crc32": "352441c2", )" + times + R"(, "reused": true})";
+  const std::string spaced = R"({ "path":"/w/a b","size":3,"crc32":"352441c2",)" + times + R"(,"reused":true })";
+  JsonFileLine fast, general;
+  ASSERT_EQ(read_json_listing_line(own, fast), JsonLineKind::file);
+  ASSERT_EQ(read_json_listing_line(spaced, general), JsonLineKind::file);
+  EXPECT_EQ(fast.path, general.path);
+  EXPECT_EQ(fast.size, general.size);
+  EXPECT_EQ(fast.crc, general.crc);
+  EXPECT_EQ(fast.modified, general.modified);
+  EXPECT_EQ(fast.changed, general.changed);
+  EXPECT_EQ(fast.changed - fast.modified, 376543211);
+  JsonFileLine read;
+  for (const char* other : {R"({"path": "/w/e", "skipped": "empty"})", R"({"message": "verlix: x"})",
+                            R"({"directory": "/w/", "error": "no files matching", "pattern": "*.c"})"})
+    EXPECT_EQ(read_json_listing_line(other, read), JsonLineKind::other) << other;
+  for (const char* malformed : {"not json", R"({"path": "/w/a", "crc32": "352441c2"})", ""})
+    EXPECT_EQ(read_json_listing_line(malformed, read), JsonLineKind::malformed) << malformed;
+}
+
 TEST(JsonReader, Base64ReadsBackEveryLengthAndRefusesOtherText) {
   const std::string bytes("\x00\xff\x10 any bytes at all", 20);
   for (size_t length = 0; length <= bytes.size(); ++length) {

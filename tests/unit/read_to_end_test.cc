@@ -1,7 +1,10 @@
 // Reading a whole file through the platform layer: the mapped and the copied
-// path, files that changed size since they were listed, and special files
-// that took a file's place.
+// path, files that changed size since they were listed, special files that
+// took a file's place, and whether a file's pages are in memory.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -90,6 +93,71 @@ TEST(ReadToEnd, FailsWhenAMappedFileShrinks) {
   // The next file maps and reads as usual.
   tree.file("g", random_text(3 << 20));
   EXPECT_EQ(read_all(tree.path("g"), 3 << 20), random_text(3 << 20));
+}
+
+// Drops the pages of [offset, offset + length) of the file at `path` from
+// memory; false where the file system keeps its files only there (tmpfs).
+bool evict(const std::string& path, off_t offset = 0, off_t length = 0) {
+  struct statfs info;
+  constexpr long TMPFS_MAGIC = 0x01021994, RAMFS_MAGIC = 0x858458F6;
+  if (statfs(path.c_str(), &info) != 0 || info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC) return false;
+  const int fd = open(path.c_str(), O_RDONLY);
+  const bool dropped = fd >= 0 && fdatasync(fd) == 0 && posix_fadvise(fd, offset, length, POSIX_FADV_DONTNEED) == 0;
+  if (fd >= 0) close(fd);
+  return dropped;
+}
+
+TEST(ReadToEnd, DeliversEveryByteOfAFileThatIsNotInMemory) {
+  ScratchTree tree;
+  for (size_t size : {size_t{100000}, size_t{300000}, (size_t{5} << 20) + 17}) {
+    const std::string contents = random_text(size);
+    tree.file("f", contents);
+    if (!evict(tree.path("f"))) GTEST_SKIP() << "the scratch folder's file system keeps files in memory";
+    EXPECT_EQ(read_all(tree.path("f"), size), contents) << size;
+  }
+}
+
+// Goes through the states of the file at `path` (4 MiB) and asks is_cached
+// in each; the steps whose answer was wrong, one bit a step.
+int wrong_answers(const std::string& path) {
+  constexpr uint64_t SIZE = 4 << 20;
+  FileHandle file;
+  if (!evict(path) || open_file_at_path(path, file) != 0) return 1;
+  int wrong = 0;
+  auto expect = [&](bool answer, bool right) {
+    wrong = wrong << 1 | (answer != right);
+  };
+  expect(is_cached(file, 0, SIZE), false);
+  expect(read_all(path, SIZE).size() == SIZE, true);
+  expect(is_cached(file, 0, SIZE), true);
+  // A few pages missing still count as cached; half of them do not.
+  expect(evict(path, 0, 64 << 10), true);
+  expect(is_cached(file, 0, SIZE), true);
+  expect(evict(path, SIZE / 2, SIZE / 2), true);
+  expect(is_cached(file, 64 << 10, SIZE / 2 - (64 << 10)), true);
+  expect(is_cached(file, 0, SIZE), false);
+  expect(is_cached(file, SIZE / 2 + 1, 10), false);
+  expect(is_cached(file, 0, 0), true);
+  close_file(file);
+  return wrong;
+}
+
+TEST(IsCached, SaysWhetherNearlyAllOfARangeIsInMemory) {
+  ScratchTree tree;
+  tree.file("f", random_text(4 << 20));
+  if (!evict(tree.path("f"))) GTEST_SKIP() << "the scratch folder's file system keeps files in memory";
+  EXPECT_EQ(wrong_answers(tree.path("f")), 0);
+  // The system may tell only a file's owner, and those who may write it,
+  // which of its pages are in memory; the others get an answer too.
+  if (geteuid() != 0) return;
+  ASSERT_EQ(chmod(tree.root().c_str(), 0755), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 ? wrong_answers(tree.path("f")) : 255);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "as a user who may not write the file";
 }
 
 }  // namespace

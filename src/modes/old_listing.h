@@ -1,0 +1,49 @@
+// An earlier JSON listing held for --reuse: each file it lists read to its
+// end, found by its path as that listing wrote it. The paths lie in one block
+// and an open-addressed index points into a table of fixed-size entries, so a
+// listing of a million files costs its paths' bytes and some 60 bytes a file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checksum/checksum_file.h"
+#include "format/output.h"
+
+class OldListing {
+ public:
+  /// Reads the JSON listing at `path`, in place of what it held, named
+  /// `shown_name` in messages. A
+  /// line that is not one of a JSON listing's is skipped with
+  /// "verlix: NAME:N: malformed line skipped" on standard error. False, with nothing held,
+  /// when the file can't be read; `error` says why.
+  bool load(const std::string& path, std::string_view shown_name, OutputStream& out, SystemError& error);
+
+  /// Adds the file at `path`; a path listed twice is taken for neither.
+  void add(std::string_view path, const RecordedFile& file);
+
+  /// What the listing recorded of the file at `path`; null for none. Stays
+  /// valid while the listing lives and nothing is added.
+  const RecordedFile* find(std::string_view path) const;
+
+  /// How many files it lists (a path listed twice counts once).
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    RecordedFile file;
+    uint32_t path_size = 0;
+    bool ambiguous = false;  ///< listed more than once
+    uint64_t path_offset = 0;
+  };
+  std::string_view path_of(const Entry& entry) const { return {paths_.data() + entry.path_offset, entry.path_size}; }
+  /// The slot of `path`, whose hash is `hash`, in `index_`: its entry's, or the empty one where it would go.
+  size_t slot_of(std::string_view path, uint64_t hash) const;
+  void grow();
+
+  std::string paths_;
+  std::vector<Entry> entries_;
+  std::vector<uint64_t> index_;  ///< entry number + 1 and half the path's hash; 0 marks an empty slot
+};
