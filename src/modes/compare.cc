@@ -23,7 +23,7 @@
 namespace {
 
 // Directories each tree's walk reads ahead of the pairing, with threads to
-// spare: enough to keep the pairing fed, few enough to hold little open.
+// spare: enough to keep the pairing fed, few enough to hold little memory.
 constexpr size_t DIRECTORIES_AHEAD = 8;
 
 constexpr size_t A = 0;
@@ -104,7 +104,7 @@ class TreeCompare {
     if (!top_opens(A) || !top_opens(B)) return tally_;
     // Both trees are walked in step, a directory at a time, each in path
     // order; a pair is read as soon as both its files are known.
-    for (size_t side : {A, B}) walks_[side].emplace(*requests_[side], order_, ahead_);
+    for (size_t side : {A, B}) walks_[side].emplace(*requests_[side], order_, ahead_, [this] { free_descriptors(); });
     Level top;
     for (size_t side : {A, B}) top.in[side] = walks_[side]->next();
     for (size_t side : {A, B}) {
@@ -252,7 +252,7 @@ class TreeCompare {
   // Whether the side has a directory at `path`, where the other has the file
   // `name`: one its walk entered, or one it did not enter (a link, a walk
   // without sub-directories) that opens.
-  bool has_directory(const Level& level, size_t side, std::string_view name, const std::string& path) const {
+  bool has_directory(const Level& level, size_t side, std::string_view name, const std::string& path) {
     if (level.in[side]) {
       const std::vector<Entry>& entries = level.in[side]->entries;
       auto found = std::lower_bound(entries.begin(), entries.end(), name, [&](const Entry& entry, std::string_view key) {
@@ -264,10 +264,22 @@ class TreeCompare {
                                  separator_) == 0)
         return true;
     }
+    const std::string directory = requests_[side]->directory + path + separator_;
     Directory* handle = nullptr;
-    if (open_directory(requests_[side]->directory + path + separator_, handle) != 0) return false;
+    SystemError error = open_directory(directory, handle);
+    if (error != 0 && is_out_of_descriptors(error) && free_descriptors()) error = open_directory(directory, handle);
+    if (error != 0) return false;
     close_directory(handle);
     return true;
+  }
+
+  // For a directory that found no descriptor free: closes what the files
+  // queued so far and the folders of those to come hold open, and says
+  // whether that freed any.
+  bool free_descriptors() {
+    bool freed = false;
+    for (FolderOfPaths& folders : folders_) freed = folders.close() || freed;
+    return checksums_.free_descriptors() || freed;
   }
 
   // The two files are two jobs, so both trees are read at once; the outcome
@@ -339,16 +351,14 @@ class TreeCompare {
                     ""));
   }
 
-  // The file `entry` of `directory` on `side`, opened in its directory where that is kept open.
-  void fill_file(const OrderedDirectory& directory, size_t side, const Entry& entry, FileToRead& file) const {
-    const OrderedDirectory::Source& source = directory.sources[entry.source];
-    file.directory = source.handle;
-    file.path.assign(requests_[side]->directory).append(source.path);
-    file.name_start = file.path.size();
+  // The file `entry` of `directory` on `side`, opened in its folder where the folder is kept.
+  void fill_file(const OrderedDirectory& directory, size_t side, const Entry& entry, FileToRead& file) {
+    file.path.assign(requests_[side]->directory).append(directory.sources[entry.source].path);
     file.path.append(directory.name_of(entry));
     file.kind = entry.kind;
     file.stamp = entry.stamp;
     file.stamp_known = entry.stamp_known;
+    folders_[side].place(file.path, file.directory, file.name_start);
   }
 
   // A file only in A and a file only in B of the same size and CRC are one
@@ -433,7 +443,7 @@ class TreeCompare {
   char separator_;
   std::optional<WalkAhead> walks_[2];
   std::vector<Level> levels_;  ///< the directories being paired, from the top down
-  FolderOfPaths folders_[2];   ///< for the files read to find moves
+  FolderOfPaths folders_[2];   ///< where the files of each side are opened
   CompareTally tally_;
   bool stopped_ = false;         ///< a handler stopped the run
   ChecksumResult outcome_in_a_;  ///< of the pair whose file in B is still to come

@@ -7,35 +7,44 @@
 
 #include "support/path.h"
 
-std::shared_ptr<const OrderedDirectory> OrderedWalk::next() {
-  if (!started_) {
-    started_ = true;
-    return read({starting_place(request_)});
-  }
-  while (!frames_.empty()) {
+OrderedWalk::OrderedWalk(const WalkRequest& request, PathOrder order)
+    : request_(request), order_(order), pending_{starting_place(request)} {}
+
+std::shared_ptr<const OrderedDirectory> OrderedWalk::next(bool* short_of_descriptors) {
+  while (pending_.empty() && !frames_.empty()) {
     Frame& frame = frames_.back();
     if (frame.next == frame.children.size()) {
       frames_.pop_back();
       continue;
     }
-    return read(std::move(frame.children[frame.next++]));
+    pending_ = std::move(frame.children[frame.next++]);
   }
-  return nullptr;
+  if (pending_.empty()) return nullptr;
+  std::shared_ptr<const OrderedDirectory> directory = read(pending_, short_of_descriptors);
+  if (directory) pending_.clear();
+  return directory;
 }
 
-std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace> places) {
+std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>& places, bool* short_of_descriptors) {
   auto directory = std::make_shared<OrderedDirectory>();
   // Each entry as listed, and where the walk would go from it.
   std::vector<OrderedDirectory::Entry> listed;
   std::vector<std::optional<WalkPlace>> sub_places;
   for (WalkPlace& place : places) {
     const auto source = static_cast<uint32_t>(directory->sources.size());
-    directory->sources.push_back({place.path.substr(request_.directory.size()), nullptr, false});
-    if (current_.open(place.path) != 0) {
+    directory->sources.push_back({place.path.substr(request_.directory.size()), false});
+    Directory* opened = nullptr;
+    if (SystemError error = open_directory(place.path, opened)) {
+      if (short_of_descriptors != nullptr && is_out_of_descriptors(error)) {
+        *short_of_descriptors = true;
+        return nullptr;
+      }
       directory->sources.back().unreadable = true;
       continue;
     }
-    select_entries(request_, place, *current_.get(), selected_);
+    // Closed once its entries are read, or when memory ran out reading them.
+    const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
+    select_entries(request_, place, *handle, selected_);
     directory->matched_any = directory->matched_any || selected_.matched_any;
     for (const SelectedEntry& entry : selected_.entries) {
       const std::string_view name = selected_.name_of(entry);
@@ -44,8 +53,6 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
       directory->names.append(name);
       sub_places.push_back(is_directory(entry.kind) ? sub_directory_place(request_, place, name, entry) : std::nullopt);
     }
-    if (current_.may_be_kept()) directory->sources.back().handle = current_.get();
-    current_.close();
   }
 
   const char separator = separator_of(request_.style);

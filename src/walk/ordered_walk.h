@@ -3,7 +3,8 @@
 // files come in the order of their paths below the walk's directory.
 // Directories whose names are equal in that order (ignoring case, names that
 // differ in case alone) are one directory, read from each of them. It
-// selects what walk_directory() selects.
+// selects what walk_directory() selects. Each directory is read to its end
+// and closed before the walk goes on: it holds no descriptor between reads.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,6 @@
 
 #include "platform/platform.h"
 #include "support/path_order.h"
-#include "walk/kept_directory.h"
 #include "walk/walk_directory.h"
 #include "walk/walk_place.h"
 
@@ -24,9 +24,6 @@ struct OrderedDirectory {
   /// A directory the entries were read from.
   struct Source {
     std::string path;  ///< below the walk's directory, ending in a separator ("" for the walk's own)
-    /// Open for the files in it while a copy is held; null where too many are
-    /// open or it could not be opened: then its files open by their full paths.
-    std::shared_ptr<Directory> handle;
     bool unreadable = false;  ///< could not be opened: it gave no entries
   };
   struct Entry {
@@ -56,11 +53,15 @@ struct OrderedDirectory {
 class OrderedWalk {
  public:
   /// Walks what `request` selects (which must outlive the walk), in `order`.
-  OrderedWalk(const WalkRequest& request, PathOrder order) : request_(request), order_(order) {}
+  OrderedWalk(const WalkRequest& request, PathOrder order);
 
   /// The next directory: the walk's own first, then, depth first, each that
-  /// an earlier one entered, where its entry comes. Null at the end.
-  std::shared_ptr<const OrderedDirectory> next();
+  /// an earlier one entered, where its entry comes. Null at the end. A
+  /// directory that can't be opened gives no entries, whatever the reason,
+  /// unless `short_of_descriptors` is given and the reason is a want of
+  /// descriptors: then nothing is read, `*short_of_descriptors` is set and
+  /// null returned, and the next call tries that directory again.
+  std::shared_ptr<const OrderedDirectory> next(bool* short_of_descriptors = nullptr);
 
  private:
   /// The directories still to come below one that was read: for each
@@ -70,12 +71,13 @@ class OrderedWalk {
     size_t next = 0;
   };
 
-  std::shared_ptr<const OrderedDirectory> read(std::vector<WalkPlace> places);
+  /// Reads the directory at `places` (one, or those of equal names), or
+  /// null as next() says.
+  std::shared_ptr<const OrderedDirectory> read(std::vector<WalkPlace>& places, bool* short_of_descriptors);
 
   const WalkRequest& request_;
   PathOrder order_;
-  bool started_ = false;
+  std::vector<WalkPlace> pending_;  ///< where the next directory is read from; empty: from the frames
   std::vector<Frame> frames_;
-  KeptDirectory current_;
   SelectedEntries selected_;  ///< reused for each directory read
 };

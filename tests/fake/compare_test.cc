@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "cli/listing_request.h"
@@ -295,6 +296,42 @@ TEST_P(Compare, DirectoriesThatDifferInCaseAloneAreOneInTheWindowsStyle) {
             "differs: A 84b12bae 1, B f4dbdf21 1   Sub\\d\\f\n"
             "only in B   x\n" +
                 summary(5, 5, 0, 1, 0));
+}
+
+// Few descriptors are no file's or directory's fault: the walks read ahead
+// of the pairing hold none between their reads, and a directory that finds
+// none free waits for the files in flight, so the report is that of
+// plentiful descriptors, at the top and without recursion as well.
+TEST_P(Compare, FewDescriptorsGiveTheReportOfPlentifulOnes) {
+  for (int directory = 0; directory < 12; ++directory) {
+    for (int file = 0; file < 15; ++file) {
+      const std::string path = std::to_string(directory) + "/" + std::to_string(file % 3) + "/f" + std::to_string(file);
+      std::string contents(size_t(file) + 1, char('a' + directory));
+      fs.add_file("/a/" + path, contents);
+      // Every fifth differs in its last byte, every seventh is in A alone.
+      if (file % 5 == 4) contents.back() = '!';
+      if (file % 7 != 6) fs.add_file("/b/" + path, contents);
+    }
+    // A file against a directory, and a file moved.
+    fs.add_file("/a/" + std::to_string(directory) + "/x", "x");
+    fs.add_file("/b/" + std::to_string(directory) + "/x/y", "y");
+    fs.add_file("/a/" + std::to_string(directory) + "/gone", "moved " + std::to_string(directory));
+    fs.add_file("/b/" + std::to_string(directory) + "/came", "moved " + std::to_string(directory));
+  }
+  // At the top, where a walk without recursion looks into B's "t" to see it is a directory.
+  both("s", "s");
+  fs.add_file("/a/t", "t");
+  fs.add_file("/b/t/u", "u");
+  for (OptionFlags options : {OptionFlags{0}, OPT_NO_RECURSE}) {
+    SCOPED_TRACE(int(options));
+    const std::string expected = compare("*.*", options);
+    // A directory of each tree and a file: what one thread needs.
+    fs.most_descriptors = 3;
+    const std::string compared = compare("*.*", options);
+    fs.most_descriptors = INT_MAX;
+    EXPECT_EQ(compared, expected);
+    EXPECT_EQ(expected.find("unreadable"), std::string::npos);
+  }
 }
 
 INSTANTIATE_FOR_THREAD_COUNTS(Compare);
