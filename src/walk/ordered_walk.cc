@@ -44,8 +44,9 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
     }
     // Closed once its entries are read, or when memory ran out reading them.
     const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
-    select_entries(request_, place, *handle, selected_);
-    directory->matched_any = directory->matched_any || selected_.matched_any;
+    selected_.clear();
+    directory->matched_any = select_entries(request_, place, *handle, source, selected_).matched_any ||
+                             directory->matched_any;
     for (const SelectedEntry& entry : selected_.entries) {
       const std::string_view name = selected_.name_of(entry);
       listed.push_back({source, static_cast<uint32_t>(name.size()), directory->names.size(), entry.kind,

@@ -1,16 +1,23 @@
 #include "walk/walk_directory.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "support/ascii_case.h"
+#include "support/path.h"
+#include "support/path_order.h"
 #include "walk/kept_directory.h"
 #include "walk/walk_place.h"
 
 namespace {
 
-/// A directory whose entries have been read and are being handled.
+/// A directory whose entries have been read and are being handled. Walked in
+/// key order, the sibling directories whose names differ only in case are one
+/// frame with a source each, in walk order; otherwise a frame has one source.
 struct Frame {
-  WalkPlace place;
+  std::vector<WalkPlace> sources;
   SelectedEntries selected;
   size_t next = 0;
 };
@@ -20,7 +27,7 @@ class Walk {
   Walk(const WalkRequest& request, WalkConsumer& consumer) : request_(request), consumer_(consumer) {}
 
   bool run() {
-    if (!enter(starting_place(request_))) return false;
+    if (!enter({starting_place(request_)})) return false;
     while (!frames_.empty()) {
       Frame& frame = frames_.back();
       if (frame.next == frame.selected.entries.size()) {
@@ -36,42 +43,78 @@ class Walk {
   }
 
  private:
-  // Reads the entries of the directory at `place` into a new frame, which
-  // keeps the directory open for the files among them.
-  bool enter(WalkPlace place) {
-    if (SystemError error = open_current(place.path, frames_.size()))
-      return consumer_.directory_missing(place.path, error);
-    frames_.push_back({std::move(place), {}, 0});
+  // Reads the entries of the directories of `sources` into a new frame, which
+  // keeps one of them open at a time for the files among them.
+  bool enter(std::vector<WalkPlace> sources) {
+    frames_.push_back({std::move(sources), {}, 0});
+    const size_t index = frames_.size() - 1;
     Frame& frame = frames_.back();
-    select_entries(request_, frame.place, *current_.get(), frame.selected);
-    for (unsigned i = 0; i < frame.selected.excluded; ++i) consumer_.entry_excluded();
-    if (!frame.selected.matched_any) return consumer_.nothing_matches(frame.place.pattern, frame.place.path);
+    for (size_t number = 0; number < frame.sources.size(); ++number) {
+      WalkPlace& source = frame.sources[number];
+      if (SystemError error = open_current(source.path, index, number)) {
+        if (!consumer_.directory_missing(source.path, error)) return false;
+        continue;
+      }
+      const Selection selection = select_entries(request_, source, *current_.get(), number, frame.selected);
+      for (unsigned i = 0; i < selection.excluded; ++i) consumer_.entry_excluded();
+      if (!selection.matched_any && !consumer_.nothing_matches(source.pattern, source.path)) return false;
+    }
+    if (request_.in_key_order) {
+      // Keys are lowercased paths; stable: equal keys stay in walk order, source by source.
+      const PathOrder order{true};
+      const char separator = separator_of(request_.style);
+      std::stable_sort(frame.selected.entries.begin(), frame.selected.entries.end(),
+                       [&](const SelectedEntry& a, const SelectedEntry& b) {
+                         return order.compare_entries(frame.selected.name_of(a), is_directory(a.kind),
+                                                      frame.selected.name_of(b), is_directory(b.kind), separator) < 0;
+                       });
+    }
     return true;
   }
 
-  // Frames may move when a new one is pushed: `frame` is not used after enter().
-  bool handle_directory(const Frame& frame, const SelectedEntry& entry) {
-    std::optional<WalkPlace> sub = sub_directory_place(request_, frame.place, frame.selected.name_of(entry), entry);
-    return !sub || enter(std::move(*sub));
+  // Frames may move when a new one is pushed: `frame` is not used after
+  // enter(). In key order, the directories that follow with the same name
+  // but for case are entered with it, as one.
+  bool handle_directory(Frame& frame, const SelectedEntry& entry) {
+    std::vector<WalkPlace> sources;
+    if (std::optional<WalkPlace> source = entered(frame, entry)) sources.push_back(std::move(*source));
+    while (request_.in_key_order && frame.next < frame.selected.entries.size() &&
+           is_directory(frame.selected.entries[frame.next].kind) &&
+           ascii_equal_ignoring_case(frame.selected.name_of(frame.selected.entries[frame.next]),
+                                     frame.selected.name_of(entry))) {
+      if (std::optional<WalkPlace> source = entered(frame, frame.selected.entries[frame.next]))
+        sources.push_back(std::move(*source));
+      ++frame.next;
+    }
+    return sources.empty() || enter(std::move(sources));
+  }
+
+  // The directory that `entry` names as the walk enters it, or nothing when it is not entered.
+  std::optional<WalkPlace> entered(const Frame& frame, const SelectedEntry& entry) const {
+    return sub_directory_place(request_, frame.sources[entry.source], frame.selected.name_of(entry), entry);
   }
 
   bool handle_file(const Frame& frame, const SelectedEntry& entry) {
     const size_t frame_index = frames_.size() - 1;
-    // Back from a sub-directory, the directory is opened again for its
-    // remaining files; where that fails they are opened by their full paths.
-    if (current_frame_ != frame_index) open_current(frame.place.path, frame_index);
+    const WalkPlace& source = frame.sources[entry.source];
+    // Back from a sub-directory, or on to another of the frame's directories,
+    // the file's directory is opened again; where that fails its files are
+    // opened by their full paths.
+    if (current_frame_ != frame_index || current_source_ != entry.source)
+      open_current(source.path, frame_index, entry.source);
     std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
-    return consumer_.take_file({frame.place.path, frame.selected.name_of(entry), frame.place.start_length,
-                                std::move(directory), entry.kind, entry.stamp, entry.stamp_known});
+    return consumer_.take_file({source.path, frame.selected.name_of(entry), source.start_length, std::move(directory),
+                                entry.kind, entry.stamp, entry.stamp_known});
   }
 
-  SystemError open_current(const std::string& path, size_t frame) {
+  SystemError open_current(const std::string& path, size_t frame, size_t source) {
     current_frame_ = SIZE_MAX;
     SystemError error = current_.open(path);
     // Descriptors are no fault of the directory's: what the consumer holds is freed first.
-    if (error != 0 && is_out_of_descriptors(error) && consumer_.free_descriptors()) error = current_.open(path);
+    while (error != 0 && is_out_of_descriptors(error) && consumer_.free_descriptors()) error = current_.open(path);
     if (error != 0) return error;
     current_frame_ = frame;
+    current_source_ = source;
     return 0;
   }
   void close_current() {
@@ -82,10 +125,11 @@ class Walk {
   const WalkRequest& request_;
   WalkConsumer& consumer_;
   std::vector<Frame> frames_;
-  // The one directory the walk holds open, and which frame it belongs to. A
-  // consumer may keep it open longer through the records it was handed.
+  // The one directory the walk holds open, and which frame and source it
+  // belongs to. A consumer may keep it open longer through the records it was handed.
   KeptDirectory current_;
   size_t current_frame_ = SIZE_MAX;
+  size_t current_source_ = 0;
 };
 
 }  // namespace

@@ -12,11 +12,12 @@ bool has_wildcards(std::string_view pattern) { return pattern.find_first_of("*?"
 /// are not excluded.
 class EntryCollector : public EntryVisitor {
  public:
-  EntryCollector(const WalkRequest& request, const WalkPlace& place, const Directory& directory,
+  EntryCollector(const WalkRequest& request, const WalkPlace& place, const Directory& directory, size_t source,
                  SelectedEntries& selected)
       : request_(request),
         place_(place),
         directory_(directory),
+        source_(source),
         selected_(selected),
         relative_directory_(std::string_view(place.path).substr(place.start_length)) {}
 
@@ -26,16 +27,17 @@ class EntryCollector : public EntryVisitor {
     if (!wildcard_match(place_.pattern, name)) return false;
     // An excluded entry still matched: a directory left empty by exclusions
     // is not one where nothing matches.
-    selected_.matched_any = true;
+    selection_.matched_any = true;
     // Names that begin with a dot, "." and ".." among them, are never listed or entered.
     if (name[0] == '.') return false;
     if (!request_.exclusions.excludes(relative_directory_, name)) return true;
-    ++selected_.excluded;
+    ++selection_.excluded;
     return false;
   }
 
   bool take(const DirectoryEntry& entry) override {
-    SelectedEntry pending{selected_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp, {}};
+    SelectedEntry pending{selected_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp, {},
+                          source_};
     if (request_.one_file_system && is_directory(entry.kind)) {
       // Unknown, it is entered as without the option, and fails there if it must.
       uint64_t file_system;
@@ -46,12 +48,16 @@ class EntryCollector : public EntryVisitor {
     return true;
   }
 
+  const Selection& selection() const { return selection_; }
+
  private:
   const WalkRequest& request_;
   const WalkPlace& place_;
   const Directory& directory_;
+  size_t source_;
   SelectedEntries& selected_;
   std::string_view relative_directory_;
+  Selection selection_;
 };
 
 }  // namespace
@@ -63,17 +69,15 @@ WalkPlace starting_place(const WalkRequest& request) {
   return {request.directory, stands_for_all ? std::string("*.*") : request.pattern, true, request.directory.size(), {}};
 }
 
-void select_entries(const WalkRequest& request, WalkPlace& place, Directory& directory, SelectedEntries& selected) {
-  selected.names.clear();
-  selected.entries.clear();
-  selected.matched_any = false;
-  selected.excluded = 0;
+Selection select_entries(const WalkRequest& request, WalkPlace& place, Directory& directory, size_t source,
+                         SelectedEntries& selected) {
   if (place.is_argument && request.one_file_system) {
     uint64_t own;
     if (entry_file_system(directory, ".", own) == 0) place.file_system = own;
   }
-  EntryCollector collector(request, place, directory, selected);
+  EntryCollector collector(request, place, directory, source, selected);
   read_directory(directory, collector);
+  return collector.selection();
 }
 
 std::optional<WalkPlace> sub_directory_place(const WalkRequest& request, const WalkPlace& place,

@@ -33,18 +33,28 @@ struct SelectedEntry {
   StampKnown stamp_known;
   FileStamp stamp;
   std::optional<uint64_t> file_system;  ///< of a directory, when the walk stays on one
+  size_t source = 0;                    ///< which of the directories read holds it
 };
 
-/// The entries of one directory that a walk selects, in the system's order.
+/// The entries that a walk selects in one directory or more, each
+/// directory's in the system's order.
 struct SelectedEntries {
   std::string names;
   std::vector<SelectedEntry> entries;
-  bool matched_any = false;  ///< some entry matched the pattern, excluded or not
-  unsigned excluded = 0;     ///< entries that matched but an exclusion left out
 
   std::string_view name_of(const SelectedEntry& entry) const {
     return std::string_view(names).substr(entry.name_offset, entry.name_length);
   }
+  void clear() {
+    names.clear();
+    entries.clear();
+  }
+};
+
+/// What select_entries() met besides the entries it selected.
+struct Selection {
+  bool matched_any = false;  ///< some entry matched the pattern, excluded or not
+  unsigned excluded = 0;     ///< entries that matched but an exclusion left out
 };
 
 bool is_directory(EntryKind kind);
@@ -53,11 +63,12 @@ bool is_directory(EntryKind kind);
 /// for a pattern that is empty or begins with a dot.
 WalkPlace starting_place(const WalkRequest& request);
 
-/// Reads the entries of `directory`, open at `place`, that the walk selects
-/// into `selected` (emptied first). In the argument's directory, finds out
-/// the file system to stay on where the request asks for one. An error
-/// part-way ends the entries, as their end does.
-void select_entries(const WalkRequest& request, WalkPlace& place, Directory& directory, SelectedEntries& selected);
+/// Reads the entries of `directory`, open at `place`, that the walk selects,
+/// and adds them to `selected` as held by `source`. In the argument's
+/// directory, finds out the file system to stay on where the request asks
+/// for one. An error part-way ends the entries, as their end does.
+Selection select_entries(const WalkRequest& request, WalkPlace& place, Directory& directory, size_t source,
+                         SelectedEntries& selected);
 
 /// Where the walk goes from `place` into its selected directory `entry`
 /// named `name`, or nothing where it does not enter it (a link met in the
