@@ -3,8 +3,9 @@
 # sorted listings and diff, with verlix's default thread count, one thread
 # and eight, on 20,000 small files and on four files of 256 MiB; beside an
 # earlier build's --compare when one is given. By hand, not in CI; warm cache.
-# Prints the CPU and core count and one table of medians, each --compare as a
-# ratio to the listings and diff with the same thread count. The commands
+# Prints the CPU and core count and one table of medians and minimums, each
+# --compare as a ratio of medians to the listings and diff with the same
+# thread count. The commands
 # take turns in rounds of five runs each, so a load that comes and goes on a
 # shared machine falls on all of them alike.
 # Usage: bench/compare_trees.sh DATA_FOLDER [RUNS [EARLIER_VERLIX]]
@@ -32,7 +33,7 @@ trap 'rm -rf "$scratch"' EXIT
 lscpu | sed -n 's/^Model name: *//p' | head -1 | sed 's/^/CPU: /'
 echo "processors: $(nproc); runs: $runs; warm cache"
 echo
-echo "| tree | threads | --compare | listings + diff | ratio |${earlier:+ earlier --compare | earlier ratio |}"
+echo "| tree | threads | --compare (min) | listings + diff (min) | ratio |${earlier:+ earlier --compare (min) | earlier ratio |}"
 echo "|---|---|---|---|---|${earlier:+---|---|}"
 for tree in small large; do
   for threads in "" 1 8; do
@@ -50,10 +51,12 @@ for path in glob.glob(sys.argv[1] + "/round*.json"):
     for result in json.load(open(path))["results"]:
         times.setdefault(result["command"], []).extend(result["times"])
 results = {command: statistics.median(values) for command, values in times.items()}
+least = {command: min(values) for command, values in times.items()}
 new, listings = results["new"], results["listings"]
-row = f"| {sys.argv[2]} | {sys.argv[3]} | {new * 1000:.0f} ms | {listings * 1000:.0f} ms | {new / listings:.2f} |"
+shown = lambda command: f"{results[command] * 1000:.0f} ms ({least[command] * 1000:.0f})"
+row = f"| {sys.argv[2]} | {sys.argv[3]} | {shown('new')} | {shown('listings')} | {new / listings:.2f} |"
 if "earlier" in results:
-    row += f" {results['earlier'] * 1000:.0f} ms | {results['earlier'] / listings:.2f} |"
+    row += f" {shown('earlier')} | {results['earlier'] / listings:.2f} |"
 print(row)
 EOF
     rm -f "$scratch"/round*.json
