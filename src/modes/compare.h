@@ -30,8 +30,8 @@ struct CompareTally {
 /// names pair ignoring case in the Windows style), read in `mode`. The
 /// directories the requests name are the tops the relative paths start from.
 /// The files are checksummed through `checksums`; with more than one thread
-/// there, the two trees are walked at once as well. Both trees are walked in
-/// full; only the lines of paths that fall to `shard` are compared and
-/// printed, the unreadable directories in its first shard alone.
+/// there, each tree is walked ahead on a thread of its own. Both trees are
+/// walked in full; only the lines of paths that fall to `shard` are compared
+/// and printed, the unreadable directories in its first shard alone.
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
                            OrderedChecksums& checksums, const Shard& shard);
