@@ -222,17 +222,15 @@ class ListCheck {
     }
   }
 
-  // Submits the ready lines in order; false once output has failed. A file
-  // takes its folder only now: lines waiting for room keep no directory
-  // open, which a run short of descriptors needs for the files in flight.
+  // Submits the ready lines in order; false once output has failed. A file's
+  // folder is opened here, not while the batch is made: lines waiting in a
+  // batch hold no descriptor that the workers could not free.
   bool submit(std::vector<ReadyLine>& batch, OrderedChecksums& checksums) {
     for (ReadyLine& line : batch) {
-      if (line.action) {
-        if (!checksums.submit_action(std::move(line.action))) return false;
-        continue;
-      }
-      folders_.place(line.file.path, line.file.directory, line.file.name_start);
-      if (!checksums.submit(std::move(line.file), request_.mode, std::move(line.handle))) return false;
+      if (!line.action) folders_.place(line.file.path, line.file.directory, line.file.name_start);
+      if (line.action ? !checksums.submit_action(std::move(line.action))
+                      : !checksums.submit(std::move(line.file), request_.mode, std::move(line.handle)))
+        return false;
     }
     return !out_.failed();
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -20,11 +21,12 @@ constexpr uint64_t PUBLISH_BATCH = 16;
 constexpr uint64_t BYTES_TAKEN_AT_ONCE = 1 << 20;
 
 // How long a worker short of a descriptor waits at a time for the submitting
-// thread to hand over the jobs it holds; and how often, once nothing in the
+// thread to hand over the jobs it holds; and how long, once nothing in the
 // run can free one, it waits for another process to free one before its file
-// fails as one thread's would.
+// fails as one thread's would. That is time, not a count of wake-ups: other
+// workers short of one wake it as often as they try again.
 constexpr std::chrono::milliseconds DESCRIPTOR_WAIT{10};
-constexpr unsigned MOST_HOPELESS_WAITS = 10;
+constexpr std::chrono::milliseconds MOST_HOPELESS_WAIT{100};
 
 }  // namespace
 
@@ -240,12 +242,12 @@ bool OrderedChecksums::find_work() {
 }
 
 ChecksumResult OrderedChecksums::checksum_job(FileJob& job, TakenJobs& taken, Checksummer& checksummer) {
-  unsigned hopeless_waits = 0;
+  std::optional<std::chrono::steady_clock::time_point> hopeless_since;
   while (true) {
     FileChecksum file(job.file, job.mode, rules_);
     const ChecksumResult& result = file.result();
     if (file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error) &&
-        wait_for_descriptor(job, taken, hopeless_waits))
+        wait_for_descriptor(job, taken, hopeless_since))
       continue;
     while (!file.finished()) {
       const PiecePlan plan = file.begin_pass(worker_count_);
@@ -259,21 +261,27 @@ ChecksumResult OrderedChecksums::checksum_job(FileJob& job, TakenJobs& taken, Ch
   }
 }
 
-// Descriptors are the run's to share. A worker that finds none has the jobs
-// it took and has not read give up the directories they keep open (they then
-// open their files by their full paths), and waits for a descriptor that
-// another worker's file holds; with none held there, it has the jobs not yet
-// taken give up theirs; with none there either, it waits for the
+// Descriptors are the run's to share. A worker that finds none lets go of the
+// directories of its own file and of the jobs it took and has not read (they
+// then open their files by their full paths), so that a worker waiting holds
+// none, and waits for one that another worker's file holds; with none held
+// there, it has the jobs not yet taken give up theirs; with none there
+// either, it waits for the
 // submitting thread to hand over the jobs it holds. Only once that thread
 // waits for the jobs in flight can nothing in the run free one more: the file
 // then fails as one thread's would, after a short wait for other processes,
 // or at once while the run keeps finding none.
-bool OrderedChecksums::wait_for_descriptor(FileJob& job, TakenJobs& taken, unsigned& hopeless_waits) {
-  give_up_directories(taken, taken.next + 1);
+bool OrderedChecksums::wait_for_descriptor(FileJob& job, TakenJobs& taken,
+                                           std::optional<std::chrono::steady_clock::time_point>& hopeless_since) {
   std::unique_lock lock(mutex_);
   short_of_descriptors_ = true;
   if (count_read(taken, taken.next)) descriptor_freed_.notify_all();
   const uint64_t ended = jobs_read_;
+  // A file that waits keeps no directory open, nor do the jobs this worker
+  // took and has not read: they open by their full paths.
+  bool freed = job.file.directory != nullptr;
+  job.file.directory.reset();
+  give_up_directories(taken, taken.next + 1);
   // Those reading and not waiting here hold a file open; this worker is one
   // of those reading.
   if (reading_ - descriptor_waiters_ > 1) {
@@ -284,21 +292,23 @@ bool OrderedChecksums::wait_for_descriptor(FileJob& job, TakenJobs& taken, unsig
     --descriptor_waiters_;
     return true;
   }
-  bool freed = false;
   const auto give_up = [&freed](std::shared_ptr<Directory>& directory) {
     if (directory == nullptr) return;
     freed = true;
     directory.reset();
   };
-  give_up(job.file.directory);
   // Those before handed_back_ were handled, and their slots may be the
   // submitting thread's again; an action's slot has no directory to give up.
   for (uint64_t queued = std::max(next_take_, handed_back_); queued < next_submit_; ++queued)
     give_up(slots_[queued % slots_.size()].job.file.directory);
   if (freed) return true;
-  if (writer_waiting_ && (starved_ || ++hopeless_waits > MOST_HOPELESS_WAITS)) {
-    starved_ = true;
-    return false;
+  if (writer_waiting_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!hopeless_since) hopeless_since = now;
+    if (starved_ || now - *hopeless_since > MOST_HOPELESS_WAIT) {
+      starved_ = true;
+      return false;
+    }
   }
   ++descriptor_waiters_;
   if (writer_waiting_) {

@@ -10,11 +10,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,9 +135,10 @@ class OrderedChecksums {
   /// Checksums the file of `job` on a worker, without the lock.
   ChecksumResult checksum_job(FileJob& job, TakenJobs& taken, Checksummer& checksummer);
   /// After `job`'s file found no descriptor free: waits until one may be, and
-  /// says whether to try again; `hopeless_waits` counts the waits once
-  /// nothing in the run could free one.
-  bool wait_for_descriptor(FileJob& job, TakenJobs& taken, unsigned& hopeless_waits);
+  /// says whether to try again; `hopeless_since` is when the file first
+  /// waited with nothing in the run that could free one.
+  bool wait_for_descriptor(FileJob& job, TakenJobs& taken,
+                           std::optional<std::chrono::steady_clock::time_point>& hopeless_since);
   /// Has the jobs of `taken` from `from` on open their files by their full paths.
   void give_up_directories(TakenJobs& taken, size_t from);
   /// Counts the first `read` jobs of `taken` in jobs_read_, with the lock
