@@ -18,17 +18,6 @@
 
 namespace {
 
-/// A line made ready to check in its turn: a file to checksum and what
-/// becomes of its outcome, or something to do that needs no file.
-struct ReadyLine {
-  FileToRead file;
-  std::function<bool(const ChecksumResult&)> handle;  ///< set for a file
-  TurnAction action;                                  ///< set for the rest
-};
-
-/// How many lines are made ready before they are submitted.
-constexpr size_t LINES_PER_BATCH = 64;
-
 bool has_upper_case(std::string_view text) {
   unsigned any = 0;  // no early exit: the loop is vectorised
   for (char c : text) any |= static_cast<unsigned char>(c - 'A') < 26 ? 1u : 0u;
@@ -51,7 +40,17 @@ struct ListedFacts {
         crc(empty ? 0 : listed.crc),
         size(empty ? 0 : listed.size),
         has_size(listed.has_size) {}
+
+  /// All but the size in one number, for a job's own number; the job keeps
+  /// the size as the file's listed one.
+  size_t packed() const { return size_t{crc} | size_t{has_size} << 32 | size_t{empty} << 33; }
+  ListedFacts(size_t packed, uint64_t listed_size)
+      : empty((packed >> 33 & 1) != 0),
+        crc(static_cast<uint32_t>(packed)),
+        size(listed_size),
+        has_size((packed >> 32 & 1) != 0) {}
 };
+static_assert(sizeof(size_t) >= 8, "a job's number holds a CRC and two flags");
 
 /// A listed file that was not where the list says: missing, unless the audit finds it moved.
 struct MissingFile {
@@ -89,7 +88,7 @@ std::optional<ListForm> form_told_by(std::string_view line, PathStyle style) {
   return form;
 }
 
-class ListCheck {
+class ListCheck final : public OutcomeHandler {
  public:
   ListCheck(const CheckRequest& request, LineStream& list, OutputStream& out)
       : request_(request), list_(list), out_(out), folders_(request.style) {}
@@ -213,57 +212,35 @@ class ListCheck {
     return parse_list_line(line, format_, request_.style);
   }
 
-  // Checks every line from the first, each in its turn, a batch at a time.
+  // Checks every line from the first, each queued in its turn as it is
+  // read, until the list ends or the output fails.
   void check_lines(OrderedChecksums& checksums, std::optional<TreeAudit>& tree) {
-    std::vector<ReadyLine> batch;
-    for (bool more = true; more; batch.clear()) {
-      more = read_lines(batch, LINES_PER_BATCH, tree);
-      if (!submit(batch, checksums)) break;
-    }
-  }
-
-  // Submits the ready lines in order; false once output has failed. A file's
-  // folder is opened here, not while the batch is made: lines waiting in a
-  // batch hold no descriptor that the workers could not free.
-  bool submit(std::vector<ReadyLine>& batch, OrderedChecksums& checksums) {
-    for (ReadyLine& line : batch) {
-      if (!line.action) folders_.place(line.file.path, line.file.directory, line.file.name_start);
-      if (line.action ? !checksums.submit_action(std::move(line.action))
-                      : !checksums.submit(std::move(line.file), request_.mode, std::move(line.handle)))
-        return false;
-    }
-    return !out_.failed();
-  }
-
-  // Reads up to `most` lines more and makes each ready to check; false once
-  // there are no more to read.
-  bool read_lines(std::vector<ReadyLine>& ready, size_t most, std::optional<TreeAudit>& tree) {
     const std::string_view top = std::string_view(survey_.common).substr(0, top_length_);
     std::string_view line;
-    for (size_t taken = 0; taken < most; ++taken) {
+    while (!stopped_ && !out_.failed()) {
       const LineStream::Next next = list_.next(line);
-      if (next == LineStream::Next::end) return false;
+      if (next == LineStream::Next::end) return;
       const size_t number = list_.line_number();
       // A list that grew since it was read ahead is checked as it was then.
-      if (survey_.whole && number > survey_.lines) return false;
+      if (survey_.whole && number > survey_.lines) return;
       if (next == LineStream::Next::failed) {
         counts_.incomplete = true;
-        then(ready, [this, error = list_.error()] {
+        then(checksums, [this, error = list_.error()] {
           write_read_error(error);
           return true;
         });
-        return false;
+        return;
       }
       if (next == LineStream::Next::too_long) {
         ++counts_.malformed;
         counts_.incomplete = true;
         if (number > reported_through_) {
-          then(ready, [this, number] {
+          then(checksums, [this, number] {
             write_too_long(number);
             return true;
           });
         }
-        return false;
+        return;
       }
       ListedLine listed = parse(line);
       switch (listed.kind) {
@@ -277,7 +254,7 @@ class ListCheck {
           if (!request_.shard.prints_messages()) break;
           ++counts_.malformed;
           if (number > reported_through_) {
-            then(ready, [this, number] {
+            then(checksums, [this, number] {
               write_malformed(number);
               return true;
             });
@@ -288,21 +265,23 @@ class ListCheck {
           // The directory the lines were read ahead for must still begin each.
           if (needs_top() && !listed.path.starts_with(top)) {
             counts_.incomplete = true;
-            then(ready, [this] {
+            then(checksums, [this] {
               out_.write_error(name_line("verlix: ", request_.list_name, " changed while it was read"));
               return true;
             });
-            return false;
+            return;
           }
           if (tree) name(*tree, listed);
-          check(std::move(listed), ready);
+          check(std::move(listed), checksums);
           break;
       }
     }
-    return true;
   }
 
-  static void then(std::vector<ReadyLine>& ready, TurnAction action) { ready.push_back({{}, {}, std::move(action)}); }
+  // Queues `action` to run in its turn.
+  void then(OrderedChecksums& checksums, TurnAction action) {
+    if (!checksums.submit_action(std::move(action))) stopped_ = true;
+  }
 
   void write_malformed(size_t number) const {
     // The lines that name no file to check belong to the first shard.
@@ -403,9 +382,9 @@ class ListCheck {
     return format_ != ListForm::plain ? path : path.substr(top_length_);
   }
 
-  // Finds the file the line names and makes its checksum ready; the verdict
-  // is given in the line's turn.
-  void check(ListedLine listed, std::vector<ReadyLine>& ready) {
+  // Finds the file the line names and queues its checksum, filling the job
+  // in place; the verdict is given in the line's turn (take_outcome).
+  void check(ListedLine listed, OrderedChecksums& checksums) {
     const bool excluded = is_excluded(listed.path);
     if (!request_.shard.holds(below_top(listed.path), request_.style)) {
       if (!excluded) ++counts_.other_shards;
@@ -425,26 +404,27 @@ class ListCheck {
                             ? std::move(listed.path)
                             : request_.root + std::string(below_top(listed.path));
     if (!inside) {
-      then(ready, [this, shown = std::move(shown)] { return report(shown, Verdict::outside_root, 0); });
+      then(checksums, [this, shown = std::move(shown)] { return report(shown, Verdict::outside_root, 0); });
       return;
     }
-    FileToRead file;
+    FoundFile found;
     if (lookup_) {
       size_t exact = request_.root.empty() ? 1 : request_.root.size();
-      FoundFile found = lookup_->find(as_listed ? shown : target, exact);
+      found = lookup_->find(as_listed ? shown : target, exact);
       if (found.outcome == LookupOutcome::missing) {
-        then(ready, [this, shown = std::move(shown), facts] { return found_missing(shown, facts); });
+        then(checksums, [this, shown = std::move(shown), facts] { return found_missing(shown, facts); });
         return;
       }
       if (found.outcome == LookupOutcome::ambiguous) {
-        then(ready, [this, shown = std::move(shown)] { return report(shown, Verdict::ambiguous, 0); });
+        then(checksums, [this, shown = std::move(shown)] { return report(shown, Verdict::ambiguous, 0); });
         return;
       }
-      file.path = std::move(found.path);
-      file.kind = found.kind;
-    } else {
-      file.path = as_listed ? shown : std::move(target);
     }
+    FileJob& job = checksums.new_job();
+    FileToRead& file = job.file;
+    file.path.assign(lookup_ ? found.path : as_listed ? shown : target);
+    file.kind = found.kind;
+    // A job not submitted is handed out again.
     if (top_file_system_ && on_other_file_system(file.path)) {
       ++counts_.excluded;
       return;
@@ -452,13 +432,18 @@ class ListCheck {
     // The size listed, where one is, tells the workers how to share the
     // files; the fresh look at the file gives the real one.
     file.stamp.size = facts.size;
+    folders_.place(file.path, file.directory, file.name_start);
+    job.mode = request_.mode;
+    job.handler = this;
+    job.shown.assign(shown);
+    job.item = facts.packed();
+    if (!checksums.submit_job()) stopped_ = true;
+  }
+
+  bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
+    const ListedFacts facts(job.item, job.file.stamp.size);
     // Only a file listed as skipped can be found no regular file and still be OK.
-    std::string opened = facts.empty ? file.path : std::string();
-    ready.push_back({std::move(file),
-                     [this, shown = std::move(shown), opened = std::move(opened), facts](const ChecksumResult& result) {
-                       return judge(facts, shown, opened, result);
-                     },
-                     {}});
+    return judge(facts, job.shown, facts.empty ? job.file.path : std::string(), result);
   }
 
   bool is_excluded(std::string_view path) const {
@@ -646,6 +631,7 @@ class ListCheck {
   std::string file_system_folder_;  ///< the last folder whose file system was asked for
   bool folder_elsewhere_ = false;   ///< whether it lies on another one
   LineCounts counts_;
+  bool stopped_ = false;  ///< the pool took no more: the output failed
   // What the outcomes are handed to, on the submitting thread.
   std::vector<MissingFile> missing_;  ///< with an audit, in the list's order
   CheckTally tally_;
