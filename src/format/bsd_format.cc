@@ -22,10 +22,10 @@ class BsdTagsFormat final : public ChecksumFileFormat {
 
  private:
   char comment_mark() const override { return COREUTILS_COMMENT; }
-  std::string entry(std::string_view name, uint32_t crc) const override {
+  void append_entry(std::string& line, std::string_view name, uint32_t crc) const override {
     char text[16];
     std::snprintf(text, sizeof text, "%08" PRIx32 "\n", crc);
-    return std::string(BSD_TAG_PREFIX).append(name).append(BSD_TAG_MIDDLE).append(text);
+    line.append(BSD_TAG_PREFIX).append(name).append(BSD_TAG_MIDDLE).append(text);
   }
 };
 

@@ -37,10 +37,10 @@ class SfvFormat final : public ChecksumFileFormat {
 
  private:
   char comment_mark() const override { return SFV_COMMENT; }
-  std::string entry(std::string_view name, uint32_t crc) const override {
+  void append_entry(std::string& line, std::string_view name, uint32_t crc) const override {
     char text[16];
     std::snprintf(text, sizeof text, " %08" PRIX32 "\n", crc);
-    return std::string(name) + text;
+    line.append(name).append(text);
   }
 };
 

@@ -62,6 +62,7 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
   OutputStream& out_;
   SortedFileCollection files_;  ///< a sorted listing's files, until the walk has ended
   std::string path_;            ///< reused for each file's path
+  FormattedLine file_line_;     ///< reused for each file's line
   bool incomplete_ = false;
   bool out_of_memory_ = false;
   size_t named_in_old_ = 0;
