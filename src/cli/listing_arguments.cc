@@ -112,8 +112,7 @@ class Run {
         listing_request(format_.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
                         options, settings_, exclusions_);
     request.old = old_;
-    const ListingTally tally = list_files(request, *checksums_, out_, activity_.collecting);
-    if (tally.out_of_memory) return EXIT_OUT_OF_MEMORY;
+    const ListingTally tally = list_files(request, *checksums_, out_);
     incomplete_ = incomplete_ || tally.incomplete;
     named_in_old_ += tally.named_in_old;
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
@@ -137,8 +136,6 @@ class Run {
 
 void Activity::enter_group(std::string_view directory) {
   listing_report = name_line("verlix: out of memory while listing ", directory, "");
-  collecting_report =
-      name_line("verlix: out of memory while collecting the files of ", directory, " for the sorted listing");
 }
 
 void Activity::report_out_of_memory(OutputStream& out) const {
@@ -146,7 +143,7 @@ void Activity::report_out_of_memory(OutputStream& out) const {
     out.write_error("verlix: out of memory while starting\n");
     return;
   }
-  out.write_error(collecting ? collecting_report : listing_report);
+  out.write_error(listing_report);
 }
 
 ExitStatus run_listing(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out,

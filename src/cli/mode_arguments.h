@@ -16,8 +16,7 @@
 struct Activity {
   /// The reports for the group being listed, made when it starts, since there
   /// may be no memory to make them when they are needed; empty before the first.
-  std::string listing_report, collecting_report;
-  bool collecting = false;  ///< collecting its files for the sorted listing
+  std::string listing_report;
 
   void enter_group(std::string_view directory);
   /// Tells on standard error what ran out of memory; allocates nothing.

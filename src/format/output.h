@@ -10,23 +10,33 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "format/progress_line.h"
 #include "platform/platform.h"
 
+/// What an OutputStream kept aside while held: the report, and each message
+/// for standard error with where in the report it came.
+struct HeldOutput {
+  std::string report;
+  std::vector<std::pair<size_t, std::string>> messages;
+};
+
 class OutputStream {
- public:
+public:
   /// `to_terminal`: write each text out at once instead of collecting it.
   explicit OutputStream(bool to_terminal);
-  OutputStream(const OutputStream&) = delete;
-  OutputStream& operator=(const OutputStream&) = delete;
+  OutputStream(const OutputStream &) = delete;
+  OutputStream &operator=(const OutputStream &) = delete;
 
   /// Draws the status line on standard error from now on; the caller has
   /// found standard error to be a terminal.
   void show_progress() { progress_.emplace(true); }
 
   /// Adds `text`; after a failed write, drops it. Allocates nothing once
-  /// constructed, so what was printed can still go out when memory runs short.
+  /// constructed, unless held, so what was printed can still go out when
+  /// memory runs short.
   void write(std::string_view text);
 
   /// Writes `text` on standard error at once, the status line removed first.
@@ -34,25 +44,40 @@ class OutputStream {
 
   /// Counts one file of `bytes` done on the status line, which shows `path`.
   void file_done(std::string_view path, uint64_t bytes) {
-    if (progress_) progress_->file_done(path, bytes);
+    if (progress_)
+      progress_->file_done(path, bytes);
   }
   /// Removes the status line until the next file is counted.
   void clear_progress() {
-    if (progress_) progress_->clear();
+    if (progress_)
+      progress_->clear();
   }
 
   /// Writes out what is collected.
   void flush();
 
+  /// From now on keeps everything written aside, report and messages, in
+  /// memory, until take_held(): for output that must wait for a text that
+  /// comes before it.
+  void hold() { holding_ = true; }
+  /// How many bytes of report are kept aside.
+  size_t held_size() const { return held_.report.size(); }
+  /// Stops holding; what was kept aside, for write_held().
+  HeldOutput take_held();
+  /// Writes what `held` kept, in the order it was written.
+  void write_held(const HeldOutput &held);
+
   bool failed() const { return error_ != 0; }
   /// The error of the write that failed, or 0.
   SystemError error() const { return error_; }
 
- private:
-  void write_out(const char* text, size_t size);
+private:
+  void write_out(const char *text, size_t size);
 
   std::string buffer_;
   bool to_terminal_;
   std::optional<ProgressLine> progress_;
   SystemError error_ = 0;
+  bool holding_ = false;
+  HeldOutput held_;
 };

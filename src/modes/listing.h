@@ -14,7 +14,7 @@ struct ListingRequest {
   WalkRequest walk;
   ChecksumMode mode = ChecksumMode::binary;
   bool lowercase = false;  ///< print the paths lowercased
-  bool sorted = false;     ///< collect the files and print them in the order of their lowercased paths
+  bool sorted = false;     ///< print the files in the order of their lowercased paths
   OutputFormat format = OutputFormat::plain;
   Shard shard;  ///< the files listed; every name is walked
   /// --reuse: a file this listing names, by the path a JSON listing of these
@@ -23,14 +23,10 @@ struct ListingRequest {
 };
 
 struct ListingTally {
-  bool out_of_memory = false;  ///< the files to sort outgrew memory; what was printed went out
   bool incomplete = false;     ///< a checksum file lacks a file that could not be read or named
   bool stopped = false;        ///< output failed, and the listing stopped part-way
   size_t named_in_old = 0;     ///< files whose path the old listing names
 };
 
 /// Lists the files `request` selects through `checksums` onto `out`.
-/// `collecting` is set while a sorted listing's files are being collected,
-/// for a report when memory runs out.
-ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out,
-                        bool& collecting);
+ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out);

@@ -2,6 +2,7 @@
 // small stack, a file-size limit on its output, and too little memory. Each
 // ends with the whole listing or with a status and a message of its own,
 // never with lost output or a crash.
+#include <algorithm>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -83,7 +84,8 @@ unsigned long long smallest_working_address_space(const ScratchTree& tree) {
   return high;
 }
 
-TEST(Limits, RunningOutOfMemoryKeepsWhatWasPrintedAndSaysSo) {
+// A sorted listing streams: memory for the paths of every file is not needed.
+TEST(Limits, ASortedListingNeedsNoMemoryForEveryPath) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitized build reserves more address space than any limit this test could set";
 #endif
@@ -92,15 +94,15 @@ TEST(Limits, RunningOutOfMemoryKeepsWhatWasPrintedAndSaysSo) {
   const std::string long_name(180, 'n');
   for (int i = 0; i < 20000; ++i) tree.file("many/" + std::to_string(i % 10) + "/" + long_name + std::to_string(i), "x");
   RunOptions options;
-  // About 5 MiB of paths to collect, with 2 MiB to spare.
+  // About 5 MiB of paths, with 2 MiB to spare.
   options.limits = {{RLIMIT_AS, smallest_working_address_space(tree) + (2 << 20)}};
   RunResult run = run_verlix({"tiny/", "-s", "many/"}, tree.root(), options);
-  EXPECT_EQ(run.status, 6);
-  EXPECT_EQ(run.output, HEADER + line("352441c2", 3, tree.path("tiny/a")));
-  const std::string many = tree.path("many/");
-  EXPECT_TRUE(run.errors == "verlix: out of memory while collecting the files of " + many + " for the sorted listing\n" ||
-              run.errors == "verlix: out of memory while listing " + many + "\n")
-      << run.errors;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  const std::string header = HEADER;
+  EXPECT_EQ(run.output.substr(0, header.size()), header);
+  const std::string lines = run.output.substr(header.size());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 20001);
 }
 
 // Few descriptors are no file's fault: with eight threads under a limit that

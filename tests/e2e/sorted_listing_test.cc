@@ -67,4 +67,28 @@ TEST(SortedListing, PrintsEachArgumentsFilesInKeyOrder) {
   }
 }
 
+// Directories whose names differ only in case are listed as one, their files
+// interleaved by key, and equal keys in the order the walk met them.
+TEST(SortedListing, MergesDirectoriesThatDifferOnlyInCase) {
+  ScratchTree tree;
+  tree.file("m/Sub/b", "one");
+  tree.file("m/sub/a", "two");
+  tree.file("m/sub/B", "three");
+  tree.file("m/Sub/Deep/x", "hello");
+  tree.file("m/sub/deep/w", "a");
+  tree.file("m/sub.txt", "abc");
+  tree.file("m/sub_z", "abc");
+  const std::string key = lowercased(tree.path("m/"));
+  std::string ties;
+  for (const std::string& name : readdir_order(tree.path("m/"))) {
+    if (name == "Sub") ties += line("7a6c86f1", 3, key + "sub/b");
+    if (name == "sub") ties += line("46c5d8f5", 5, key + "sub/b");
+  }
+  RunResult run = run_verlix({"-s", "m/"}, tree.root());
+  EXPECT_EQ(run.output, HEADER + line("352441c2", 3, key + "sub.txt") + line("11ca8a66", 3, key + "sub/a") + ties +
+                            line("e8b7be43", 1, key + "sub/deep/w") + line("3610a686", 5, key + "sub/deep/x") +
+                            line("352441c2", 3, key + "sub_z"));
+  EXPECT_EQ(run.status, 0);
+}
+
 }  // namespace

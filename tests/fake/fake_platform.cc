@@ -187,7 +187,7 @@ SystemError open_directory(const std::string& path, Directory*& directory) {
   auto guard = one_call_at_a_time();
   fs().opened_directories.push_back(path);
   FakeNode* node = fs().find(without_trailing_separator(path));
-  if (node == nullptr) return ENOENT;
+  if (node == nullptr || fs().directories_gone.contains(path)) return ENOENT;
   if (node->kind != EntryKind::directory) return ENOTDIR;
   if (fs().open_files + fs().open_directories >= fs().most_descriptors) return EMFILE;
   fs().most_open_directories = std::max(fs().most_open_directories, ++fs().open_directories);

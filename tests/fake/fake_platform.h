@@ -33,6 +33,9 @@ struct FakeFileSystem {
   /// Run right after the entry at this path is delivered by the enumeration,
   /// before the walker does anything with it.
   std::map<std::string, std::function<void()>> after_listing;
+  /// Directory paths (with '/') that are listed but fail to open, as one
+  /// removed between its listing and its opening does, for every walk alike.
+  std::set<std::string> directories_gone;
   /// Directory path (with '/') -> entries delivered before the enumeration fails.
   std::map<std::string, int> enumeration_fails_after;
   /// File path -> the read (counted from 1 over every opening) that fails.

@@ -21,8 +21,7 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   request.old = old;
   WalkOutcome outcome;
   std::optional<OrderedChecksums> checksums(std::in_place, threads_, read_rules);
-  bool collecting = false;
-  outcome.walked = !list_files(request, *checksums, out, collecting).stopped;
+  outcome.walked = !list_files(request, *checksums, out).stopped;
   checksums.reset();
   out.flush();
   outcome.output = fs.output;

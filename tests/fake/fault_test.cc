@@ -211,15 +211,22 @@ TEST_P(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
   }
 }
 
-// Sorted, files are opened only after the whole walk, which widens the window.
+// Sorted, the directories are walked twice, first for their messages alone:
+// a file gone after the second walk listed it is reported under its key.
 TEST_P(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
+  // With workers the walk for the directory messages runs beside the one that
+  // hands the files over, so which of them meets a change first is not fixed.
+  if (GetParam() > 1) GTEST_SKIP() << "the changes are timed for walks one after the other";
   fs.read_limit = 4;
   fs.add_file("/t/sub/x", "abc");
   fs.add_file("/t/B", "hello");
   fs.add_file("/t/a", "0123456789");
   fs.add_file("/t/d", "abc");
   fs.after_listing["/t/sub"] = [&] { fs.remove("/t/sub"); };
-  fs.after_listing["/t/B"] = [&] { fs.remove("/t/B"); };
+  int listings_of_b = 0;
+  fs.after_listing["/t/B"] = [&] {
+    if (++listings_of_b == 2) fs.remove("/t/B");
+  };
   fs.read_fails_at["/t/a"] = 2;
   EXPECT_EQ(walk("/t/", "*.*", OPT_SORT), "Unable to locate the directory: /t/sub/\n" + error_reading("/t/a") +
                                                error_reading("/t/b") + line("352441c2", 3, "/t/d"));

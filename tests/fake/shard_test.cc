@@ -52,7 +52,7 @@ class Shards : public FakeWalkTest {
   // A tree with every kind of line: files at three depths, names that differ
   // only in case, an empty file, a FIFO, a name with a line end, one that is
   // not UTF-8, a directory where "*.c" matches nothing and one that is gone
-  // before the walk comes to it.
+  // by the time the walk opens it.
   void make_tree() {
     reset();
     for (const char* path : {"/t/a.txt", "/t/B.TXT", "/t/A.dup", "/t/a.dup", "/t/sub/c.txt", "/t/sub/D.c",
@@ -64,7 +64,7 @@ class Shards : public FakeWalkTest {
     fs.add_file("/t/empty.c", "");
     fs.add_special("/t/fifo.c", EntryKind::special, 5);
     fs.add_directory("/t/gone.c");
-    fs.after_listing["/t/gone.c"] = [this] { fs.remove("/t/gone.c"); };
+    fs.directories_gone.insert("/t/gone.c/");
   }
 
   /// The listing of /t/ with `pattern` in `format` as a run of `shard` (none:
@@ -83,8 +83,7 @@ class Shards : public FakeWalkTest {
                                     .sorted = (options & OPT_SORT) != 0}));
     {
       OrderedChecksums checksums(threads_);
-      bool collecting = false;
-      EXPECT_FALSE(list_files(request, checksums, out, collecting).stopped);
+      EXPECT_FALSE(list_files(request, checksums, out).stopped);
     }
     out.flush();
     expect_files_read_as_the_count_says();

@@ -98,6 +98,26 @@ TEST_P(Walk, MessagesOfNamesWithControlBytesAreEscapedAndBeginWithABackslash) {
                 line("352441c2", 3, "/w/x\ny/ok"));
 }
 
+// The messages come in walk order before every file, though in key order
+// their directories come after files, and with workers are found by a walk
+// that runs beside the one that hands the files over.
+TEST_P(Walk, SortedPrintsTheDirectoryMessagesBeforeItsFirstFile) {
+  for (const char* path : {"/s/z.c/readme", "/s/c.c", "/s/A.c", "/s/y.c/notes"}) {
+    std::string name(path);
+    fs.add_file(name, name.substr(name.rfind('/') + 1));
+  }
+  fs.add_directory("/s/E.C");
+  std::string files;
+  for (int number = 0; number < 200; ++number) {
+    const std::string path = "/s/f" + std::to_string(1000 + number) + ".c";
+    fs.add_file(path, path.substr(3));
+    files += listed(path);
+  }
+  EXPECT_EQ(walk("/s/", "*.c", OPT_SORT), no_match("*.c", "/s/z.c/") + no_match("*.c", "/s/y.c/") +
+                                              no_match("*.c", "/s/E.C/") + line(crc_hex("A.c"), 3, "/s/a.c") +
+                                              listed("/s/c.c") + files);
+}
+
 INSTANTIATE_FOR_THREAD_COUNTS(Walk);
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "modes/sorted_files.h"
+#include "sorted_files.h"
 
 namespace {
 

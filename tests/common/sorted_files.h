@@ -1,5 +1,6 @@
-// The files of a sorted listing: those of one walk, collected and then put in
-// the order of their lowercased full paths.
+// The order of a sorted listing, found the plain way: the files of one walk
+// collected, then put in the order of their lowercased full paths. The tests
+// hold the listing's walk in key order to it.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "checksum/checksum_file.h"
 #include "platform/platform.h"
-#include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
 /// One collected file. Its path bytes, as the file system holds them, follow
@@ -45,8 +44,6 @@ class SortedFileCollection {
   size_t count() const { return count_; }
   /// The node at `position`: in the order added, or in key order after order().
   const FileNode& node(size_t position) const { return *entries_[position].node; }
-  /// Fills the file of `job` with the node's, read in `mode` by its full path.
-  static void fill_job(const FileNode& node, ChecksumMode mode, FileJob& job);
 
   /// Releases every node and leaves the collection empty.
   void clear();

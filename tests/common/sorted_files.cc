@@ -1,6 +1,6 @@
 // The collection behind the sorted listing: arena storage and the word-by-word
 // stable ordering of its keys.
-#include "modes/sorted_files.h"
+#include "sorted_files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -134,14 +134,6 @@ void SortedFileCollection::order() {
       runs.push_back({begin, end, offset});
     }
   }
-}
-
-void SortedFileCollection::fill_job(const FileNode& node, ChecksumMode mode, FileJob& job) {
-  job.file.path.assign(node.path_view());
-  job.file.kind = node.kind;
-  job.file.stamp = node.stamp;
-  job.file.stamp_known = node.stamp_known;
-  job.mode = mode;
 }
 
 void SortedFileCollection::clear() {
