@@ -1,10 +1,9 @@
 #include "format/json_line.h"
 
-#include <charconv>
-#include <cinttypes>
 #include <cstdio>
 
 #include "format/base64.h"
+#include "format/figures.h"
 #include "format/line_texts.h"
 #include "format/read_failure.h"
 #include "format/utc_time.h"
@@ -82,8 +81,7 @@ class JsonLine {
 
   JsonLine& number(std::string_view key, uint64_t value) {
     begin_member(key);
-    char digits[24];
-    text_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    text_.append(decimal_digits(value));
     return *this;
   }
 
@@ -132,10 +130,8 @@ void append_json_file_line(std::string& text, const ChecksumResult& result, std:
     case CHECKSUM_SKIPPED: return line.text("skipped", "empty").end();
     case CHECKSUM_OK: break;
   }
-  char crc[9];
-  std::snprintf(crc, sizeof crc, "%08" PRIx32, result.crc);
   line.number(JSON_SIZE_KEY, result.size)
-      .text(JSON_CRC_KEY, crc)
+      .text(JSON_CRC_KEY, crc_digits(result.crc, HexCase::lower))
       .time(JSON_MODIFIED_KEY, result.stamp.modified)
       .time(JSON_CHANGED_KEY, result.stamp.changed);
   if (result.reused) line.truth("reused");

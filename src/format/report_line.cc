@@ -1,15 +1,23 @@
 #include "format/report_line.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <algorithm>
 
 #include "format/escaped_line.h"
+#include "format/figures.h"
 #include "format/line_texts.h"
 
+namespace {
+
+// The size is right-aligned in 12 columns, and wider only when it has more digits.
+constexpr size_t SIZE_COLUMNS = 12;
+constexpr char SIZE_BLANKS[SIZE_COLUMNS + 1] = "            ";
+
+}  // namespace
+
 void append_report_line(std::string& line, uint32_t crc, uint64_t size, std::string_view path) {
-  char figures[48];
-  int length = std::snprintf(figures, sizeof figures, "%08" PRIx32 " %12" PRIu64 "   ", crc, size);
-  append_escaped_line(line, {{std::string_view(figures, static_cast<size_t>(length))}, name_piece(path)});
+  const Digits size_digits = decimal_digits(size);
+  const std::string_view padding = std::string_view(SIZE_BLANKS).substr(std::min(size_digits.size, SIZE_COLUMNS));
+  append_escaped_line(line, {{crc_digits(crc, HexCase::lower)}, {" "}, {padding}, {size_digits}, {"   "}, name_piece(path)});
 }
 
 void append_unreadable_file_message(std::string& line, std::string_view file) {

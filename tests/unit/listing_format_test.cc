@@ -35,6 +35,9 @@ TEST(ListingFormat, WritesEachFindingWhereItsFormatSays) {
     bool leaves_out;
   } cases[] = {
       {"plain read", file_line(plain, READ, "/w/abc", "abc"), "352441c2            3   /w/abc\n", "", false},
+      {"plain wide", file_line(plain, {CHECKSUM_OK, 0xc, 1234567890123}, "/w/big", "big"),
+       "0000000c 1234567890123   /w/big\n", "", false},
+      {"plain escaped", file_line(plain, READ, "/w/a\nb", "a\nb"), "\\352441c2            3   /w/a\\nb\n", "", false},
       {"plain empty", file_line(plain, EMPTY, "/w/e", "e"), "Skipping file e - size is zero bytes in length\n", "", false},
       {"plain unreadable", file_line(plain, UNREADABLE, "/w/x", "x"), "Error encountered reading the file x\n", "", false},
       {"plain missing", plain.missing_directory_line("/gone/", ENOENT), "Unable to locate the directory: /gone/\n", "",
