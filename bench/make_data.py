@@ -2,13 +2,50 @@
 # Builds the whole-run benchmark data in the folder given: a 2 GiB random file,
 # 100,000 files of 0 to 16 KiB in 1,000 directories, 1,000,000 files of 1 to
 # 64 bytes in 1,000 directories, and 512 MiB of text with LF and with CR LF
-# line ends. Files already there are kept.
+# line ends. With "compare" after the folder, the pairs of trees for
+# --compare instead: 20,000 files of 0 to 16 KiB in 200 directories, four
+# files of 256 MiB, and a copy of each. Files already there are kept.
 import os
 import random
+import shutil
 import sys
 
 root = sys.argv[1]
 rng = random.Random(1)
+
+
+def small_files(tree, directories):
+    """Files of 0 to 16 KiB, 100 in each directory, ten directories to a parent."""
+    if os.path.exists(tree):
+        return
+    pool = rng.randbytes(1 << 20)
+    for d in range(directories):
+        directory = os.path.join(tree + ".part", "d%02d" % (d // (directories // 10)), "d%03d" % d)
+        os.makedirs(directory)
+        for f in range(100):
+            size = rng.randint(0, 16384)
+            start = rng.randint(0, len(pool) - size)
+            with open(os.path.join(directory, "f%03d.dat" % f), "wb") as out:
+                out.write(pool[start:start + size])
+    os.rename(tree + ".part", tree)
+
+
+if sys.argv[2:] == ["compare"]:
+    small_files(os.path.join(root, "small"), 200)
+    large = os.path.join(root, "large")
+    if not os.path.exists(large):
+        os.makedirs(large + ".part")
+        for i in range(4):
+            with open(os.path.join(large + ".part", "big%d.bin" % i), "wb") as out:
+                for _ in range(256):
+                    out.write(rng.randbytes(1 << 20))
+        os.rename(large + ".part", large)
+    for tree in ("small", "large"):
+        copy = os.path.join(root, tree + "-copy")
+        if not os.path.exists(copy):
+            shutil.copytree(os.path.join(root, tree), copy + ".part")
+            os.rename(copy + ".part", copy)
+    sys.exit(0)
 
 big = os.path.join(root, "big.bin")
 if not os.path.exists(big):
@@ -17,19 +54,7 @@ if not os.path.exists(big):
             out.write(rng.randbytes(1 << 20))
     os.rename(big + ".part", big)
 
-tree = os.path.join(root, "tree")
-if not os.path.exists(tree):
-    os.makedirs(tree + ".part")
-    pool = rng.randbytes(1 << 20)
-    for d in range(1000):
-        directory = os.path.join(tree + ".part", "d%02d" % (d // 100), "d%03d" % d)
-        os.makedirs(directory)
-        for f in range(100):
-            size = rng.randint(0, 16384)
-            start = rng.randint(0, len(pool) - size)
-            with open(os.path.join(directory, "f%03d.dat" % f), "wb") as out:
-                out.write(pool[start:start + size])
-    os.rename(tree + ".part", tree)
+small_files(os.path.join(root, "tree"), 1000)
 
 tiny = os.path.join(root, "tiny")
 if not os.path.exists(tiny):

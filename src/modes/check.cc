@@ -222,9 +222,12 @@ class ListCheck {
     }
   }
 
-  // Submits the ready lines in order; false once output has failed.
-  bool submit(std::vector<ReadyLine>& batch, OrderedChecksums& checksums) const {
+  // Submits the ready lines in order; false once output has failed. A file's
+  // folder is opened here, not while the batch is made: lines waiting in a
+  // batch hold no descriptor that the workers could not free.
+  bool submit(std::vector<ReadyLine>& batch, OrderedChecksums& checksums) {
     for (ReadyLine& line : batch) {
+      if (!line.action) folders_.place(line.file.path, line.file.directory, line.file.name_start);
       if (line.action ? !checksums.submit_action(std::move(line.action))
                       : !checksums.submit(std::move(line.file), request_.mode, std::move(line.handle)))
         return false;
@@ -450,7 +453,6 @@ class ListCheck {
     file.stamp.size = 1;
     // Only a file listed as skipped can be found no regular file and still be OK.
     std::string opened = facts.empty ? file.path : std::string();
-    folders_.place(file.path, file.directory, file.name_start);
     ready.push_back({std::move(file),
                      [this, shown = std::move(shown), opened = std::move(opened), facts](const ChecksumResult& result) {
                        return judge(facts, shown, opened, result);

@@ -3,127 +3,34 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "support/ascii_case.h"
 #include "format/escaped_line.h"
 #include "format/read_failure.h"
 #include "modes/moves.h"
 #include "parallel/ordered_checksums.h"
 #include "support/path.h"
+#include "support/path_order.h"
 #include "walk/folder_of_paths.h"
+#include "walk/walk_ahead.h"
 
 namespace {
 
-/// One file a walk selected, by its path below the walk's top directory.
-struct TreeFile {
-  std::string path;
-  EntryKind kind;
-  FileStamp stamp;
-  StampKnown stamp_known;
-};
+// Directories each tree's walk reads ahead of the pairing, with threads to
+// spare: enough to keep the pairing fed, few enough to hold little memory.
+constexpr size_t DIRECTORIES_AHEAD = 8;
 
-/// How paths of one style compare: byte by byte, or ignoring case as Windows does.
-struct PathOrder {
-  bool fold_case;
+constexpr size_t A = 0;
+constexpr size_t B = 1;
+constexpr size_t other(size_t side) { return 1 - side; }
 
-  int compare(std::string_view a, std::string_view b) const {
-    if (!fold_case) return a.compare(b);
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-      unsigned char x = static_cast<unsigned char>(ascii_lower(a[i]));
-      unsigned char y = static_cast<unsigned char>(ascii_lower(b[i]));
-      if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-  }
-  bool begins_with(std::string_view path, std::string_view prefix) const {
-    return path.size() >= prefix.size() && compare(path.substr(0, prefix.size()), prefix) == 0;
-  }
-};
-
-/// Collects the files of one walk and the directories it could not open.
-class TreeCollector final : public WalkConsumer {
- public:
-  explicit TreeCollector(std::string_view top) : top_(top) {}
-
-  bool take_file(const FileRecord& record) override {
-    std::string path(record.directory_path.substr(top_.size()));
-    path.append(record.name);
-    files.push_back({std::move(path), record.kind, record.stamp, record.stamp_known});
-    return true;
-  }
-  bool directory_missing(std::string_view directory, SystemError) override {
-    unreadable_directories.emplace_back(directory.substr(std::min(top_.size(), directory.size())));
-    return true;
-  }
-  bool nothing_matches(std::string_view pattern, std::string_view directory) override {
-    // A plain name that no entry of the top directory has names nothing there.
-    if (directory.size() == top_.size() && pattern.find_first_of("*?") == std::string_view::npos)
-      names_nothing = true;
-    return true;
-  }
-
-  std::vector<TreeFile> files;
-  bool names_nothing = false;
-  std::vector<std::string> unreadable_directories;  ///< relative, ending in a separator ("" for the top)
-
- private:
-  std::string_view top_;
-};
-
-enum class Side { a, b };
-
-enum class EventKind { pair, only, moved, file_vs_directory, unreadable_directory };
-
-/// One line of the report, or a pair of files that may give one.
-struct Event {
-  std::string_view path;
-  EventKind kind;
-  Side side = Side::a;  ///< for `only` and `unreadable_directory`: where; for file_vs_directory: the file's side
-  const TreeFile* a = nullptr;  ///< for `only`, the file on its side
-  const TreeFile* b = nullptr;
-};
-
-/// One side of the comparison: its walk and what it found, in path order.
-struct Tree {
-  const WalkRequest& request;
-  TreeCollector found;
-  // Directories, ending in a separator, that one line of this side's stands
-  // for: what the other side holds below them is not listed file by file.
-  std::vector<std::string> covered;
-  // Files in path order mostly come folder after folder.
-  FolderOfPaths folders;
-
-  explicit Tree(const WalkRequest& walk)
-      : request(walk), found(walk.directory), folders(walk.style) {}
-
-  std::string full_path(std::string_view relative) const { return request.directory + std::string(relative); }
-
-  // Whether `path` is a directory on this side: one the walk went through or
-  // could not open, or one it was not asked to enter.
-  bool has_directory(const std::string& path, char separator, const PathOrder& order) const {
-    const std::string inside = path + separator;
-    auto next = std::lower_bound(found.files.begin(), found.files.end(), inside,
-                                 [&](const TreeFile& file, const std::string& key) { return order.compare(file.path, key) < 0; });
-    if (next != found.files.end() && order.begins_with(next->path, inside)) return true;
-    for (const std::string& directory : found.unreadable_directories)
-      if (order.compare(directory, inside) == 0) return true;
-    Directory* handle = nullptr;
-    if (open_directory(full_path(inside), handle) != 0) return false;
-    close_directory(handle);
-    return true;
-  }
-  bool is_covered(std::string_view path, const PathOrder& order) const {
-    for (const std::string& directory : covered)
-      if (order.begins_with(path, directory)) return true;
-    return false;
-  }
-};
+using Entry = OrderedDirectory::Entry;
 
 // "differs: A CRC SIZE, B CRC SIZE   " with the CRCs not read as dashes.
 std::string differs(const char* crc_a, uint64_t size_a, const char* crc_b, uint64_t size_b) {
@@ -138,59 +45,79 @@ std::string hex(uint32_t crc) {
   return text;
 }
 
+/// One directory being paired, from the trees that have it.
+struct Level {
+  std::shared_ptr<const OrderedDirectory> in[2];  ///< null on a side that has no such directory
+  size_t next[2] = {0, 0};                        ///< the next entry of each side to pair
+  /// Where a side has a file or an unreadable directory in this directory's
+  /// place: one line of its stands for all that the other side holds here,
+  /// so the other side's files are not listed one by one.
+  bool covers[2] = {false, false};
+  /// Names of this directory's files, on each side, that face a directory
+  /// on the other side: that side covers what the other holds below them.
+  std::vector<std::string> facing[2];
+
+  const Entry* next_entry(size_t side) const {
+    return in[side] && next[side] < in[side]->entries.size() ? &in[side]->entries[next[side]] : nullptr;
+  }
+};
+
+/// A file only in one tree: its line waits until the moves are known.
+struct Unpaired {
+  size_t side;
+  std::string path;  ///< below the side's top directory
+  EntryKind kind;
+  FileStamp stamp;
+  StampKnown stamp_known;
+  std::optional<size_t> moved_to;  ///< for a file in A: the file in B it moved to
+  bool arrived = false;            ///< a file in B that a file in A moved to
+};
+
 class TreeCompare {
   // Takes the outcomes of the files of one side of the pairs.
   class SideOutcomes final : public OutcomeHandler {
    public:
-    SideOutcomes(TreeCompare& compare, Side side) : compare_(compare), side_(side) {}
+    SideOutcomes(TreeCompare& compare, size_t side) : compare_(compare), side_(side) {}
     bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
-      return compare_.take_outcome(side_, job.item, result);
+      return compare_.take_outcome(side_, job.shown, result);
     }
 
    private:
     TreeCompare& compare_;
-    Side side_;
+    size_t side_;
   };
 
  public:
   TreeCompare(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
               OrderedChecksums& checksums, const Shard& shard)
-      : a_(a), b_(b), mode_(mode), out_(out), checksums_(checksums), walk_at_once_(checksums.threads() > 1),
-        shard_(shard), order_{a.style == PathStyle::windows}, separator_(separator_of(a.style)) {}
+      : requests_{&a, &b},
+        mode_(mode),
+        out_(out),
+        checksums_(checksums),
+        ahead_(checksums.threads() > 1 ? DIRECTORIES_AHEAD : 0),
+        shard_(shard),
+        order_{a.style == PathStyle::windows},
+        separator_(separator_of(a.style)),
+        folders_{FolderOfPaths(a.style), FolderOfPaths(b.style)} {}
 
   CompareTally run() {
-    if (!top_opens(a_) || !top_opens(b_)) return tally_;
-    if (walk_at_once_) {
-      // B's walk owns its side until it is joined; what stopped it is passed on here.
-      std::exception_ptr failure_in_b;
-      {
-        std::jthread walk_b([&] {
-          try {
-            collect(b_);
-          } catch (...) {
-            failure_in_b = std::current_exception();
-          }
-        });
-        collect(a_);
-      }
-      if (failure_in_b) std::rethrow_exception(failure_in_b);
-    } else {
-      collect(a_);
-      collect(b_);
-    }
-    for (const Tree* tree : {&a_, &b_}) {
-      if (!tree->found.names_nothing) continue;
-      write_error(name_line("verlix: can't find ", tree->full_path(tree->request.pattern), ""));
+    if (!top_opens(A) || !top_opens(B)) return tally_;
+    // Both trees are walked in step, a directory at a time, each in path
+    // order; a pair is read as soon as both its files are known.
+    for (size_t side : {A, B}) walks_[side].emplace(*requests_[side], order_, ahead_, [this] { free_descriptors(); });
+    Level top;
+    for (size_t side : {A, B}) top.in[side] = walks_[side]->next();
+    for (size_t side : {A, B}) {
+      if (!names_nothing(side, *top.in[side])) continue;
+      write_error(name_line("verlix: can't find ", requests_[side]->directory + requests_[side]->pattern, ""));
       tally_.not_found = true;
       return tally_;
     }
-    std::vector<Event> events = pair_files();
-    find_moves(events);
-    for (const Event& event : events) {
-      if (out_.failed()) break;
-      report(event);
-    }
+    enter(std::move(top));
+    pair_levels();
     checksums_.finish();
+    if (!out_.failed()) find_moves();
+    write_held();
     out_.clear_progress();
     char summary[200];
     std::snprintf(summary, sizeof summary,
@@ -203,10 +130,11 @@ class TreeCompare {
 
  private:
   // A side whose directory can't be opened is not compared: said on standard error.
-  bool top_opens(const Tree& tree) {
+  bool top_opens(size_t side) {
     Directory* handle = nullptr;
-    if (SystemError error = open_directory(tree.request.directory, handle)) {
-      write_error(name_line("verlix: can't find the directory ", tree.request.directory, ": " + describe_error(error)));
+    const std::string& directory = requests_[side]->directory;
+    if (SystemError error = open_directory(directory, handle)) {
+      write_error(name_line("verlix: can't find the directory ", directory, ": " + describe_error(error)));
       tally_.not_found = true;
       return false;
     }
@@ -214,169 +142,186 @@ class TreeCompare {
     return true;
   }
 
+  // A plain name that no entry of the top directory has names nothing there.
+  bool names_nothing(size_t side, const OrderedDirectory& top) const {
+    const std::string pattern = starting_place(*requests_[side]).pattern;
+    return !top.sources.front().unreadable && !top.matched_any && pattern.find_first_of("*?") == std::string::npos;
+  }
+
   void write_error(const std::string& text) { out_.write_error(text); }
 
-  // Walks the tree and puts its files in path order.
-  void collect(Tree& tree) const {
-    walk_directory(tree.request, tree.found);
-    std::stable_sort(tree.found.files.begin(), tree.found.files.end(),
-                     [&](const TreeFile& x, const TreeFile& y) { return order_.compare(x.path, y.path) < 0; });
+  std::string relative_path(const OrderedDirectory& directory, const Entry& entry) const {
+    std::string path = directory.sources[entry.source].path;
+    path.append(directory.name_of(entry));
+    return path;
   }
 
-  Tree& side(Side which) { return which == Side::a ? a_ : b_; }
-  Tree& other(Side which) { return which == Side::a ? b_ : a_; }
-
-  // Merges the two sorted lists into events in path order. A file facing a
-  // directory, and a directory that can't be read, stand for everything the
-  // other side holds below that path.
-  std::vector<Event> pair_files() {
-    std::vector<Event> events;
-    const std::vector<TreeFile>& in_a = a_.found.files;
-    const std::vector<TreeFile>& in_b = b_.found.files;
-    size_t i = 0, j = 0;
-    while (i < in_a.size() || j < in_b.size()) {
-      int order = i == in_a.size() ? 1 : j == in_b.size() ? -1 : order_.compare(in_a[i].path, in_b[j].path);
+  // Merges the entries of each directory of both trees in path order. Where
+  // both sides have a sub-directory, or one side alone, the walk goes into it
+  // where its entry comes, so every line comes in the order of its path.
+  void pair_levels() {
+    while (!levels_.empty() && !out_.failed() && !stopped_) {
+      Level& level = levels_.back();
+      const Entry* in_a = level.next_entry(A);
+      const Entry* in_b = level.next_entry(B);
+      if (in_a == nullptr && in_b == nullptr) {
+        levels_.pop_back();
+        continue;
+      }
+      const int order = in_a == nullptr ? 1 : in_b == nullptr ? -1 : compare(level, *in_a, *in_b);
       if (order == 0) {
-        events.push_back({in_a[i].path, EventKind::pair, Side::a, &in_a[i], &in_b[j]});
-        ++i, ++j;
-      } else if (order < 0) {
-        events.push_back(only(Side::a, in_a[i++]));
-      } else {
-        events.push_back(only(Side::b, in_b[j++]));
+        ++level.next[A], ++level.next[B];
+        if (is_directory(in_a->kind)) {
+          descend(level, *level.in[A], *in_a, in_a->entered, in_b->entered);
+        } else {
+          compare_pair(level, *in_a, *in_b);
+        }
+        continue;
+      }
+      const size_t side = order < 0 ? A : B;
+      const Entry& entry = order < 0 ? *in_a : *in_b;
+      ++level.next[side];
+      if (!is_directory(entry.kind)) {
+        only_in(level, side, entry);
+      } else if (entry.entered) {
+        descend(level, *level.in[side], entry, side == A, side == B);
       }
     }
-    for (Side which : {Side::a, Side::b}) {
-      for (const std::string& directory : side(which).found.unreadable_directories) {
-        events.push_back({directory, EventKind::unreadable_directory, which});
-        side(which).covered.push_back(directory);
-      }
-    }
-    std::erase_if(events, [&](const Event& event) {
-      return event.kind == EventKind::only && other(event.side).is_covered(event.path, order_);
-    });
-    // Every shard sees the whole trees, so each decides each line as one run would.
-    std::erase_if(events, [&](const Event& event) {
-      return event.kind == EventKind::unreadable_directory ? !shard_.prints_messages()
-                                                           : !shard_.holds(event.path, a_.request.style);
-    });
-    std::stable_sort(events.begin(), events.end(),
-                     [&](const Event& x, const Event& y) { return order_.compare(x.path, y.path) < 0; });
-    return events;
   }
 
-  // A file only in A and a file only in B of the same size and CRC are one
-  // file moved: A's event becomes the move, B's goes. Only regular files of
-  // a size the other side has among such files are read for it.
-  void find_moves(std::vector<Event>& events) {
-    std::unordered_set<uint64_t> sizes[2];
-    const auto is_candidate = [](const Event& event) { return event.kind == EventKind::only && event.a->kind == EntryKind::file; };
-    for (const Event& event : events)
-      if (is_candidate(event)) sizes[event.side == Side::a ? 0 : 1].insert(event.a->stamp.size);
-    std::vector<MoveEnd> ends[2];
-    std::vector<size_t> event_of[2];  ///< beside ends: the index of each end's event
-    for (size_t index = 0; index < events.size(); ++index) {
-      const Event& event = events[index];
-      const int own = event.side == Side::a ? 0 : 1;
-      if (!is_candidate(event) || !sizes[1 - own].contains(event.a->stamp.size)) continue;
-      FileToRead file;
-      fill_file(side(event.side), *event.a, file);
-      checksums_.submit(std::move(file), mode_, [&, index, own](const ChecksumResult& result) {
-        out_.file_done(events[index].path, result.size);
-        if (result.outcome == CHECKSUM_OPEN_FAILED) return true;
-        const bool read = result.outcome == CHECKSUM_OK;
-        ends[own].push_back({events[index].path, read ? result.crc : 0, read ? result.size : 0, true});
-        event_of[own].push_back(index);
-        return true;
+  int compare(const Level& level, const Entry& in_a, const Entry& in_b) const {
+    return order_.compare_entries(level.in[A]->name_of(in_a), is_directory(in_a.kind), level.in[B]->name_of(in_b),
+                                  is_directory(in_b.kind), separator_);
+  }
+
+  // Goes into the sub-directory `entry` of `directory`, on each side that
+  // entered it; its directories that can't be read are said first.
+  void descend(const Level& parent, const OrderedDirectory& directory, const Entry& entry, bool in_a, bool in_b) {
+    Level level;
+    const std::string_view name = directory.name_of(entry);
+    for (size_t side : {A, B}) {
+      if (side == A ? in_a : in_b) level.in[side] = walks_[side]->next();
+      level.covers[side] = parent.covers[side] ||
+                           std::any_of(parent.facing[side].begin(), parent.facing[side].end(),
+                                       [&](const std::string& file) { return order_.compare(file, name) == 0; });
+    }
+    enter(std::move(level));
+  }
+
+  void enter(Level level) {
+    for (size_t side : {A, B}) {
+      if (!level.in[side]) continue;
+      for (const OrderedDirectory::Source& source : level.in[side]->sources) {
+        if (!source.unreadable) continue;
+        level.covers[side] = true;
+        if (!shard_.prints_messages()) continue;
+        queue_line(side == A ? "unreadable directory in A   " : "unreadable directory in B   ",
+                   requests_[side]->directory + source.path, &CompareTally::errors);
+      }
+    }
+    levels_.push_back(std::move(level));
+  }
+
+  // A file on one side alone: against a directory on the other, it stands
+  // for the directory's files; under a directory the other side covers, it
+  // is not listed; a regular file may have moved.
+  void only_in(Level& level, size_t side, const Entry& entry) {
+    const OrderedDirectory& directory = *level.in[side];
+    std::string path = relative_path(directory, entry);
+    if (has_directory(level, other(side), directory.name_of(entry), path)) {
+      level.facing[side].emplace_back(directory.name_of(entry));
+      if (!holds(path)) return;
+      queue_line(side == A ? "file in A, directory in B   " : "directory in A, file in B   ", path,
+                 &CompareTally::differ);
+      return;
+    }
+    if (level.covers[other(side)] || !holds(path)) return;
+    if (entry.kind != EntryKind::file) {
+      queue_line(side == A ? "only in A   " : "only in B   ", path,
+                 side == A ? &CompareTally::only_in_a : &CompareTally::only_in_b);
+      return;
+    }
+    const size_t index = unpaired_.size();
+    unpaired_.push_back({side, std::move(path), entry.kind, entry.stamp, entry.stamp_known, {}, false});
+    submit_action([this, index] {
+      held_at_.emplace_back(held_.size(), index);
+      return true;
+    });
+  }
+
+  // Whether the side has a directory at `path`, where the other has the file
+  // `name`: one its walk entered, or one it did not enter (a link, a walk
+  // without sub-directories) that opens.
+  bool has_directory(const Level& level, size_t side, std::string_view name, const std::string& path) {
+    if (level.in[side]) {
+      const std::vector<Entry>& entries = level.in[side]->entries;
+      auto found = std::lower_bound(entries.begin(), entries.end(), name, [&](const Entry& entry, std::string_view key) {
+        return order_.compare_entries(level.in[side]->name_of(entry), is_directory(entry.kind), key, true,
+                                      separator_) < 0;
       });
+      if (found != entries.end() && found->entered &&
+          order_.compare_entries(level.in[side]->name_of(*found), is_directory(found->kind), name, true,
+                                 separator_) == 0)
+        return true;
     }
-    checksums_.finish();
-    for (auto [in_a, in_b] : pair_moves(ends[0], ends[1])) {
-      Event& move = events[event_of[0][in_a]];
-      Event& arrival = events[event_of[1][in_b]];
-      move.kind = EventKind::moved;
-      move.b = arrival.a;
-      arrival.a = nullptr;
-    }
-    std::erase_if(events, [](const Event& event) { return event.kind == EventKind::only && event.a == nullptr; });
+    const std::string directory = requests_[side]->directory + path + separator_;
+    Directory* handle = nullptr;
+    SystemError error = open_directory(directory, handle);
+    if (error != 0 && is_out_of_descriptors(error) && free_descriptors()) error = open_directory(directory, handle);
+    if (error != 0) return false;
+    close_directory(handle);
+    return true;
   }
 
-  Event only(Side which, const TreeFile& file) {
-    Tree& facing = other(which);
-    if (!facing.has_directory(file.path, separator_, order_)) return {file.path, EventKind::only, which, &file};
-    // The directory's files are not listed one by one.
-    side(which).covered.push_back(file.path + separator_);
-    return {file.path, EventKind::file_vs_directory, which, &file};
-  }
-
-  void report(const Event& event) {
-    switch (event.kind) {
-      case EventKind::pair: return compare_pair(*event.a, *event.b);
-      case EventKind::only:
-        ++(event.side == Side::a ? tally_.only_in_a : tally_.only_in_b);
-        return queue_line(event.side == Side::a ? "only in A   " : "only in B   ", event.path);
-      case EventKind::moved:
-        ++tally_.moved;
-        return queue_text(two_name_line("moved   ", event.a->path, " -> ", event.b->path));
-      case EventKind::file_vs_directory:
-        ++tally_.differ;
-        return queue_line(event.side == Side::a ? "file in A, directory in B   " : "directory in A, file in B   ",
-                          event.path);
-      case EventKind::unreadable_directory:
-        ++tally_.errors;
-        return queue_line(event.side == Side::a ? "unreadable directory in A   " : "unreadable directory in B   ",
-                          side(event.side).full_path(event.path));
-    }
+  // For a directory that found no descriptor free: closes what the files
+  // queued so far and the folders of those to come hold open, and says
+  // whether that freed any.
+  bool free_descriptors() {
+    bool freed = false;
+    for (FolderOfPaths& folders : folders_) freed = folders.close() || freed;
+    return checksums_.free_descriptors() || freed;
   }
 
   // The two files are two jobs, so both trees are read at once; the outcome
   // of A's waits for B's, which comes right after it. A pair goes by A's path.
-  void compare_pair(const TreeFile& a, const TreeFile& b) {
+  void compare_pair(const Level& level, const Entry& a, const Entry& b) {
+    if (shard_.count > 1 && !holds(relative_path(*level.in[A], a))) return;
     ++tally_.compared;
     // A FIFO, socket or device is never read: against a regular file it
     // differs in kind, against another such file nothing tells them apart.
     if (a.kind == EntryKind::special || b.kind == EntryKind::special) {
       if (a.kind == b.kind) return;
       if (a.kind == EntryKind::file || b.kind == EntryKind::file) {
-        ++tally_.differ;
         return queue_line(a.kind == EntryKind::file ? "file in A, special file in B   " : "special file in A, file in B   ",
-                          a.path);
+                          relative_path(*level.in[A], a), &CompareTally::differ);
       }
     }
     const bool both_files = a.kind == EntryKind::file && b.kind == EntryKind::file;
     if (both_files && a.stamp.size != b.stamp.size) {
-      ++tally_.differ;
-      return queue_line(differs("--------", a.stamp.size, "--------", b.stamp.size), a.path);
+      return queue_line(differs("--------", a.stamp.size, "--------", b.stamp.size), relative_path(*level.in[A], a),
+                        &CompareTally::differ);
     }
     if (both_files && a.stamp.size == 0) return;
-    const size_t pair = static_cast<size_t>(&a - a_.found.files.data());
-    queue_file(a_, a, outcomes_in_a_, pair);
-    queue_file(b_, b, outcomes_in_b_, pair);
+    queue_file(*level.in[A], A, a, *level.in[A], a);
+    if (!stopped_) queue_file(*level.in[B], B, b, *level.in[A], a);
   }
 
-  // Queues the file of one side of the pair whose file in A is a_.found.files[pair].
-  void queue_file(Tree& tree, const TreeFile& file, OutcomeHandler& handler, size_t pair) {
+  // Queues the file `entry` of `directory` on `side`, for the pair that goes
+  // by the path of `pair_in_a` in `directory_in_a`.
+  void queue_file(const OrderedDirectory& directory, size_t side, const Entry& entry,
+                  const OrderedDirectory& directory_in_a, const Entry& pair_in_a) {
     FileJob& job = checksums_.new_job();
-    fill_file(tree, file, job.file);
+    fill_file(directory, side, entry, job.file);
     job.mode = mode_;
-    job.handler = &handler;
-    job.item = pair;
-    checksums_.submit_job();
-  }
-
-  // `file` of `tree` to be read, opened in its folder where the folder is kept.
-  static void fill_file(Tree& tree, const TreeFile& file, FileToRead& read) {
-    read.path.assign(tree.request.directory).append(file.path);
-    read.kind = file.kind;
-    read.stamp = file.stamp;
-    read.stamp_known = file.stamp_known;
-    tree.folders.place(read.path, read.directory, read.name_start);
+    job.handler = &outcomes_[side];
+    job.shown.assign(directory_in_a.sources[pair_in_a.source].path).append(directory_in_a.name_of(pair_in_a));
+    stopped_ = !checksums_.submit_job();
   }
 
   // A's outcome waits for B's, which comes right after it.
-  bool take_outcome(Side which, size_t pair, const ChecksumResult& result) {
-    const std::string& path = a_.found.files[pair].path;
+  bool take_outcome(size_t side, const std::string& path, const ChecksumResult& result) {
     out_.file_done(path, result.size);
-    if (which == Side::a) {
+    if (side == A) {
       outcome_in_a_ = result;
       return true;
     }
@@ -384,13 +329,17 @@ class TreeCompare {
     return !out_.failed();
   }
 
+  // Every shard walks the whole trees, so each decides each line as one run
+  // would; a line that names a file goes by that file's path.
+  bool holds(std::string_view path) const { return shard_.holds(path, requests_[A]->style); }
+
   void report_pair(const std::string& path, ChecksumResult result_a, ChecksumResult result_b) {
     bool readable = true;
     for (auto [result, label] : {std::pair{&result_a, "unreadable in A ("}, std::pair{&result_b, "unreadable in B ("}}) {
       if (result->outcome != CHECKSUM_OPEN_FAILED) continue;
       readable = false;
       ++tally_.errors;
-      print_line(label + read_failure_text(*result, FailureWording::reason) + ")   ", path);
+      print(name_line(label + read_failure_text(*result, FailureWording::reason) + ")   ", path, ""));
     }
     if (!readable) return;
     // An empty file has the CRC 0.
@@ -398,33 +347,112 @@ class TreeCompare {
     if (result_b.outcome != CHECKSUM_OK) result_b.crc = 0, result_b.size = 0;
     if (result_a.crc == result_b.crc && result_a.size == result_b.size) return;
     ++tally_.differ;
-    print_line(differs(hex(result_a.crc).c_str(), result_a.size, hex(result_b.crc).c_str(), result_b.size), path);
+    print(name_line(differs(hex(result_a.crc).c_str(), result_a.size, hex(result_b.crc).c_str(), result_b.size), path,
+                    ""));
   }
 
-  // Prints the line in its turn among those of the pairs still being read.
-  void queue_line(const std::string& before, std::string_view path) { queue_text(name_line(before, path, "")); }
-  void queue_text(std::string line) {
-    checksums_.submit_action([this, line = std::move(line)] {
-      out_.write(line);
+  // The file `entry` of `directory` on `side`, opened in its folder where the folder is kept.
+  void fill_file(const OrderedDirectory& directory, size_t side, const Entry& entry, FileToRead& file) {
+    file.path.assign(requests_[side]->directory).append(directory.sources[entry.source].path);
+    file.path.append(directory.name_of(entry));
+    file.kind = entry.kind;
+    file.stamp = entry.stamp;
+    file.stamp_known = entry.stamp_known;
+    folders_[side].place(file.path, file.directory, file.name_start);
+  }
+
+  // A file only in A and a file only in B of the same size and CRC are one
+  // file moved: A's line becomes the move, B's goes. Only regular files of a
+  // size the other side has among such files are read for it.
+  void find_moves() {
+    std::unordered_set<uint64_t> sizes[2];
+    for (const Unpaired& file : unpaired_) sizes[file.side].insert(file.stamp.size);
+    std::vector<MoveEnd> ends[2];
+    std::vector<size_t> unpaired_of[2];  ///< beside ends: the index of each end's file
+    for (size_t index = 0; index < unpaired_.size() && !stopped_; ++index) {
+      const Unpaired& file = unpaired_[index];
+      if (!sizes[other(file.side)].contains(file.stamp.size)) continue;
+      FileToRead to_read;
+      to_read.path.assign(requests_[file.side]->directory).append(file.path);
+      to_read.kind = file.kind;
+      to_read.stamp = file.stamp;
+      to_read.stamp_known = file.stamp_known;
+      folders_[file.side].place(to_read.path, to_read.directory, to_read.name_start);
+      stopped_ = !checksums_.submit(std::move(to_read), mode_, [&, index](const ChecksumResult& result) {
+        const Unpaired& end = unpaired_[index];
+        out_.file_done(end.path, result.size);
+        if (result.outcome == CHECKSUM_OPEN_FAILED) return true;
+        const bool read = result.outcome == CHECKSUM_OK;
+        ends[end.side].push_back({end.path, read ? result.crc : 0, read ? result.size : 0, true});
+        unpaired_of[end.side].push_back(index);
+        return true;
+      });
+    }
+    checksums_.finish();
+    for (auto [in_a, in_b] : pair_moves(ends[A], ends[B])) {
+      unpaired_[unpaired_of[A][in_a]].moved_to = unpaired_of[B][in_b];
+      unpaired_[unpaired_of[B][in_b]].arrived = true;
+    }
+  }
+
+  // Writes what waited for the moves, each file only in one tree in its turn.
+  void write_held() {
+    size_t written = 0;
+    for (auto [position, index] : held_at_) {
+      out_.write(std::string_view(held_).substr(written, position - written));
+      written = position;
+      const Unpaired& file = unpaired_[index];
+      if (file.moved_to) {
+        ++tally_.moved;
+        out_.write(two_name_line("moved   ", file.path, " -> ", unpaired_[*file.moved_to].path));
+      } else if (!file.arrived) {
+        ++(file.side == A ? tally_.only_in_a : tally_.only_in_b);
+        out_.write(name_line(file.side == A ? "only in A   " : "only in B   ", file.path, ""));
+      }
+    }
+    out_.write(std::string_view(held_).substr(written));
+  }
+
+  // Prints the line in its turn among those of the pairs still being read,
+  // and counts it.
+  void queue_line(const std::string& before, std::string_view path, uint64_t CompareTally::*count) {
+    submit_action([this, line = name_line(before, path, ""), count] {
+      ++(tally_.*count);
+      print(line);
       return !out_.failed();
     });
   }
-  // Prints the line now: for a pair, in its turn.
-  void print_line(const std::string& before, std::string_view path) { out_.write(name_line(before, path, "")); }
+  void submit_action(TurnAction action) { stopped_ = stopped_ || !checksums_.submit_action(std::move(action)); }
 
-  Tree a_;
-  Tree b_;
+  // Once a file only in one tree has come, what follows waits for the moves.
+  void print(std::string_view line) {
+    if (held_at_.empty()) {
+      out_.write(line);
+    } else {
+      held_.append(line);
+    }
+  }
+
+  const WalkRequest* requests_[2];
   ChecksumMode mode_;
   OutputStream& out_;
   OrderedChecksums& checksums_;
-  bool walk_at_once_;  ///< with threads to spare, the two trees are walked at once as well
+  size_t ahead_;
   Shard shard_;
   PathOrder order_;
   char separator_;
+  std::optional<WalkAhead> walks_[2];
+  std::vector<Level> levels_;  ///< the directories being paired, from the top down
+  FolderOfPaths folders_[2];   ///< where the files of each side are opened
   CompareTally tally_;
+  bool stopped_ = false;         ///< a handler stopped the run
   ChecksumResult outcome_in_a_;  ///< of the pair whose file in B is still to come
-  SideOutcomes outcomes_in_a_{*this, Side::a};
-  SideOutcomes outcomes_in_b_{*this, Side::b};
+  SideOutcomes outcomes_[2] = {{*this, A}, {*this, B}};
+  std::vector<Unpaired> unpaired_;
+  // The lines after the first file only in one tree, and where in them each
+  // such file's line goes (by its index in `unpaired_`).
+  std::string held_;
+  std::vector<std::pair<size_t, size_t>> held_at_;
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The compare mode: walks two trees, pairs their files by the path relative to
-// each walk's top directory, and prints one line per difference in the order
-// of those paths, then a summary line. Files of different sizes differ
-// without being read; a file only in A and one only in B with the same size
-// and CRC are one file moved.
+// The compare mode: walks two trees in step, a directory at a time, pairs their
+// files by the path relative to each walk's top directory, and prints one line
+// per difference in the order of those paths, then a summary line. A pair of
+// the same size is read as soon as both its files are known; files of
+// different sizes differ unread. A file only in A and one only in B with the
+// same size and CRC are one file moved.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,8 @@ struct CompareTally {
 /// names pair ignoring case in the Windows style), read in `mode`. The
 /// directories the requests name are the tops the relative paths start from.
 /// The files are checksummed through `checksums`; with more than one thread
-/// there, the two trees are walked at once as well. Both trees are walked in
-/// full; only the lines of paths that fall to `shard` are compared and
-/// printed, the unreadable directories in its first shard alone.
+/// there, each tree is walked ahead on a thread of its own. Both trees are
+/// walked in full; only the lines of paths that fall to `shard` are compared
+/// and printed, the unreadable directories in its first shard alone.
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
                            OrderedChecksums& checksums, const Shard& shard);

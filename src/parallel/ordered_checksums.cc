@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -16,11 +17,12 @@ constexpr size_t SLOTS_PER_WORKER = 128;
 constexpr uint64_t PUBLISH_BATCH = 16;
 
 // How long a worker short of a descriptor waits at a time for the submitting
-// thread to hand over the jobs it holds; and how often, once nothing in the
+// thread to hand over the jobs it holds; and how long, once nothing in the
 // run can free one, it waits for another process to free one before its file
-// fails as one thread's would.
+// fails as one thread's would. That is time, not a count of wake-ups: other
+// workers short of one wake it as often as they try again.
 constexpr std::chrono::milliseconds DESCRIPTOR_WAIT{10};
-constexpr unsigned MOST_HOPELESS_WAITS = 10;
+constexpr std::chrono::milliseconds MOST_HOPELESS_WAIT{100};
 
 }  // namespace
 
@@ -225,12 +227,12 @@ bool OrderedChecksums::find_work() {
 }
 
 ChecksumResult OrderedChecksums::checksum_job(FileJob& job, Checksummer& checksummer) {
-  unsigned hopeless_waits = 0;
+  std::optional<std::chrono::steady_clock::time_point> hopeless_since;
   while (true) {
     FileChecksum file(job.file, job.mode, rules_);
     const ChecksumResult& result = file.result();
     if (file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error) &&
-        wait_for_descriptor(job, hopeless_waits))
+        wait_for_descriptor(job, hopeless_since))
       continue;
     while (!file.finished()) {
       const PiecePlan plan = file.begin_pass(worker_count_);
@@ -244,7 +246,8 @@ ChecksumResult OrderedChecksums::checksum_job(FileJob& job, Checksummer& checksu
   }
 }
 
-// Descriptors are the run's to share. A worker that finds none waits for one
+// Descriptors are the run's to share. A worker that finds none lets go of its
+// own file's directory, so that a worker waiting holds none, and waits for one
 // that another worker's file holds; with none held there, it has the jobs not
 // yet taken give up the directories they keep open (they then open their
 // files by their full paths); with none there either, it waits for the
@@ -252,9 +255,13 @@ ChecksumResult OrderedChecksums::checksum_job(FileJob& job, Checksummer& checksu
 // waits for the jobs in flight can nothing in the run free one more: the file
 // then fails as one thread's would, after a short wait for other processes,
 // or at once while the run keeps finding none.
-bool OrderedChecksums::wait_for_descriptor(FileJob& job, unsigned& hopeless_waits) {
+bool OrderedChecksums::wait_for_descriptor(FileJob& job,
+                                           std::optional<std::chrono::steady_clock::time_point>& hopeless_since) {
   std::unique_lock lock(mutex_);
   const uint64_t ended = jobs_read_;
+  // A file that waits keeps no directory open: it opens by its full path.
+  bool freed = job.file.directory != nullptr;
+  job.file.directory.reset();
   // Those reading and not waiting here hold a file open; this worker is one
   // of those reading.
   if (reading_ - descriptor_waiters_ > 1) {
@@ -265,8 +272,6 @@ bool OrderedChecksums::wait_for_descriptor(FileJob& job, unsigned& hopeless_wait
     --descriptor_waiters_;
     return true;
   }
-  bool freed = job.file.directory != nullptr;
-  job.file.directory.reset();
   // Those before next_handle_ were handled, and their slots may be the
   // submitting thread's again.
   for (uint64_t queued = std::max(next_take_, next_handle_); queued < next_submit_; ++queued) {
@@ -275,9 +280,13 @@ bool OrderedChecksums::wait_for_descriptor(FileJob& job, unsigned& hopeless_wait
     directory.reset();
   }
   if (freed) return true;
-  if (writer_waiting_ && (starved_ || ++hopeless_waits > MOST_HOPELESS_WAITS)) {
-    starved_ = true;
-    return false;
+  if (writer_waiting_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!hopeless_since) hopeless_since = now;
+    if (starved_ || now - *hopeless_since > MOST_HOPELESS_WAIT) {
+      starved_ = true;
+      return false;
+    }
   }
   ++descriptor_waiters_;
   if (writer_waiting_) {

@@ -8,11 +8,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,9 +117,9 @@ class OrderedChecksums {
   /// Checksums the file of `job` on a worker, without the lock.
   ChecksumResult checksum_job(FileJob& job, Checksummer& checksummer);
   /// After `job`'s file found no descriptor free: waits until one may be, and
-  /// says whether to try again; `hopeless_waits` counts the waits once
-  /// nothing in the run could free one.
-  bool wait_for_descriptor(FileJob& job, unsigned& hopeless_waits);
+  /// says whether to try again; `hopeless_since` is when the file first
+  /// waited with nothing in the run that could free one.
+  bool wait_for_descriptor(FileJob& job, std::optional<std::chrono::steady_clock::time_point>& hopeless_since);
   /// Reads the pieces of one pass of `file` with the idle workers' help, and
   /// has the checksum join them.
   void read_in_pieces(FileChecksum& file, const PiecePlan& plan, Checksummer& checksummer);

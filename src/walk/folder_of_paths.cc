@@ -17,3 +17,11 @@ void FolderOfPaths::place(const std::string& path, std::shared_ptr<Directory>& d
   directory = current_.get();
   name_start = length;
 }
+
+bool FolderOfPaths::close() {
+  const bool held = current_.get() != nullptr;
+  current_.close();
+  folder_.clear();
+  opened_ = false;
+  return held;
+}

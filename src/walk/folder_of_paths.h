@@ -20,6 +20,9 @@ class FolderOfPaths {
   /// begins in `path`, where the folder opens and may be kept; otherwise
   /// leaves both as they are.
   void place(const std::string& path, std::shared_ptr<Directory>& directory, size_t& name_start);
+  /// Lets go of the folder it holds open, for a run short of descriptors;
+  /// the next file's folder is opened anew. Whether it held one.
+  bool close();
 
  private:
   PathStyle style_;

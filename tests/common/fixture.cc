@@ -164,6 +164,8 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
     } else {
       int fd = open(options.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, STDOUT_FILENO);
+      // Its pipe then ends here at once, and standard error is read however long it is.
+      close(out_pipe[1]);
     }
     dup2(terminal_side >= 0 ? terminal_side : err_pipe[1], STDERR_FILENO);
     int input = open(options.standard_input.empty() ? "/dev/null" : options.standard_input.c_str(), O_RDONLY);
@@ -199,7 +201,8 @@ RunResult run_verlix(const std::vector<std::string>& arguments, const std::strin
     result.errors = drain(terminal);
     close(terminal);
   }
-  // Standard error carries one line at most, so reading the pipes in turn can't deadlock.
+  // Standard error carries one line at most, or standard output goes to a
+  // file, so reading the pipes in turn can't deadlock.
   if (options.first_line_only) {
     result.output = read_first_line(out_pipe[0]);
   } else {

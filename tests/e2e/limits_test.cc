@@ -105,6 +105,36 @@ TEST(Limits, ASortedListingNeedsNoMemoryForEveryPath) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 20001);
 }
 
+// A tree of 3,000 files in 120 folders, and a listing of it to check: the
+// runs of every mode that a descriptor limit is tried with.
+std::vector<std::vector<std::string>> make_descriptor_runs(ScratchTree& tree) {
+  for (int i = 0; i < 3000; ++i)
+    tree.file("t/" + std::to_string(i % 20) + "/" + std::to_string(i % 6) + "/f" + std::to_string(i),
+              std::string(size_t(i % 50) * 31, char('a' + i % 26)));
+  const RunResult listing = run_verlix({"--threads", "1", "t/"}, tree.root());
+  EXPECT_EQ(listing.status, 0);
+  tree.file("listing", listing.output);
+  return {{"t/"}, {"-s", "t/"}, {"--format", "sfv", "t/"}, {"--compare", "t/", "t/"}, {"--check", "listing"}};
+}
+
+std::vector<std::string> with_threads(const char* threads, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {"--threads", threads};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return all;
+}
+
+// Standard output goes to a file, so that a run which fails file after file
+// never waits on a full pipe for its messages.
+RunResult run_with_descriptors(const std::vector<std::string>& arguments, const ScratchTree& tree,
+                               rlim_t descriptors) {
+  RunOptions options;
+  options.limits = {{RLIMIT_NOFILE, descriptors}};
+  options.standard_output = tree.path("output");
+  RunResult run = run_verlix(arguments, tree.root(), options);
+  run.output = read_file(options.standard_output);
+  return run;
+}
+
 // Few descriptors are no file's fault: with eight threads under a limit that
 // one thread lists everything with, every mode gives one thread's output.
 TEST(Limits, FewDescriptorsGiveTheOutputOfOneThread) {
@@ -120,27 +150,44 @@ TEST(Limits, FewDescriptorsGiveTheOutputOfOneThread) {
   GTEST_SKIP() << "the sanitizer's runtime needs descriptors of its own";
 #endif
   ScratchTree tree;
-  for (int i = 0; i < 3000; ++i)
-    tree.file("t/" + std::to_string(i % 20) + "/" + std::to_string(i % 6) + "/f" + std::to_string(i),
-              std::string(size_t(i % 50) * 31, char('a' + i % 26)));
-  const RunResult listing = run_verlix({"--threads", "1", "t/"}, tree.root());
-  ASSERT_EQ(listing.status, 0);
-  tree.file("listing", listing.output);
-  const std::vector<std::vector<std::string>> runs = {
-      {"t/"}, {"-s", "t/"}, {"--format", "sfv", "t/"}, {"--compare", "t/", "t/"}, {"--check", "listing"}};
-  for (const std::vector<std::string>& arguments : runs) {
+  for (const std::vector<std::string>& arguments : make_descriptor_runs(tree)) {
     SCOPED_TRACE(arguments.front());
-    std::vector<std::string> one_thread = {"--threads", "1"};
-    one_thread.insert(one_thread.end(), arguments.begin(), arguments.end());
-    const RunResult expected = run_verlix(one_thread, tree.root());
-    std::vector<std::string> eight_threads = {"--threads", "8"};
-    eight_threads.insert(eight_threads.end(), arguments.begin(), arguments.end());
+    const RunResult expected = run_verlix(with_threads("1", arguments), tree.root());
     RunOptions options;
     options.limits = {{RLIMIT_NOFILE, 12}};
-    const RunResult run = run_verlix(eight_threads, tree.root(), options);
+    const RunResult run = run_verlix(with_threads("8", arguments), tree.root(), options);
     EXPECT_EQ(run.status, expected.status);
     EXPECT_EQ(run.errors, expected.errors);
     EXPECT_TRUE(run.output == expected.output) << "the output differs";
+  }
+}
+
+// The same at the fewest descriptors that one thread needs for each mode,
+// whatever this process left open for it: what the walks, the folders of the
+// files queued and the lines still to be queued hold must never starve the
+// workers.
+TEST(Limits, TheFewestDescriptorsOneThreadNeedsServeEightThreads) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
+  ScratchTree tree;
+  for (const std::vector<std::string>& arguments : make_descriptor_runs(tree)) {
+    SCOPED_TRACE(arguments.front());
+    const RunResult expected = run_verlix(with_threads("1", arguments), tree.root());
+    rlim_t fewest = 4;
+    while (fewest < 64) {
+      const RunResult alone = run_with_descriptors(with_threads("1", arguments), tree, fewest);
+      if (alone.status == expected.status && alone.errors == expected.errors && alone.output == expected.output) break;
+      ++fewest;
+    }
+    ASSERT_LT(fewest, 64u);
+    // Several runs, as a worker that waits in vain does so now and then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const RunResult run = run_with_descriptors(with_threads("8", arguments), tree, fewest);
+      EXPECT_EQ(run.status, expected.status) << fewest << " descriptors";
+      EXPECT_EQ(run.errors, expected.errors) << fewest << " descriptors";
+      EXPECT_TRUE(run.output == expected.output) << "the output differs with " << fewest << " descriptors";
+    }
   }
 }
 

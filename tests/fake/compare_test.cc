@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "cli/listing_request.h"
@@ -14,13 +15,14 @@ namespace {
 
 class Compare : public FakeWalkTest {
  protected:
-  std::string compare(const std::string& pattern = "*.*", OptionFlags options = 0) {
+  std::string compare(const std::string& pattern = "*.*", OptionFlags options = 0,
+                      PathStyle style = PathStyle::posix) {
     fs.output.clear();
     fs.errors.clear();
     OutputStream out(false);
     WalkRequest a = walk_request({"/a/", pattern}, options, {}, {});
     WalkRequest b = walk_request({"/b/", pattern}, options, {}, {});
-    a.style = b.style = PathStyle::posix;
+    a.style = b.style = style;
     a.stamps_when_listed = b.stamps_when_listed = true;
     {
       OrderedChecksums checksums(threads_);
@@ -214,6 +216,122 @@ TEST_P(Compare, EscapesNamesWithControlBytes) {
   fs.add_file("/a/x\ny", "1");
   fs.add_directory("/b");
   EXPECT_EQ(compare(), "\\only in A   x\\ny\n" + summary(0, 0, 1, 0, 0));
+}
+
+// The trees are walked in step: with one thread, a pair is read before the
+// walks go on into the directories after it.
+TEST_P(Compare, ReadsAPairBeforeTheWalksGoOn) {
+  both("first", "1");
+  both("later/deeper/last", "2");
+  std::vector<std::string> opened_before;
+  fs.after_listing["/b/later/deeper"] = [&] { opened_before = fs.opened_files; };
+  EXPECT_EQ(compare(), summary(2, 0, 0, 0, 0));
+  if (threads_ == 1) {
+    EXPECT_EQ(opened_before, (std::vector<std::string>{"/a/first", "/b/first"}));
+  }
+}
+
+// Lines come in path order whatever the depth where a file faces a
+// directory: the directory's files are not listed, its unreadable
+// directories are, and the pairs around them are read.
+TEST_P(Compare, AFileAgainstADirectoryAtDepth) {
+  fs.add_file("/a/d/e/f", "file");
+  fs.add_file("/b/d/e/f/inner", "1");
+  fs.add_file("/b/d/e/f/gone/x", "2");
+  fs.after_listing["/b/d/e/f/gone"] = [&] { fs.remove("/b/d/e/f/gone"); };
+  fs.add_file("/a/d/e/f.txt", "abc");
+  fs.add_file("/b/d/e/f.txt", "abd");
+  fs.add_file("/a/d/e/f0", "abc");
+  fs.add_file("/b/d/e/f0", "abe");
+  fs.add_file("/a/d/k/in", "3");
+  fs.add_file("/a/d/k/deeper/more", "4");
+  fs.add_file("/b/d/k", "3");
+  both("d/z", "same");
+  EXPECT_EQ(compare(), "file in A, directory in B   d/e/f\n"
+                       "differs: A 352441c2 3, B ab40d461 3   d/e/f.txt\n"
+                       "unreadable directory in B   /b/d/e/f/gone/\n"
+                       "differs: A 352441c2 3, B dc47e4f7 3   d/e/f0\n"
+                       "directory in A, file in B   d/k\n" +
+                           summary(3, 4, 0, 0, 1));
+}
+
+// What comes after a file only in one tree waits for the moves and then
+// comes in its turn.
+TEST_P(Compare, LinesAfterAFileOnlyInOneTreeKeepTheirOrder) {
+  fs.add_file("/a/a/gone", "abc");
+  fs.add_file("/a/m", "1");
+  fs.add_file("/b/m", "2");
+  fs.add_file("/a/n", "1");
+  fs.add_file("/b/n", "12");
+  fs.add_file("/b/o", "x");
+  fs.add_file("/b/z/came", "abc");
+  EXPECT_EQ(compare(), "moved   a/gone -> z/came\n"
+                       "differs: A 83dcefb7 1, B 1ad5be0d 1   m\n"
+                       "differs: A -------- 1, B -------- 2   n\n"
+                       "only in B   o\n" +
+                           summary(2, 2, 0, 1, 0, 1));
+}
+
+// In the Windows style, names pair ignoring case at every depth, and
+// directories whose names differ in case alone are one directory, their
+// files in the order of their paths.
+TEST_P(Compare, DirectoriesThatDifferInCaseAloneAreOneInTheWindowsStyle) {
+  fs.add_file("/a/Sub/a", "1");
+  fs.add_file("/a/sub/b", "2");
+  fs.add_file("/a/Sub/c", "3");
+  fs.add_file("/a/sub/D/e", "4");
+  fs.add_file("/a/Sub/d/f", "5");
+  fs.add_file("/b/SUB/A", "6");
+  fs.add_file("/b/SUB/b", "7");
+  fs.add_file("/b/SUB/C", "8");
+  fs.add_file("/b/SUB/d/E", "9");
+  fs.add_file("/b/SUB/d/F", "0");
+  fs.add_file("/b/x", "1");
+  fs.windows_names = true;
+  EXPECT_EQ(compare("*.*", 0, PathStyle::windows),
+            "differs: A 83dcefb7 1, B 1db87a14 1   Sub\\a\n"
+            "differs: A 1ad5be0d 1, B 6abf4a82 1   sub\\b\n"
+            "differs: A 6dd28e9b 1, B fa005713 1   Sub\\c\n"
+            "differs: A f3b61b38 1, B 8d076785 1   sub\\D\\e\n"
+            "differs: A 84b12bae 1, B f4dbdf21 1   Sub\\d\\f\n"
+            "only in B   x\n" +
+                summary(5, 5, 0, 1, 0));
+}
+
+// Few descriptors are no file's or directory's fault: the walks read ahead
+// of the pairing hold none between their reads, and a directory that finds
+// none free waits for the files in flight, so the report is that of
+// plentiful descriptors, at the top and without recursion as well.
+TEST_P(Compare, FewDescriptorsGiveTheReportOfPlentifulOnes) {
+  for (int directory = 0; directory < 12; ++directory) {
+    for (int file = 0; file < 15; ++file) {
+      const std::string path = std::to_string(directory) + "/" + std::to_string(file % 3) + "/f" + std::to_string(file);
+      std::string contents(size_t(file) + 1, char('a' + directory));
+      fs.add_file("/a/" + path, contents);
+      // Every fifth differs in its last byte, every seventh is in A alone.
+      if (file % 5 == 4) contents.back() = '!';
+      if (file % 7 != 6) fs.add_file("/b/" + path, contents);
+    }
+    // A file against a directory, and a file moved.
+    fs.add_file("/a/" + std::to_string(directory) + "/x", "x");
+    fs.add_file("/b/" + std::to_string(directory) + "/x/y", "y");
+    fs.add_file("/a/" + std::to_string(directory) + "/gone", "moved " + std::to_string(directory));
+    fs.add_file("/b/" + std::to_string(directory) + "/came", "moved " + std::to_string(directory));
+  }
+  // At the top, where a walk without recursion looks into B's "t" to see it is a directory.
+  both("s", "s");
+  fs.add_file("/a/t", "t");
+  fs.add_file("/b/t/u", "u");
+  for (OptionFlags options : {OptionFlags{0}, OPT_NO_RECURSE}) {
+    SCOPED_TRACE(int(options));
+    const std::string expected = compare("*.*", options);
+    // A directory of each tree and a file: what one thread needs.
+    fs.most_descriptors = 3;
+    const std::string compared = compare("*.*", options);
+    fs.most_descriptors = INT_MAX;
+    EXPECT_EQ(compared, expected);
+    EXPECT_EQ(expected.find("unreadable"), std::string::npos);
+  }
 }
 
 INSTANTIATE_FOR_THREAD_COUNTS(Compare);

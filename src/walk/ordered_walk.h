@@ -1,0 +1,83 @@
+// A walk in path order: depth first, one directory at a time, each
+// directory's entries ordered by the paths they give (see PathOrder), so the
+// files come in the order of their paths below the walk's directory.
+// Directories whose names are equal in that order (ignoring case, names that
+// differ in case alone) are one directory, read from each of them. It
+// selects what walk_directory() selects. Each directory is read to its end
+// and closed before the walk goes on: it holds no descriptor between reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/path_order.h"
+#include "walk/walk_directory.h"
+#include "walk/walk_place.h"
+
+/// One directory of an ordered walk, read in full.
+struct OrderedDirectory {
+  /// A directory the entries were read from.
+  struct Source {
+    std::string path;  ///< below the walk's directory, ending in a separator ("" for the walk's own)
+    bool unreadable = false;  ///< could not be opened: it gave no entries
+  };
+  struct Entry {
+    uint32_t source;  ///< in `sources`
+    uint32_t name_length;
+    size_t name_offset;  ///< in `names`
+    EntryKind kind;
+    StampKnown stamp_known;
+    FileStamp stamp;
+    /// A directory that the walk goes into: it comes later in the walk, in
+    /// the order of the entries.
+    bool entered = false;
+  };
+
+  std::vector<Source> sources;  ///< in the order a depth-first walk meets them
+  /// In path order; files of equal names in the order of `sources` and of
+  /// their listing; directories of equal names make one entry.
+  std::vector<Entry> entries;
+  std::string names;
+  bool matched_any = false;  ///< some entry matched the pattern, excluded or not
+
+  std::string_view name_of(const Entry& entry) const {
+    return std::string_view(names).substr(entry.name_offset, entry.name_length);
+  }
+};
+
+class OrderedWalk {
+ public:
+  /// Walks what `request` selects (which must outlive the walk), in `order`.
+  OrderedWalk(const WalkRequest& request, PathOrder order);
+
+  /// The next directory: the walk's own first, then, depth first, each that
+  /// an earlier one entered, where its entry comes. Null at the end. A
+  /// directory that can't be opened gives no entries, whatever the reason,
+  /// unless `short_of_descriptors` is given and the reason is a want of
+  /// descriptors: then nothing is read, `*short_of_descriptors` is set and
+  /// null returned, and the next call tries that directory again.
+  std::shared_ptr<const OrderedDirectory> next(bool* short_of_descriptors = nullptr);
+
+ private:
+  /// The directories still to come below one that was read: for each
+  /// entry entered, where to read it from.
+  struct Frame {
+    std::vector<std::vector<WalkPlace>> children;
+    size_t next = 0;
+  };
+
+  /// Reads the directory at `places` (one, or those of equal names), or
+  /// null as next() says.
+  std::shared_ptr<const OrderedDirectory> read(std::vector<WalkPlace>& places, bool* short_of_descriptors);
+
+  const WalkRequest& request_;
+  PathOrder order_;
+  std::vector<WalkPlace> pending_;  ///< where the next directory is read from; empty: from the frames
+  std::vector<Frame> frames_;
+  SelectedEntries selected_;  ///< reused for each directory read
+};

@@ -1,0 +1,76 @@
+#include "walk/walk_ahead.h"
+
+#include <utility>
+
+WalkAhead::WalkAhead(const WalkRequest& request, PathOrder order, size_t ahead,
+                     std::function<void()> free_descriptors)
+    : walk_(request, order), ahead_(ahead), free_descriptors_(std::move(free_descriptors)) {
+  if (ahead_ > 0) thread_ = std::thread([this] { run(); });
+}
+
+WalkAhead::~WalkAhead() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+std::shared_ptr<const OrderedDirectory> WalkAhead::next() {
+  if (ahead_ == 0) return read_here();
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !ready_.empty() || ended_; });
+    if (!ready_.empty()) {
+      std::shared_ptr<const OrderedDirectory> directory = std::move(ready_.front());
+      ready_.pop_front();
+      const bool was_full = ready_.size() + 1 == ahead_;
+      lock.unlock();
+      if (was_full) changed_.notify_all();
+      return directory;
+    }
+    if (failure_) std::rethrow_exception(failure_);
+    if (!left_to_reader_) return nullptr;
+  }
+  // The walk's thread has ended: the walk is this thread's now.
+  return read_here();
+}
+
+std::shared_ptr<const OrderedDirectory> WalkAhead::read_here() {
+  bool short_of_descriptors = false;
+  std::shared_ptr<const OrderedDirectory> directory = walk_.next(&short_of_descriptors);
+  if (!short_of_descriptors) return directory;
+  // Descriptors are no fault of the directory's: what the reader holds is freed first.
+  free_descriptors_();
+  return walk_.next();
+}
+
+// The walk's thread can't free the descriptors that the reader holds: where
+// it finds none free, it ends and leaves the directory to the reader, after
+// those it has read.
+void WalkAhead::run() {
+  try {
+    while (true) {
+      bool short_of_descriptors = false;
+      std::shared_ptr<const OrderedDirectory> directory = walk_.next(&short_of_descriptors);
+      std::unique_lock lock(mutex_);
+      left_to_reader_ = short_of_descriptors;
+      if (directory == nullptr || stopping_) break;
+      changed_.wait(lock, [&] { return ready_.size() < ahead_ || stopping_; });
+      if (stopping_) break;
+      ready_.push_back(std::move(directory));
+      lock.unlock();
+      changed_.notify_all();
+    }
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    failure_ = std::current_exception();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  changed_.notify_all();
+}
