@@ -39,7 +39,7 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     const PathStyle style = native_path_style();
     ResolvedPath resolved =
         enter_named_directory(resolve_path_argument(argument, current_directory, style, get_drive_directory), style);
-    requests[side] = walk_request(resolved, options, settings, exclusions, settings.threads);
+    requests[side] = walk_request(resolved, options, settings, exclusions);
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
     requests[side].stamps_when_listed = true;
   }

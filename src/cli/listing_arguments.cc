@@ -110,7 +110,7 @@ class Run {
     // The names of a checksum file are relative to the directory its path argument names.
     ListingRequest request =
         listing_request(format_.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
-                        options, settings_, exclusions_, checksums_->threads());
+                        options, settings_, exclusions_);
     request.old = old_;
     const ListingTally tally = list_files(request, *checksums_, out_);
     incomplete_ = incomplete_ || tally.incomplete;

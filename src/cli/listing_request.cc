@@ -5,7 +5,7 @@ ChecksumMode checksum_mode_of(OptionFlags options) {
 }
 
 WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, const Settings& settings,
-                         const Exclusions& exclusions, unsigned threads) {
+                         const Exclusions& exclusions) {
   return {.directory = resolved.directory,
           .pattern = resolved.pattern,
           .recurse = (options & OPT_NO_RECURSE) == 0,
@@ -13,14 +13,14 @@ WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, cons
           .style = native_path_style(),
           // A shard looks at no file but its own. With --reuse the walk's look
           // settles most files, which then need no worker at all.
-          .stamps_when_listed = (threads == 1 || !settings.reuse.empty()) && (!settings.shard || settings.shard->count == 1),
+          .stamps_when_listed = !settings.reuse.empty() && (!settings.shard || settings.shard->count == 1),
           .exclusions = exclusions,
           .one_file_system = settings.one_file_system};
 }
 
 ListingRequest listing_request(const ResolvedPath& resolved, OptionFlags options, const Settings& settings,
-                               const Exclusions& exclusions, unsigned threads) {
-  return {.walk = walk_request(resolved, options, settings, exclusions, threads),
+                               const Exclusions& exclusions) {
+  return {.walk = walk_request(resolved, options, settings, exclusions),
           .mode = checksum_mode_of(options),
           .lowercase = (options & OPT_LOWERCASE) != 0,
           .sorted = (options & OPT_SORT) != 0,

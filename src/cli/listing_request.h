@@ -14,13 +14,15 @@
 /// The checksum mode the letters ask for: text with 'a'.
 ChecksumMode checksum_mode_of(OptionFlags options);
 
-/// The walk of `resolved` with what the letters and settings select. On one
-/// thread a look at each file while listing costs no more than the look at
-/// open and spares opening empty files; with workers, the walking thread
-/// leaves it to them, unless --reuse is to decide on each file as it is walked.
+/// The walk of `resolved` with what the letters and settings select. The
+/// look at each file before its first byte is left to the open, whatever the
+/// thread count: a look at the open file spares the lookup of its name that a
+/// look while listing makes, which only a tree of mostly empty files (not
+/// opened when listed empty) would make up for. Only --reuse has the walk
+/// look, to decide on each file as it is walked.
 WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, const Settings& settings,
-                         const Exclusions& exclusions, unsigned threads);
+                         const Exclusions& exclusions);
 
 /// The listing of one group.
 ListingRequest listing_request(const ResolvedPath& resolved, OptionFlags options, const Settings& settings,
-                               const Exclusions& exclusions, unsigned threads);
+                               const Exclusions& exclusions);

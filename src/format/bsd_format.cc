@@ -1,11 +1,9 @@
 // BSD tags: "CRC32 (NAME) = CRC" per file, as rhash --bsd and the BSD tools
 // write them, the name relative to the directory the path argument names and
 // the CRC in lower-case hex, with no header.
-#include <cinttypes>
-#include <cstdio>
-
 #include "format/checksum_file_format.h"
 #include "format/escaped_line.h"
+#include "format/figures.h"
 #include "format/line_texts.h"
 
 namespace {
@@ -22,10 +20,8 @@ class BsdTagsFormat final : public ChecksumFileFormat {
 
  private:
   char comment_mark() const override { return COREUTILS_COMMENT; }
-  std::string entry(std::string_view name, uint32_t crc) const override {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08" PRIx32 "\n", crc);
-    return std::string(BSD_TAG_PREFIX).append(name).append(BSD_TAG_MIDDLE).append(text);
+  void append_entry(std::string& line, std::string_view name, uint32_t crc) const override {
+    line.append(BSD_TAG_PREFIX).append(name).append(BSD_TAG_MIDDLE).append(crc_digits(crc, HexCase::lower)).append("\n");
   }
 };
 

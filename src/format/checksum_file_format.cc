@@ -3,12 +3,16 @@
 #include "format/line_texts.h"
 #include "format/report_line.h"
 
-FormattedLine ChecksumFileFormat::file_line(const ChecksumResult& result, std::string_view name,
-                                            std::string_view) const {
-  if (result.outcome == CHECKSUM_OPEN_FAILED)
-    return FormattedLine::on_standard_error(unreadable_file_message(name), true);
+void ChecksumFileFormat::file_line(const ChecksumResult& result, std::string_view name, std::string_view,
+                                   FormattedLine& line) const {
+  line.clear();
+  if (result.outcome == CHECKSUM_OPEN_FAILED) {
+    append_unreadable_file_message(line.message, name);
+    line.leaves_out = true;
+    return;
+  }
   // An empty file is listed with the CRC of nothing, as the other tools list it.
-  return FormattedLine::in_report(entry(name, result.outcome == CHECKSUM_OK ? result.crc : 0u));
+  append_entry(line.report, name, result.outcome == CHECKSUM_OK ? result.crc : 0u);
 }
 
 FormattedLine ChecksumFileFormat::missing_directory_line(std::string_view directory, SystemError) const {

@@ -13,7 +13,8 @@
 class ChecksumFileFormat : public ListingFormat {
  public:
   bool names_below_top() const final { return true; }
-  FormattedLine file_line(const ChecksumResult& result, std::string_view name, std::string_view) const final;
+  void file_line(const ChecksumResult& result, std::string_view name, std::string_view,
+                 FormattedLine& line) const final;
   FormattedLine missing_directory_line(std::string_view directory, SystemError) const final;
   FormattedLine no_match_line(std::string_view pattern, std::string_view directory) const final;
   /// A comment line naming it, for it can't be checked as a file.
@@ -25,6 +26,6 @@ class ChecksumFileFormat : public ListingFormat {
   ~ChecksumFileFormat() = default;
   /// What begins a comment line for the format's readers.
   virtual char comment_mark() const = 0;
-  /// The entry of a file read to its end, with its line end; an empty file has the CRC 0.
-  virtual std::string entry(std::string_view name, uint32_t crc) const = 0;
+  /// Appends the entry of a file read to its end, with its line end; an empty file has the CRC 0.
+  virtual void append_entry(std::string& line, std::string_view name, uint32_t crc) const = 0;
 };

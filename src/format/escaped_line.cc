@@ -36,9 +36,14 @@ bool needs_escaping(std::string_view text) {
 }
 
 std::string escaped_line(std::initializer_list<LinePiece> pieces) {
+  std::string line;
+  append_escaped_line(line, pieces);
+  return line;
+}
+
+void append_escaped_line(std::string& line, std::initializer_list<LinePiece> pieces) {
   bool escaped = false;
   for (const LinePiece& piece : pieces) escaped = escaped || (piece.is_name && needs_escaping(piece.text));
-  std::string line;
   if (escaped) line += '\\';
   for (const LinePiece& piece : pieces) {
     if (escaped && piece.is_name) {
@@ -48,7 +53,6 @@ std::string escaped_line(std::initializer_list<LinePiece> pieces) {
     }
   }
   line += '\n';
-  return line;
 }
 
 std::string name_line(std::string_view before, std::string_view file, std::string_view after) {

@@ -19,6 +19,8 @@ inline LinePiece name_piece(std::string_view name) { return {name, true}; }
 
 /// The pieces in a row and a line end, escaped as above when a name among them needs it.
 std::string escaped_line(std::initializer_list<LinePiece> pieces);
+/// Appends that line to `line`: for a line reused for every file, which then allocates nothing once it has grown.
+void append_escaped_line(std::string& line, std::initializer_list<LinePiece> pieces);
 
 /// "BEFORE NAME AFTER" and a line end, escaped as above when `name` needs it.
 std::string name_line(std::string_view before, std::string_view name, std::string_view after);

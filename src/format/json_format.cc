@@ -11,8 +11,10 @@ class JsonLinesFormat final : public ListingFormat {
   bool names_below_top() const override { return false; }
   std::string refusal(std::string_view, PathStyle) const override { return ""; }
   std::optional<FormattedLine> special_file_line(std::string_view) const override { return std::nullopt; }
-  FormattedLine file_line(const ChecksumResult& result, std::string_view path, std::string_view) const override {
-    return FormattedLine::in_report(json_file_line(result, path));
+  void file_line(const ChecksumResult& result, std::string_view path, std::string_view,
+                 FormattedLine& line) const override {
+    line.clear();
+    append_json_file_line(line.report, result, path);
   }
   FormattedLine missing_directory_line(std::string_view directory, SystemError error) const override {
     return FormattedLine::in_report(json_missing_directory_line(directory, error));

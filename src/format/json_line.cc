@@ -1,9 +1,9 @@
 #include "format/json_line.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "format/base64.h"
+#include "format/figures.h"
 #include "format/line_texts.h"
 #include "format/read_failure.h"
 #include "format/utc_time.h"
@@ -62,15 +62,18 @@ void append_string_body(std::string& line, std::string_view text) {
   }
 }
 
-/// One JSON object on one line, its members in the order added.
+/// One JSON object on one line, its members in the order added, appended to
+/// the text given.
 class JsonLine {
  public:
+  explicit JsonLine(std::string& text) : text_(text), members_start_(text.size() + 1) { text_ += '{'; }
+
   /// Adds "key": "text", and "key_bytes": base64 when `text` is not valid UTF-8.
   JsonLine& text(std::string_view key, std::string_view text) {
     begin_member(key);
     add_string(text);
     if (!is_valid_utf8(text)) {
-      begin_member(std::string(key).append(JSON_BYTES_SUFFIX));
+      begin_member(key, JSON_BYTES_SUFFIX);
       add_string(base64(text));
     }
     return *this;
@@ -78,59 +81,77 @@ class JsonLine {
 
   JsonLine& number(std::string_view key, uint64_t value) {
     begin_member(key);
-    line_ += std::to_string(value);
+    text_.append(decimal_digits(value));
+    return *this;
+  }
+
+  /// Adds "key": TIME, the time as utc_time.h writes it.
+  JsonLine& time(std::string_view key, int64_t nanoseconds) {
+    begin_member(key);
+    text_ += '"';
+    append_utc_time(text_, nanoseconds);
+    text_ += '"';
     return *this;
   }
 
   JsonLine& truth(std::string_view key) {
     begin_member(key);
-    line_ += "true";
+    text_ += "true";
     return *this;
   }
 
-  std::string end() { return line_ + "}\n"; }
+  void end() { text_ += "}\n"; }
 
  private:
-  void begin_member(std::string_view key) {
-    if (line_.size() > 1) line_ += ", ";
-    add_string(key);
-    line_ += ": ";
+  void begin_member(std::string_view key, std::string_view key_suffix = {}) {
+    if (text_.size() > members_start_) text_ += ", ";
+    text_ += '"';
+    append_string_body(text_, key);
+    text_ += key_suffix;
+    text_ += "\": ";
   }
   void add_string(std::string_view text) {
-    line_ += '"';
-    append_string_body(line_, text);
-    line_ += '"';
+    text_ += '"';
+    append_string_body(text_, text);
+    text_ += '"';
   }
 
-  std::string line_ = "{";
+  std::string& text_;
+  const size_t members_start_;  ///< where the first member goes in `text_`
 };
 
 }  // namespace
 
-std::string json_file_line(const ChecksumResult& result, std::string_view path) {
-  JsonLine line;
+void append_json_file_line(std::string& text, const ChecksumResult& result, std::string_view path) {
+  JsonLine line(text);
   line.text(JSON_PATH_KEY, path);
   switch (result.outcome) {
     case CHECKSUM_OPEN_FAILED: return line.text("error", read_failure_text(result, FailureWording::what_failed)).end();
     case CHECKSUM_SKIPPED: return line.text("skipped", "empty").end();
     case CHECKSUM_OK: break;
   }
-  char crc[9];
-  std::snprintf(crc, sizeof crc, "%08" PRIx32, result.crc);
   line.number(JSON_SIZE_KEY, result.size)
-      .text(JSON_CRC_KEY, crc)
-      .text(JSON_MODIFIED_KEY, utc_time_text(result.stamp.modified))
-      .text(JSON_CHANGED_KEY, utc_time_text(result.stamp.changed));
+      .text(JSON_CRC_KEY, crc_digits(result.crc, HexCase::lower))
+      .time(JSON_MODIFIED_KEY, result.stamp.modified)
+      .time(JSON_CHANGED_KEY, result.stamp.changed);
   if (result.reused) line.truth("reused");
-  return line.end();
+  line.end();
 }
 
 std::string json_missing_directory_line(std::string_view directory, SystemError error) {
-  return JsonLine().text("directory", directory).text("error", "unable to locate the directory: " + describe_error(error)).end();
+  std::string text;
+  JsonLine(text).text("directory", directory).text("error", "unable to locate the directory: " + describe_error(error)).end();
+  return text;
 }
 
 std::string json_no_match_line(std::string_view pattern, std::string_view directory) {
-  return JsonLine().text("directory", directory).text("error", "no files matching").text("pattern", pattern).end();
+  std::string text;
+  JsonLine(text).text("directory", directory).text("error", "no files matching").text("pattern", pattern).end();
+  return text;
 }
 
-std::string json_message_line(std::string_view text) { return JsonLine().text("message", text).end(); }
+std::string json_message_line(std::string_view message) {
+  std::string text;
+  JsonLine(text).text("message", message).end();
+  return text;
+}

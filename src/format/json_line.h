@@ -9,13 +9,14 @@
 
 #include "checksum/checksum_result.h"
 
+/// Appends to `text`, a line reused for every file,
 /// {"path": PATH, "size": SIZE, "crc32": "%08x", "mtime": TIME, "ctime": TIME}
 /// for a file read to its end, the times those of the stamp it was read at, as
 /// RFC 3339 in UTC with nanoseconds (see utc_time.h), and "reused": true
 /// last where the CRC came from an earlier listing;
 /// {"path": PATH, "skipped": "empty"} for an empty one, and
 /// {"path": PATH, "error": WHY} for one that could not be read.
-std::string json_file_line(const ChecksumResult& result, std::string_view path);
+void append_json_file_line(std::string& text, const ChecksumResult& result, std::string_view path);
 
 /// {"directory": DIRECTORY, "error": "unable to locate the directory: REASON"},
 /// REASON the system's text for `error`.

@@ -173,7 +173,7 @@ bool take_until_quote(std::string_view& rest, std::string_view& text) {
   return true;
 }
 
-// A file's line as json_file_line writes it, with a path that needs no
+// A file's line as append_json_file_line writes it, with a path that needs no
 // escape, read in one pass: a long old listing loads without building an
 // object per line. False for any other line, which the general reader takes;
 // for a line it takes, it gives what that reader would.

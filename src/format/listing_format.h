@@ -24,6 +24,13 @@ struct FormattedLine {
   static FormattedLine on_standard_error(std::string text, bool leaves_out) {
     return {"", std::move(text), leaves_out};
   }
+
+  /// Empties the line for the next; its strings keep their room.
+  void clear() {
+    report.clear();
+    message.clear();
+    leaves_out = false;
+  }
 };
 
 class ListingFormat {
@@ -42,10 +49,12 @@ class ListingFormat {
   /// line, which would send other tools to read it; none: it is listed as
   /// any other file.
   virtual std::optional<FormattedLine> special_file_line(std::string_view name) const = 0;
-  /// The line of one file: for `result`, with `path` the path as shown and
-  /// `message_name` the name that the plain listing's messages use.
-  virtual FormattedLine file_line(const ChecksumResult& result, std::string_view path,
-                                  std::string_view message_name) const = 0;
+  /// Puts the line of one file into `line`, emptied first: for `result`,
+  /// with `path` the path as shown and `message_name` the name that the plain
+  /// listing's messages use. A line reused for every file keeps the room it
+  /// grew to, so that once it has grown, a file's line allocates nothing.
+  virtual void file_line(const ChecksumResult& result, std::string_view path, std::string_view message_name,
+                         FormattedLine& line) const = 0;
   /// A directory that could not be opened, for the system's `error`.
   virtual FormattedLine missing_directory_line(std::string_view directory, SystemError error) const = 0;
   /// A directory where no entry matches the pattern.

@@ -14,9 +14,10 @@ class PlainFormat final : public ListingFormat {
   bool names_below_top() const override { return false; }
   std::string refusal(std::string_view, PathStyle) const override { return ""; }
   std::optional<FormattedLine> special_file_line(std::string_view) const override { return std::nullopt; }
-  FormattedLine file_line(const ChecksumResult& result, std::string_view path,
-                          std::string_view message_name) const override {
-    return FormattedLine::in_report(outcome_line(result, path, message_name));
+  void file_line(const ChecksumResult& result, std::string_view path, std::string_view message_name,
+                 FormattedLine& line) const override {
+    line.clear();
+    append_outcome_line(line.report, result, path, message_name);
   }
   FormattedLine missing_directory_line(std::string_view directory, SystemError) const override {
     return FormattedLine::in_report(missing_directory_message(directory));

@@ -1,10 +1,8 @@
 // The SFV checksum file: "NAME CRC" per file, the name relative to the
 // directory the path argument names and the CRC in upper-case hex.
-#include <cinttypes>
-#include <cstdio>
-
 #include "format/checksum_file_format.h"
 #include "format/escaped_line.h"
+#include "format/figures.h"
 #include "format/line_texts.h"
 
 namespace {
@@ -37,10 +35,8 @@ class SfvFormat final : public ChecksumFileFormat {
 
  private:
   char comment_mark() const override { return SFV_COMMENT; }
-  std::string entry(std::string_view name, uint32_t crc) const override {
-    char text[16];
-    std::snprintf(text, sizeof text, " %08" PRIX32 "\n", crc);
-    return std::string(name) + text;
+  void append_entry(std::string& line, std::string_view name, uint32_t crc) const override {
+    line.append(name).append(" ").append(crc_digits(crc, HexCase::upper)).append("\n");
   }
 };
 

@@ -67,7 +67,7 @@ bool take(std::string_view& text, char c) {
 
 }  // namespace
 
-std::string utc_time_text(int64_t nanoseconds) {
+void append_utc_time(std::string& text, int64_t nanoseconds) {
   const int64_t seconds = floor_divide(nanoseconds, NANOSECONDS_PER_SECOND);
   // Taken apart from `seconds`, whose nanoseconds may lie below what 64 bits hold.
   const int64_t remainder = nanoseconds % NANOSECONDS_PER_SECOND;
@@ -78,9 +78,9 @@ std::string utc_time_text(int64_t nanoseconds) {
   // The years of four digits, every year a file of today has, without snprintf:
   // a long JSON listing writes two times per file.
   if (date.year >= 0 && date.year <= 9999) {
-    char text[] = "0000-00-00T00:00:00.000000000Z";
-    const auto put = [&text](size_t end, int64_t value, int digits) {
-      for (int i = 0; i < digits; ++i, value /= 10) text[end - static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+    char time[] = "0000-00-00T00:00:00.000000000Z";
+    const auto put = [&time](size_t end, int64_t value, int digits) {
+      for (int i = 0; i < digits; ++i, value /= 10) time[end - static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
     };
     put(3, date.year, 4);
     put(6, date.month, 2);
@@ -89,13 +89,15 @@ std::string utc_time_text(int64_t nanoseconds) {
     put(15, second_of_day / 60 % 60, 2);
     put(18, second_of_day % 60, 2);
     put(28, fraction, 9);
-    return text;
+    text.append(time, sizeof time - 1);
+    return;
   }
-  char text[48];
-  std::snprintf(text, sizeof text, "%04" PRId64 "-%02u-%02uT%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%09" PRId64 "Z",
-                date.year, date.month, date.day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60,
-                fraction);
-  return text;
+  char time[48];
+  const int length =
+      std::snprintf(time, sizeof time, "%04" PRId64 "-%02u-%02uT%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%09" PRId64 "Z",
+                    date.year, date.month, date.day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60,
+                    fraction);
+  text.append(time, static_cast<size_t>(length));
 }
 
 bool read_utc_time(std::string_view text, int64_t& nanoseconds) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-/// `nanoseconds` since 1970-01-01 00:00 UTC, with all nine digits of the fraction.
-std::string utc_time_text(int64_t nanoseconds);
+/// Appends `nanoseconds` since 1970-01-01 00:00 UTC to `text`, with all nine digits of the fraction.
+void append_utc_time(std::string& text, int64_t nanoseconds);
 
 /// Reads "YYYY-MM-DDTHH:MM:SS", an optional fraction of one to nine digits
 /// and "Z" back into nanoseconds since 1970; false for anything else, a

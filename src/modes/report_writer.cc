@@ -76,9 +76,11 @@ bool ReportWriter::list_file(FileJob &job, bool message_shows_path) {
 bool ReportWriter::take_outcome(const FileJob &job,
                                 const ChecksumResult &result) {
   out_.file_done(job.shown, result.size);
-  return write(format_.file_line(result, job.shown,
-                                 job.item == 1 ? std::string_view(job.shown)
-                                               : job.file.name()));
+  format_.file_line(result, job.shown,
+                    job.item == 1 ? std::string_view(job.shown)
+                                  : job.file.name(),
+                    file_line_);
+  return write(file_line_);
 }
 
 bool ReportWriter::write_in_turn(FormattedLine line) {

@@ -72,6 +72,7 @@ private:
   OutputStream &out_;
   DirectoryMessages *first_ =
       nullptr; ///< the messages all lines wait for; null once written
+  FormattedLine file_line_; ///< reused for each file's line
   bool incomplete_ = false;
   size_t named_in_old_ = 0;
 };

@@ -289,6 +289,8 @@ TEST(Walk, GoesOnPastWhatItMayNotRead) {
   ScratchTree tree;
   chmod(tree.root().c_str(), 0755);
   tree.file("p/secret", "abc");
+  // Empty, but looked at only once open, as every file of a POSIX listing is.
+  tree.file("p/shut", "");
   tree.file("p/closed/inside", "abc");
   tree.file("p/open/one", "one");
   // May be listed but not searched: no entry in it can be looked at.
@@ -297,6 +299,7 @@ TEST(Walk, GoesOnPastWhatItMayNotRead) {
   tree.directory("p/listed/sub");
   tree.symlink("file", "p/listed/link");
   chmod(tree.path("p/secret").c_str(), 0);
+  chmod(tree.path("p/shut").c_str(), 0);
   chmod(tree.path("p/closed").c_str(), 0);
   chmod(tree.path("p/listed").c_str(), 0444);
   const std::string p = tree.path("p/");
@@ -306,6 +309,7 @@ TEST(Walk, GoesOnPastWhatItMayNotRead) {
                                                               {"sub", "Unable to locate the directory: " + p + "listed/sub/\n"}});
   RunResult run = run_verlix({"p/"}, tree.root(), {.as_nobody = true});
   EXPECT_EQ(run.output, HEADER + in_readdir_order(p, {{"secret", "Error encountered reading the file secret\n"},
+                                                      {"shut", "Error encountered reading the file shut\n"},
                                                       {"closed", "Unable to locate the directory: " + p + "closed/\n"},
                                                       {"listed", listed},
                                                       {"open", line("7a6c86f1", 3, p + "open/one")}}));

@@ -39,6 +39,10 @@ void make_random_tree(const ScratchTree& tree, unsigned seed, const std::string&
   }
   tree.file(top + "unreadable/secret", "abc");
   chmod(tree.path(top + "unreadable").c_str(), 0);
+  // Files that can't be opened, one of them empty.
+  tree.file(top + "shut/empty", "");
+  tree.file(top + "shut/full", "abc");
+  for (const char* name : {"shut/empty", "shut/full"}) chmod(tree.path(top + name).c_str(), 0);
   tree.directory(top + "empty");
 }
 

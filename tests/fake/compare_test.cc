@@ -20,8 +20,8 @@ class Compare : public FakeWalkTest {
     fs.output.clear();
     fs.errors.clear();
     OutputStream out(false);
-    WalkRequest a = walk_request({"/a/", pattern}, options, {}, {}, threads_);
-    WalkRequest b = walk_request({"/b/", pattern}, options, {}, {}, threads_);
+    WalkRequest a = walk_request({"/a/", pattern}, options, {}, {});
+    WalkRequest b = walk_request({"/b/", pattern}, options, {}, {});
     a.style = b.style = style;
     a.stamps_when_listed = b.stamps_when_listed = true;
     {

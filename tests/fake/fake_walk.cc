@@ -16,8 +16,8 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   Settings settings;
   settings.format = format;
   settings.one_file_system = one_file_system;
-  ListingRequest request = listing_request({directory, pattern}, options, settings,
-                                           Exclusions(exclusions, PathStyle::posix), threads_);
+  ListingRequest request =
+      listing_request({directory, pattern}, options, settings, Exclusions(exclusions, PathStyle::posix));
   request.old = old;
   WalkOutcome outcome;
   std::optional<OrderedChecksums> checksums(std::in_place, threads_, read_rules);

@@ -141,7 +141,7 @@ TEST(OrderedWalk, YieldsWhatTheWalkSelectsInPathOrder) {
       g_fake_file_system.windows_names = style == PathStyle::windows;
       const PathOrder order{style == PathStyle::windows};
       for (const auto& selection : selections) {
-        WalkRequest request = walk_request({"/t/", selection.pattern}, selection.options, {}, {}, 1);
+        WalkRequest request = walk_request({"/t/", selection.pattern}, selection.options, {}, {});
         request.style = style;
         // Each run removes what it finds gone: the tree is made again for the next.
         const auto hooks = g_fake_file_system.after_listing;
@@ -172,7 +172,7 @@ TEST(OrderedWalk, AWalkShortOfDescriptorsHasItsReaderFreeThem) {
     g_fake_file_system = {};
     std::mt19937 random(seed);
     make_tree(random, "/t", 0);
-    const WalkRequest request = walk_request({"/t/", "*.*"}, 0, {}, {}, 1);
+    const WalkRequest request = walk_request({"/t/", "*.*"}, 0, {}, {});
     const auto hooks = g_fake_file_system.after_listing;
     const auto nodes = g_fake_file_system.nodes;
     Found expected = walked_in_path_order(request, PathOrder{});

@@ -16,9 +16,15 @@ namespace {
 constexpr int64_t WRITTEN = 1798104601123456789;  // both times of every file, unless a case says otherwise
 const std::string WRONG_CRC = "deadbeef";         // what no file here has: it comes back only unread
 
+std::string time_text(int64_t nanoseconds) {
+  std::string text;
+  append_utc_time(text, nanoseconds);
+  return text;
+}
+
 std::string old_line(const std::string& path, uint64_t size, int64_t modified, int64_t changed) {
   return "{\"path\": \"" + path + "\", \"size\": " + std::to_string(size) + ", \"crc32\": \"" + WRONG_CRC +
-         "\", \"mtime\": \"" + utc_time_text(modified) + "\", \"ctime\": \"" + utc_time_text(changed) + "\"}\n";
+         "\", \"mtime\": \"" + time_text(modified) + "\", \"ctime\": \"" + time_text(changed) + "\"}\n";
 }
 
 struct ReuseCase {
@@ -61,7 +67,7 @@ class Reuse : public FakeWalkTest {
 };
 
 TEST_P(Reuse, TakesTheOldCrcOnlyWhileEveryPartOfTheStampHolds) {
-  const std::string times = ", \"mtime\": \"" + utc_time_text(WRITTEN) + "\", \"ctime\": \"" + utc_time_text(WRITTEN) + "\"";
+  const std::string times = ", \"mtime\": \"" + time_text(WRITTEN) + "\", \"ctime\": \"" + time_text(WRITTEN) + "\"";
   const ReuseCase cases[] = {
       {"equal stamps", old_line("/r/f", 3, WRITTEN, WRITTEN), true},
       {"another size", old_line("/r/f", 4, WRITTEN, WRITTEN), false},

@@ -75,7 +75,7 @@ class Shards : public FakeWalkTest {
     Settings settings;
     settings.format = output_format;
     settings.shard = shard;
-    const ListingRequest request = listing_request({"/t/", pattern}, options, settings, {}, threads_);
+    const ListingRequest request = listing_request({"/t/", pattern}, options, settings, {});
     OutputStream out(false);
     out.write(header_of(output_format));
     if (shard)
@@ -333,8 +333,8 @@ TEST_P(Shards, ComparesSplitThePairsAndAddUpToTheSingleCompare) {
     fs.add_file("/a/gone/inside", "i");
     fs.after_listing["/b/gone"] = [this] { fs.remove("/b/gone"); };
     OutputStream out(false);
-    WalkRequest a = walk_request({"/a/", "*.*"}, 0, {}, {}, threads_);
-    WalkRequest b = walk_request({"/b/", "*.*"}, 0, {}, {}, threads_);
+    WalkRequest a = walk_request({"/a/", "*.*"}, 0, {}, {});
+    WalkRequest b = walk_request({"/b/", "*.*"}, 0, {}, {});
     a.stamps_when_listed = b.stamps_when_listed = true;
     CompareTally tally;
     {

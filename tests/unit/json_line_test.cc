@@ -14,6 +14,11 @@ ChecksumResult read(uint32_t crc, uint64_t size, int64_t modified = 0, int64_t c
 ChecksumResult failed(ReadFailure failure, SystemError error = 0) {
   return {CHECKSUM_OPEN_FAILED, 0, 0, failure, error};
 }
+std::string json_file_line(const ChecksumResult& result, std::string_view path) {
+  std::string line;
+  append_json_file_line(line, result, path);
+  return line;
+}
 
 TEST(JsonLine, WritesEveryKindOfLine) {
   const struct {
@@ -44,6 +49,10 @@ TEST(JsonLine, WritesEveryKindOfLine) {
       {json_message_line("Invalid option 'x' ignored"), R"({"message": "Invalid option 'x' ignored"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.line, c.expected + "\n");
+  // Appended to a line that holds another, as a reused line may.
+  std::string line = "kept\n";
+  append_json_file_line(line, {CHECKSUM_SKIPPED}, "/w/e");
+  EXPECT_EQ(line, "kept\n{\"path\": \"/w/e\", \"skipped\": \"empty\"}\n");
 }
 
 TEST(JsonLine, EscapesNamesAndKeepsTheBytesOfInvalidUtf8) {

@@ -1,6 +1,6 @@
-// JSON lines read back: every line json_file_line writes for a file read to
-// its end comes back whole, names that are not UTF-8 included; other lines,
-// and objects that are not what a file's line holds, do not.
+// JSON lines read back: every line append_json_file_line writes for a file
+// read to its end comes back whole, names that are not UTF-8 included; other
+// lines, and objects that are not what a file's line holds, do not.
 #include "format/json_reader.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,8 @@ TEST(JsonReader, ReadsBackWhatTheListingWrote) {
   for (const auto& c : cases) {
     ChecksumResult result{CHECKSUM_OK, c.crc, c.size};
     result.stamp = {c.size, c.modified, c.changed};
-    std::string line = json_file_line(result, c.path);
+    std::string line;
+    append_json_file_line(line, result, c.path);
     line.pop_back();
     JsonFileLine read;
     ASSERT_TRUE(read_json_file_line(line, read)) << line;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "allocation_count.h"
+
 namespace {
 
 const ChecksumResult READ{CHECKSUM_OK, 0x352441c2, 3};
@@ -17,6 +19,14 @@ TEST(ListingFormat, WritesEachFindingWhereItsFormatSays) {
   const ListingFormat& json = listing_format(OutputFormat::jsonl);
   const ListingFormat& sfv = listing_format(OutputFormat::sfv);
   const ListingFormat& bsd = listing_format(OutputFormat::bsd);
+  // Every file's line goes into one line, as the listing reuses it, so what
+  // one file's line left there would show in the next case's.
+  FormattedLine reused;
+  const auto file_line = [&reused](const ListingFormat& format, const ChecksumResult& result, std::string_view path,
+                                   std::string_view message_name) {
+    format.file_line(result, path, message_name, reused);
+    return reused;
+  };
   const struct {
     const char* what;
     FormattedLine line;
@@ -24,23 +34,26 @@ TEST(ListingFormat, WritesEachFindingWhereItsFormatSays) {
     std::string message;  ///< on standard error
     bool leaves_out;
   } cases[] = {
-      {"plain read", plain.file_line(READ, "/w/abc", "abc"), "352441c2            3   /w/abc\n", "", false},
-      {"plain empty", plain.file_line(EMPTY, "/w/e", "e"), "Skipping file e - size is zero bytes in length\n", "", false},
-      {"plain unreadable", plain.file_line(UNREADABLE, "/w/x", "x"), "Error encountered reading the file x\n", "", false},
+      {"plain read", file_line(plain, READ, "/w/abc", "abc"), "352441c2            3   /w/abc\n", "", false},
+      {"plain wide", file_line(plain, {CHECKSUM_OK, 0xc, 1234567890123}, "/w/big", "big"),
+       "0000000c 1234567890123   /w/big\n", "", false},
+      {"plain escaped", file_line(plain, READ, "/w/a\nb", "a\nb"), "\\352441c2            3   /w/a\\nb\n", "", false},
+      {"plain empty", file_line(plain, EMPTY, "/w/e", "e"), "Skipping file e - size is zero bytes in length\n", "", false},
+      {"plain unreadable", file_line(plain, UNREADABLE, "/w/x", "x"), "Error encountered reading the file x\n", "", false},
       {"plain missing", plain.missing_directory_line("/gone/", ENOENT), "Unable to locate the directory: /gone/\n", "",
        false},
       {"plain no match", plain.no_match_line("*.c", "/w/"), "No files matching filespec '*.c' in directory /w/\n", "",
        false},
-      {"json empty", json.file_line(EMPTY, "/w/e", "e"), "{\"path\": \"/w/e\", \"skipped\": \"empty\"}\n", "", false},
-      {"sfv read", sfv.file_line(READ, "sub/abc", "sub/abc"), "sub/abc 352441C2\n", "", false},
-      {"sfv empty", sfv.file_line(EMPTY, "e", "e"), "e 00000000\n", "", false},
-      {"sfv unreadable", sfv.file_line(UNREADABLE, "sub/x", "sub/x"), "", "Error encountered reading the file sub/x\n",
+      {"json empty", file_line(json, EMPTY, "/w/e", "e"), "{\"path\": \"/w/e\", \"skipped\": \"empty\"}\n", "", false},
+      {"sfv read", file_line(sfv, READ, "sub/abc", "sub/abc"), "sub/abc 352441C2\n", "", false},
+      {"sfv empty", file_line(sfv, EMPTY, "e", "e"), "e 00000000\n", "", false},
+      {"sfv unreadable", file_line(sfv, UNREADABLE, "sub/x", "sub/x"), "", "Error encountered reading the file sub/x\n",
        true},
       {"sfv missing", sfv.missing_directory_line("/gone/", ENOENT), "", "Unable to locate the directory: /gone/\n", true},
       {"sfv no match", sfv.no_match_line("*.c", "/w/"), "", "No files matching filespec '*.c' in directory /w/\n", false},
-      {"bsd read", bsd.file_line(READ, "sub/abc", "sub/abc"), "CRC32 (sub/abc) = 352441c2\n", "", false},
-      {"bsd empty", bsd.file_line(EMPTY, "e", "e"), "CRC32 (e) = 00000000\n", "", false},
-      {"bsd unreadable", bsd.file_line(UNREADABLE, "sub/x", "sub/x"), "", "Error encountered reading the file sub/x\n",
+      {"bsd read", file_line(bsd, READ, "sub/abc", "sub/abc"), "CRC32 (sub/abc) = 352441c2\n", "", false},
+      {"bsd empty", file_line(bsd, EMPTY, "e", "e"), "CRC32 (e) = 00000000\n", "", false},
+      {"bsd unreadable", file_line(bsd, UNREADABLE, "sub/x", "sub/x"), "", "Error encountered reading the file sub/x\n",
        true},
       {"bsd missing", bsd.missing_directory_line("/gone/", ENOENT), "", "Unable to locate the directory: /gone/\n", true},
   };
@@ -78,6 +91,27 @@ TEST(ListingFormat, RefusesOnlyTheNamesItsFormatCanNotHold) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(listing_format(c.format).refusal(c.name, PathStyle::posix), c.refusal) << c.name;
+}
+
+// Once the reused line has grown, a file's line allocates nothing in any
+// format (but JSON's for a file that could not be read, which says why).
+TEST(ListingFormat, PutsAFileLineIntoTheRoomTheLineHas) {
+  ChecksumResult stamped = READ;
+  stamped.stamp = {3, 1798104601123456789, 1798104602000000001};
+  for (OutputFormat format : {OutputFormat::plain, OutputFormat::jsonl, OutputFormat::sfv, OutputFormat::bsd}) {
+    const ListingFormat& listing = listing_format(format);
+    FormattedLine line;
+    for (const ChecksumResult& result : {stamped, EMPTY, UNREADABLE})
+      listing.file_line(result, "/a/path/longer/than/the/next/ones", "ones", line);
+    for (const ChecksumResult& result : {stamped, EMPTY, UNREADABLE}) {
+      const size_t before = allocations_on_this_thread();
+      listing.file_line(result, "/w/abc", "abc", line);
+      const bool says_why = format == OutputFormat::jsonl && result.outcome == CHECKSUM_OPEN_FAILED;
+      if (!says_why) {
+        EXPECT_EQ(allocations_on_this_thread(), before) << static_cast<int>(format) << " " << line.report;
+      }
+    }
+  }
 }
 
 }  // namespace

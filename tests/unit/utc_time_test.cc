@@ -28,7 +28,9 @@ TEST(UtcTime, WritesAndReadsBackEveryInstant) {
       {INT64_MIN, "1677-09-21T00:12:43.145224192Z"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(utc_time_text(c.nanoseconds), c.text);
+    std::string text = "kept ";
+    append_utc_time(text, c.nanoseconds);
+    EXPECT_EQ(text, "kept " + c.text);
     int64_t read = 0;
     EXPECT_TRUE(read_utc_time(c.text, read)) << c.text;
     EXPECT_EQ(read, c.nanoseconds) << c.text;
