@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <utility>
 
 #include "fake_platform.h"
 #include "fake_walk.h"
@@ -72,8 +73,11 @@ TEST_P(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
           fs.rewrite("/t/f", c.rewrite_after_read == AFTER_EVERY_READ ? std::to_string(rewrites++) : c.becomes);
         };
         if (c.rewrite_after_read == BEFORE_OPENING) {
-          // Sorted, the file is read after the whole walk; either way after it was listed.
-          fs.after_listing["/t/next"] = rewrite;
+          // After the file was listed, and once: sorted with workers, the
+          // walk for the directory messages lists the folder too.
+          fs.after_listing["/t/next"] = [&, done = false]() mutable {
+            if (!std::exchange(done, true)) rewrite();
+          };
         } else {
           fs.after_read["/t/f"] = [&](int count) {
             if (c.rewrite_after_read == AFTER_EVERY_READ || count == c.rewrite_after_read) rewrite();
