@@ -1,36 +1,35 @@
 #include "format/output.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t OUTPUT_BUFFER_SIZE = 64 * 1024;
+// Held report grows a block at a time, so what it holds is never copied.
+constexpr size_t HELD_BLOCK_SIZE = 1024 * 1024;
 
-} // namespace
+}  // namespace
 
-OutputStream::OutputStream(bool to_terminal) : to_terminal_(to_terminal) {
-  buffer_.reserve(OUTPUT_BUFFER_SIZE);
-}
+OutputStream::OutputStream(bool to_terminal) : to_terminal_(to_terminal) { buffer_.reserve(OUTPUT_BUFFER_SIZE); }
 
 void OutputStream::write(std::string_view text) {
-  if (failed())
-    return;
+  if (failed()) return;
   if (holding_) {
-    held_.report.append(text);
+    hold_report(text);
     return;
   }
-  if (buffer_.size() + text.size() > OUTPUT_BUFFER_SIZE)
-    flush();
+  if (buffer_.size() + text.size() > OUTPUT_BUFFER_SIZE) flush();
   if (text.size() > OUTPUT_BUFFER_SIZE) {
     write_out(text.data(), text.size());
     return;
   }
   buffer_.append(text);
-  if (to_terminal_)
-    flush();
+  if (to_terminal_) flush();
 }
 
 void OutputStream::write_error(std::string_view text) {
   if (holding_) {
-    held_.messages.emplace_back(held_.report.size(), text);
+    held_.messages.emplace_back(held_.report_size, text);
     return;
   }
   clear_progress();
@@ -38,18 +37,15 @@ void OutputStream::write_error(std::string_view text) {
 }
 
 void OutputStream::flush() {
-  if (buffer_.empty())
-    return;
+  if (buffer_.empty()) return;
   write_out(buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 
-void OutputStream::write_out(const char *text, size_t size) {
-  if (failed())
-    return;
+void OutputStream::write_out(const char* text, size_t size) {
+  if (failed()) return;
   // The status line shares the terminal only with a report that goes there too.
-  if (to_terminal_)
-    clear_progress();
+  if (to_terminal_) clear_progress();
   error_ = write_standard_output(text, size);
 }
 
@@ -58,13 +54,35 @@ HeldOutput OutputStream::take_held() {
   return std::exchange(held_, {});
 }
 
-void OutputStream::write_held(const HeldOutput &held) {
-  std::string_view report = held.report;
-  size_t written = 0;
-  for (const auto &[position, message] : held.messages) {
-    write(report.substr(written, position - written));
-    written = position;
-    write_error(message);
+void OutputStream::write_held(const HeldOutput& held) {
+  auto message = held.messages.begin();
+  size_t position = 0;
+  for (std::string_view block : held.report) {
+    // The messages that came within this block, each where it came.
+    while (message != held.messages.end() && message->first < position + block.size()) {
+      const size_t within = message->first - position;
+      write(block.substr(0, within));
+      write_error(message->second);
+      block.remove_prefix(within);
+      position += within;
+      ++message;
+    }
+    write(block);
+    position += block.size();
   }
-  write(report.substr(written));
+  for (; message != held.messages.end(); ++message) write_error(message->second);
+}
+
+void OutputStream::hold_report(std::string_view text) {
+  held_.report_size += text.size();
+  while (!text.empty()) {
+    if (held_.report.empty() || held_.report.back().size() == HELD_BLOCK_SIZE) {
+      held_.report.emplace_back();
+      held_.report.back().reserve(HELD_BLOCK_SIZE);
+    }
+    std::string& block = held_.report.back();
+    const size_t taken = std::min(text.size(), HELD_BLOCK_SIZE - block.size());
+    block.append(text.substr(0, taken));
+    text.remove_prefix(taken);
+  }
 }

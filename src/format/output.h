@@ -16,19 +16,21 @@
 #include "format/progress_line.h"
 #include "platform/platform.h"
 
-/// What an OutputStream kept aside while held: the report, and each message
-/// for standard error with where in the report it came.
+/// What an OutputStream kept aside while held: the report, in blocks that
+/// are never moved once filled, and each message for standard error with
+/// where in the report it came.
 struct HeldOutput {
-  std::string report;
+  std::vector<std::string> report;
+  size_t report_size = 0;
   std::vector<std::pair<size_t, std::string>> messages;
 };
 
 class OutputStream {
-public:
+ public:
   /// `to_terminal`: write each text out at once instead of collecting it.
   explicit OutputStream(bool to_terminal);
-  OutputStream(const OutputStream &) = delete;
-  OutputStream &operator=(const OutputStream &) = delete;
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
 
   /// Draws the status line on standard error from now on; the caller has
   /// found standard error to be a terminal.
@@ -44,13 +46,11 @@ public:
 
   /// Counts one file of `bytes` done on the status line, which shows `path`.
   void file_done(std::string_view path, uint64_t bytes) {
-    if (progress_)
-      progress_->file_done(path, bytes);
+    if (progress_) progress_->file_done(path, bytes);
   }
   /// Removes the status line until the next file is counted.
   void clear_progress() {
-    if (progress_)
-      progress_->clear();
+    if (progress_) progress_->clear();
   }
 
   /// Writes out what is collected.
@@ -61,18 +61,19 @@ public:
   /// comes before it.
   void hold() { holding_ = true; }
   /// How many bytes of report are kept aside.
-  size_t held_size() const { return held_.report.size(); }
+  size_t held_size() const { return held_.report_size; }
   /// Stops holding; what was kept aside, for write_held().
   HeldOutput take_held();
   /// Writes what `held` kept, in the order it was written.
-  void write_held(const HeldOutput &held);
+  void write_held(const HeldOutput& held);
 
   bool failed() const { return error_ != 0; }
   /// The error of the write that failed, or 0.
   SystemError error() const { return error_; }
 
-private:
-  void write_out(const char *text, size_t size);
+ private:
+  void write_out(const char* text, size_t size);
+  void hold_report(std::string_view text);
 
   std::string buffer_;
   bool to_terminal_;

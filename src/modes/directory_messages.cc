@@ -11,30 +11,27 @@ namespace {
 constexpr unsigned DESCRIPTOR_WAITS = 2000;
 constexpr auto DESCRIPTOR_WAIT = std::chrono::milliseconds(1);
 
-} // namespace
+}  // namespace
 
-DirectoryMessages::DirectoryMessages(const WalkRequest &walk,
-                                     const ListingFormat &format)
+DirectoryMessages::DirectoryMessages(const WalkRequest& walk, const ListingFormat& format)
     : request_(walk), format_(format) {
   // Files are dropped unread: their stamps are not needed.
   request_.stamps_when_listed = false;
   try {
     thread_ = std::thread([this] { find(); });
-  } catch (const std::system_error &) {
+  } catch (const std::system_error&) {
     find();
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     find();
   }
 }
 
 DirectoryMessages::~DirectoryMessages() {
-  if (thread_.joinable())
-    thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
-const std::vector<FormattedLine> &DirectoryMessages::lines() {
-  if (thread_.joinable())
-    thread_.join();
+const std::vector<FormattedLine>& DirectoryMessages::lines() {
+  if (thread_.joinable()) thread_.join();
   return lines_;
 }
 
@@ -43,21 +40,18 @@ void DirectoryMessages::find() {
   found_.store(true, std::memory_order_release);
 }
 
-bool DirectoryMessages::directory_missing(std::string_view directory,
-                                          SystemError error) {
+bool DirectoryMessages::directory_missing(std::string_view directory, SystemError error) {
   lines_.push_back(format_.missing_directory_line(directory, error));
   return true;
 }
 
-bool DirectoryMessages::nothing_matches(std::string_view pattern,
-                                        std::string_view directory) {
+bool DirectoryMessages::nothing_matches(std::string_view pattern, std::string_view directory) {
   lines_.push_back(format_.no_match_line(pattern, directory));
   return true;
 }
 
 bool DirectoryMessages::free_descriptors() {
-  if (descriptor_waits_ == DESCRIPTOR_WAITS)
-    return false;
+  if (descriptor_waits_ == DESCRIPTOR_WAITS) return false;
   ++descriptor_waits_;
   std::this_thread::sleep_for(DESCRIPTOR_WAIT);
   return true;

@@ -12,33 +12,31 @@
 #include "walk/walk_directory.h"
 
 class DirectoryMessages final : private WalkConsumer {
-public:
+ public:
   /// Starts walking `walk` for its messages, as `format` words them; on this
   /// thread at once when no other can start.
-  DirectoryMessages(const WalkRequest &walk, const ListingFormat &format);
+  DirectoryMessages(const WalkRequest& walk, const ListingFormat& format);
   /// Waits for the walk to end.
   ~DirectoryMessages();
-  DirectoryMessages(const DirectoryMessages &) = delete;
-  DirectoryMessages &operator=(const DirectoryMessages &) = delete;
+  DirectoryMessages(const DirectoryMessages&) = delete;
+  DirectoryMessages& operator=(const DirectoryMessages&) = delete;
 
   /// Whether the walk has ended.
   bool found() const { return found_.load(std::memory_order_acquire); }
   /// Waits for the walk to end; its messages, in walk order.
-  const std::vector<FormattedLine> &lines();
+  const std::vector<FormattedLine>& lines();
 
-private:
+ private:
   void find();
-  bool take_file(const FileRecord &) override { return true; }
-  bool directory_missing(std::string_view directory,
-                         SystemError error) override;
-  bool nothing_matches(std::string_view pattern,
-                       std::string_view directory) override;
+  bool take_file(const FileRecord&) override { return true; }
+  bool directory_missing(std::string_view directory, SystemError error) override;
+  bool nothing_matches(std::string_view pattern, std::string_view directory) override;
   /// The listing's own walk and workers hold descriptors this thread can't
   /// free; they give theirs back soon, so it waits a moment and tries again.
   bool free_descriptors() override;
 
   WalkRequest request_;
-  const ListingFormat &format_;
+  const ListingFormat& format_;
   std::vector<FormattedLine> lines_;
   unsigned descriptor_waits_ = 0;
   std::atomic<bool> found_{false};

@@ -9,63 +9,53 @@ namespace {
 
 // How much report is held back at most for the messages that come first; past
 // it, the listing waits for them.
-constexpr size_t HELD_ROOM = 8 * 1024 * 1024;
+constexpr size_t HELD_ROOM = 32 * 1024 * 1024;
 
-} // namespace
+}  // namespace
 
-bool ReportWriter::take_file(const FileRecord &record) {
-  FileJob &job = checksums_.new_job();
+bool ReportWriter::take_file(const FileRecord& record) {
+  FileJob& job = checksums_.new_job();
   fill_job(record, request_.mode, job);
   // The old listing holds a file by the path a JSON listing with these letters
   // shows. Sorted, a file is shown by its key, the lowercased path, messages
   // too.
   job.shown.assign(job.file.path);
-  if (request_.lowercase || request_.sorted)
-    ascii_lowercase(job.shown);
+  if (request_.lowercase || request_.sorted) ascii_lowercase(job.shown);
   look_up_old(job, job.shown);
   if (format_.names_below_top()) {
-    job.shown.assign(
-        std::string_view(job.file.path).substr(request_.walk.directory.size()));
+    job.shown.assign(std::string_view(job.file.path).substr(request_.walk.directory.size()));
     return list_file(job, true);
   }
   // The messages of unsorted listings name the file alone, as enumerated.
   return list_file(job, request_.sorted);
 }
 
-bool ReportWriter::directory_missing(std::string_view directory,
-                                     SystemError error) {
+bool ReportWriter::directory_missing(std::string_view directory, SystemError error) {
   return write_in_turn(format_.missing_directory_line(directory, error));
 }
 
-bool ReportWriter::nothing_matches(std::string_view pattern,
-                                   std::string_view directory) {
+bool ReportWriter::nothing_matches(std::string_view pattern, std::string_view directory) {
   return write_in_turn(format_.no_match_line(pattern, directory));
 }
 
 bool ReportWriter::finish() {
   bool writing = checksums_.finish();
-  if (first_ != nullptr)
-    write_first_when_found(true);
+  if (first_ != nullptr) write_first_when_found(true);
   return writing && !out_.failed();
 }
 
-void ReportWriter::look_up_old(FileJob &job, std::string_view json_path) {
-  if (request_.old == nullptr)
-    return;
+void ReportWriter::look_up_old(FileJob& job, std::string_view json_path) {
+  if (request_.old == nullptr) return;
   job.file.recorded = request_.old->find(json_path);
-  if (job.file.recorded != nullptr)
-    ++named_in_old_;
+  if (job.file.recorded != nullptr) ++named_in_old_;
 }
 
-bool ReportWriter::list_file(FileJob &job, bool message_shows_path) {
+bool ReportWriter::list_file(FileJob& job, bool message_shows_path) {
   // A job not submitted is handed out again by the next new_job().
-  if (std::string refusal = format_.refusal(job.shown, request_.walk.style);
-      !refusal.empty())
-    return write_in_turn(
-        FormattedLine::on_standard_error(std::move(refusal), true));
+  if (std::string refusal = format_.refusal(job.shown, request_.walk.style); !refusal.empty())
+    return write_in_turn(FormattedLine::on_standard_error(std::move(refusal), true));
   if (job.file.kind == EntryKind::special) {
-    if (std::optional<FormattedLine> line =
-            format_.special_file_line(job.shown))
+    if (std::optional<FormattedLine> line = format_.special_file_line(job.shown))
       return write_in_turn(std::move(*line));
   }
   job.handler = this;
@@ -73,38 +63,28 @@ bool ReportWriter::list_file(FileJob &job, bool message_shows_path) {
   return checksums_.submit_job();
 }
 
-bool ReportWriter::take_outcome(const FileJob &job,
-                                const ChecksumResult &result) {
+bool ReportWriter::take_outcome(const FileJob& job, const ChecksumResult& result) {
   out_.file_done(job.shown, result.size);
-  format_.file_line(result, job.shown,
-                    job.item == 1 ? std::string_view(job.shown)
-                                  : job.file.name(),
-                    file_line_);
+  format_.file_line(result, job.shown, job.item == 1 ? std::string_view(job.shown) : job.file.name(), file_line_);
   return write(file_line_);
 }
 
 bool ReportWriter::write_in_turn(FormattedLine line) {
-  return checksums_.submit_action(
-      [this, line = std::move(line)] { return write(line); });
+  return checksums_.submit_action([this, line = std::move(line)] { return write(line); });
 }
 
-bool ReportWriter::write(const FormattedLine &line) {
-  if (first_ != nullptr)
-    write_first_when_found(false);
+bool ReportWriter::write(const FormattedLine& line) {
+  if (first_ != nullptr) write_first_when_found(false);
   incomplete_ = incomplete_ || line.leaves_out;
-  if (!line.message.empty())
-    out_.write_error(line.message);
-  if (line.report.empty())
-    return true;
+  if (!line.message.empty()) out_.write_error(line.message);
+  if (line.report.empty()) return true;
   out_.write(line.report);
   return !out_.failed();
 }
 
 void ReportWriter::write_first_when_found(bool now) {
-  if (!now && !first_->found() && out_.held_size() < HELD_ROOM)
-    return;
+  if (!now && !first_->found() && out_.held_size() < HELD_ROOM) return;
   const HeldOutput held = out_.take_held();
-  for (const FormattedLine &message : std::exchange(first_, nullptr)->lines())
-    write(message);
+  for (const FormattedLine& message : std::exchange(first_, nullptr)->lines()) write(message);
   out_.write_held(held);
 }

@@ -16,31 +16,27 @@
 #include "walk/walk_directory.h"
 
 class ReportWriter final : public WalkConsumer, private OutcomeHandler {
-public:
-  /// Writes the listing of `request` in `format` onto `out`, each line in its
-  /// turn through `checksums`.
-  ReportWriter(const ListingRequest &request, const ListingFormat &format,
-               OrderedChecksums &checksums, OutputStream &out)
+ public:
+  /// Writes the listing of `request` in `format` onto `out`, each line in its turn through `checksums`.
+  ReportWriter(const ListingRequest& request, const ListingFormat& format, OrderedChecksums& checksums,
+               OutputStream& out)
       : request_(request), format_(format), checksums_(checksums), out_(out) {}
 
   /// Queues the file's checksum and line; false once output has failed.
-  bool take_file(const FileRecord &record) override;
-  bool directory_missing(std::string_view directory,
-                         SystemError error) override;
-  bool nothing_matches(std::string_view pattern,
-                       std::string_view directory) override;
+  bool take_file(const FileRecord& record) override;
+  bool directory_missing(std::string_view directory, SystemError error) override;
+  bool nothing_matches(std::string_view pattern, std::string_view directory) override;
   bool free_descriptors() override { return checksums_.free_descriptors(); }
 
   /// Holds every line back until `messages` are found, then writes them
   /// first: the directory messages a walk of its own finds while the files
   /// are already being read.
-  void write_first(DirectoryMessages &messages) {
+  void write_first(DirectoryMessages& messages) {
     first_ = &messages;
     out_.hold();
   }
 
-  /// After the walk: writes what still waits for its turn; false once output
-  /// has failed.
+  /// After the walk: writes what still waits for its turn; false once output has failed.
   bool finish();
 
   /// Whether the output lacks a file: an incomplete checksum file.
@@ -48,31 +44,30 @@ public:
   /// How many files the request's old listing named.
   size_t named_in_old() const { return named_in_old_; }
 
-private:
+ private:
   /// Checksums the file of `job`, filled in place from new_job(), and writes
   /// its line with the job's `shown` path, or the message naming the file as
   /// `message_shows_path` says: by that path too, or by its own name alone.
   /// False once output has failed.
-  bool list_file(FileJob &job, bool message_shows_path);
-  bool take_outcome(const FileJob &job, const ChecksumResult &result) override;
+  bool list_file(FileJob& job, bool message_shows_path);
+  bool take_outcome(const FileJob& job, const ChecksumResult& result) override;
   /// Gives `job` what the old listing recorded under `json_path`, the path a
   /// JSON listing shows the file by.
-  void look_up_old(FileJob &job, std::string_view json_path);
+  void look_up_old(FileJob& job, std::string_view json_path);
   /// Writes `line` in its turn.
   bool write_in_turn(FormattedLine line);
   /// Writes `line` now; false when its report could not be written.
-  bool write(const FormattedLine &line);
+  bool write(const FormattedLine& line);
   /// Once the messages to write first are found, or what is held back for
   /// them outgrows its room, or `now`: writes them, then what was held.
   void write_first_when_found(bool now);
 
-  const ListingRequest &request_;
-  const ListingFormat &format_;
-  OrderedChecksums &checksums_;
-  OutputStream &out_;
-  DirectoryMessages *first_ =
-      nullptr; ///< the messages all lines wait for; null once written
-  FormattedLine file_line_; ///< reused for each file's line
+  const ListingRequest& request_;
+  const ListingFormat& format_;
+  OrderedChecksums& checksums_;
+  OutputStream& out_;
+  DirectoryMessages* first_ = nullptr;  ///< the messages all lines wait for; null once written
+  FormattedLine file_line_;             ///< reused for each file's line
   bool incomplete_ = false;
   size_t named_in_old_ = 0;
 };
