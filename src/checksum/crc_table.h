@@ -27,4 +27,4 @@ class CrcTable {
 /// Process-wide because the table is a constant of the polynomial, the same
 /// for every caller: built at compile time and never changed, so any thread
 /// may read it and none needs a copy of its own.
-inline constexpr CrcTable g_crc_table;
+inline constexpr CrcTable CRC_TABLE;

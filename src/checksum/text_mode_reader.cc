@@ -120,8 +120,8 @@ int TextModeReader::resolve_final_cr(bool cr_alone_in_block) {
 
 bool crc32_text_view(TextModeReader& reader, uint32_t& crc) {
   for (int byte; (byte = reader.next_byte()) != TEXT_NO_BYTE;) {
-    if (byte == 0x0A) crc = g_crc_table.update(crc, 0x0D);
-    crc = g_crc_table.update(crc, static_cast<uint8_t>(byte));
+    if (byte == 0x0A) crc = CRC_TABLE.update(crc, 0x0D);
+    crc = CRC_TABLE.update(crc, static_cast<uint8_t>(byte));
   }
   return !reader.failed();
 }

@@ -13,17 +13,20 @@ constexpr auto DESCRIPTOR_WAIT = std::chrono::milliseconds(1);
 
 }  // namespace
 
-DirectoryMessages::DirectoryMessages(const WalkRequest& walk, const ListingFormat& format)
-    : request_(walk), format_(format) {
+DirectoryMessages::DirectoryMessages(const WalkRequest& walk, const ListingFormat& format, bool beside)
+    : request_(walk), format_(format), beside_(beside) {
   // Files are dropped unread: their stamps are not needed.
   request_.stamps_when_listed = false;
-  try {
-    thread_ = std::thread([this] { find(); });
-  } catch (const std::system_error&) {
-    find();
-  } catch (const std::bad_alloc&) {
-    find();
+  if (beside_) {
+    try {
+      thread_ = std::thread([this] { find(); });
+      return;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
   }
+  beside_ = false;
+  find();
 }
 
 DirectoryMessages::~DirectoryMessages() {
@@ -51,7 +54,7 @@ bool DirectoryMessages::nothing_matches(std::string_view pattern, std::string_vi
 }
 
 bool DirectoryMessages::free_descriptors() {
-  if (descriptor_waits_ == DESCRIPTOR_WAITS) return false;
+  if (!beside_ || descriptor_waits_ == DESCRIPTOR_WAITS) return false;
   ++descriptor_waits_;
   std::this_thread::sleep_for(DESCRIPTOR_WAIT);
   return true;

@@ -13,9 +13,10 @@
 
 class DirectoryMessages final : private WalkConsumer {
  public:
-  /// Starts walking `walk` for its messages, as `format` words them; on this
-  /// thread at once when no other can start.
-  DirectoryMessages(const WalkRequest& walk, const ListingFormat& format);
+  /// Walks `walk` for its messages, as `format` words them: `beside` the
+  /// listing, on a thread of its own (here at once when none can start), or
+  /// else here and now.
+  DirectoryMessages(const WalkRequest& walk, const ListingFormat& format, bool beside);
   /// Waits for the walk to end.
   ~DirectoryMessages();
   DirectoryMessages(const DirectoryMessages&) = delete;
@@ -31,13 +32,14 @@ class DirectoryMessages final : private WalkConsumer {
   bool take_file(const FileRecord&) override { return true; }
   bool directory_missing(std::string_view directory, SystemError error) override;
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
-  /// The listing's own walk and workers hold descriptors this thread can't
-  /// free; they give theirs back soon, so it waits a moment and tries again.
+  /// Beside the listing, whose walk and workers hold descriptors this thread
+  /// can't free but give them back soon, it waits a moment and tries again.
   bool free_descriptors() override;
 
   WalkRequest request_;
   const ListingFormat& format_;
   std::vector<FormattedLine> lines_;
+  bool beside_;  ///< walking on a thread of its own while the listing runs
   unsigned descriptor_waits_ = 0;
   std::atomic<bool> found_{false};
   std::thread thread_;

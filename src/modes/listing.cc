@@ -14,57 +14,44 @@ bool walk_shard(const WalkRequest& walk, const Shard& shard, WalkConsumer& consu
   return walk_directory(walk, filter);
 }
 
-// Hands a walk's directory messages on and drops its files, or the other way
-// round.
-class MessagesOrFiles final : public WalkConsumer {
+// Hands a walk's files on and drops its directory messages.
+class FilesOnly final : public WalkConsumer {
  public:
-  MessagesOrFiles(WalkConsumer& consumer, bool messages) : consumer_(consumer), messages_(messages) {}
+  explicit FilesOnly(WalkConsumer& consumer) : consumer_(consumer) {}
 
-  bool take_file(const FileRecord& record) override { return messages_ || consumer_.take_file(record); }
-  bool directory_missing(std::string_view directory, SystemError error) override {
-    return !messages_ || consumer_.directory_missing(directory, error);
-  }
-  bool nothing_matches(std::string_view pattern, std::string_view directory) override {
-    return !messages_ || consumer_.nothing_matches(pattern, directory);
-  }
+  bool take_file(const FileRecord& record) override { return consumer_.take_file(record); }
+  bool directory_missing(std::string_view, SystemError) override { return true; }
+  bool nothing_matches(std::string_view, std::string_view) override { return true; }
   bool free_descriptors() override { return consumer_.free_descriptors(); }
 
  private:
   WalkConsumer& consumer_;
-  bool messages_;
 };
 
 // A sorted listing prints its directory messages before its first file: a
 // walk that reads no file finds them in walk order, while the files are
 // handed over in key order, so they stream with no list of every file. With
 // workers, the first walk runs beside the second and the lines wait for it;
-// alone, it runs first.
-// `found_beside` holds the first walk until the writer has written what it
-// found.
+// alone, it runs first. `messages` holds the first walk until the writer has
+// written what it found.
 bool walk_sorted(const ListingRequest& request, ReportWriter& writer, unsigned threads,
-                 std::optional<DirectoryMessages>& found_beside) {
-  const bool messages = request.shard.count <= 1 || request.shard.prints_messages();
-  if (messages && threads > 1) {
-    found_beside.emplace(request.walk, listing_format(request.format));
-    writer.write_first(*found_beside);
-  } else if (messages) {
-    WalkRequest walk = request.walk;
-    walk.stamps_when_listed = false;
-    MessagesOrFiles first(writer, true);
-    if (!walk_directory(walk, first)) return false;
+                 std::optional<DirectoryMessages>& messages) {
+  if (request.shard.count <= 1 || request.shard.prints_messages()) {
+    messages.emplace(request.walk, listing_format(request.format), threads > 1);
+    writer.write_first(*messages);
   }
   WalkRequest walk = request.walk;
   walk.in_key_order = true;
-  MessagesOrFiles files(writer, false);
+  FilesOnly files(writer);
   return walk_shard(walk, request.shard, files);
 }
 
 }  // namespace
 
 ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out) {
-  std::optional<DirectoryMessages> found_beside;
+  std::optional<DirectoryMessages> messages;
   ReportWriter writer(request, listing_format(request.format), checksums, out);
-  const bool walked = request.sorted ? walk_sorted(request, writer, checksums.threads(), found_beside)
+  const bool walked = request.sorted ? walk_sorted(request, writer, checksums.threads(), messages)
                                      : walk_shard(request.walk, request.shard, writer);
   const bool finished = walked && writer.finish();
   return {.incomplete = writer.incomplete(), .stopped = !finished, .named_in_old = writer.named_in_old()};

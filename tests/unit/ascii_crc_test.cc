@@ -77,8 +77,8 @@ TEST(AsciiCrc, ExpandsLikeTheByteAtATimeReference) {
     size_t offset = bytes.empty() ? 0 : random() % bytes.size();
     uint32_t reference = 0x12345678u + round;
     for (size_t i = offset; i < bytes.size(); ++i) {
-      if (bytes[i] == 0x0A && (i == offset || bytes[i - 1] != 0x0D)) reference = g_crc_table.update(reference, 0x0D);
-      reference = g_crc_table.update(reference, bytes[i]);
+      if (bytes[i] == 0x0A && (i == offset || bytes[i - 1] != 0x0D)) reference = CRC_TABLE.update(reference, 0x0D);
+      reference = CRC_TABLE.update(reference, bytes[i]);
     }
     bool after_cr = false;
     EXPECT_EQ(crc32_update_text(0x12345678u + round, bytes.data() + offset, bytes.size() - offset, after_cr), reference)

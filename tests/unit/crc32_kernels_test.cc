@@ -12,7 +12,7 @@
 namespace {
 
 uint32_t reference_update(uint32_t crc, const uint8_t* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) crc = g_crc_table.update(crc, data[i]);
+  for (size_t i = 0; i < size; ++i) crc = CRC_TABLE.update(crc, data[i]);
   return crc;
 }
 

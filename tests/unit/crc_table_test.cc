@@ -10,7 +10,7 @@ namespace {
 
 uint32_t reference_crc(const std::string& text) {
   uint32_t crc = 0xFFFFFFFFu;
-  for (char c : text) crc = g_crc_table.update(crc, static_cast<uint8_t>(c));
+  for (char c : text) crc = CRC_TABLE.update(crc, static_cast<uint8_t>(c));
   return crc ^ 0xFFFFFFFFu;
 }
 
@@ -38,10 +38,10 @@ TEST(CrcTable, EveryTableIsTheSame) {
   CrcTable another;
   for (int value = 0; value < 256; ++value) {
     const auto byte = static_cast<uint8_t>(value);
-    EXPECT_EQ(another.update(0, byte), g_crc_table.update(0, byte));
+    EXPECT_EQ(another.update(0, byte), CRC_TABLE.update(0, byte));
   }
-  EXPECT_EQ(g_crc_table.update(0, 1), 0x77073096u);
-  EXPECT_EQ(g_crc_table.update(0, 255), 0x2D02EF8Du);
+  EXPECT_EQ(CRC_TABLE.update(0, 1), 0x77073096u);
+  EXPECT_EQ(CRC_TABLE.update(0, 255), 0x2D02EF8Du);
 }
 
 }  // namespace
