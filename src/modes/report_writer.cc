@@ -16,9 +16,8 @@ constexpr size_t HELD_ROOM = 32 * 1024 * 1024;
 bool ReportWriter::take_file(const FileRecord& record) {
   FileJob& job = checksums_.new_job();
   fill_job(record, request_.mode, job);
-  // The old listing holds a file by the path a JSON listing with these letters
-  // shows. Sorted, a file is shown by its key, the lowercased path, messages
-  // too.
+  // The old listing holds a file by the path a JSON listing with these letters shows.
+  // Sorted, a file is shown by its key, the lowercased path, messages too.
   job.shown.assign(job.file.path);
   if (request_.lowercase || request_.sorted) ascii_lowercase(job.shown);
   look_up_old(job, job.shown);
