@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
 
   uint32_t expected = 0xFFFFFFFFu;
   for (char c : view) {
-    if (c == '\n') expected = g_crc_table.update(expected, '\r');
-    expected = g_crc_table.update(expected, static_cast<uint8_t>(c));
+    if (c == '\n') expected = CRC_TABLE.update(expected, '\r');
+    expected = CRC_TABLE.update(expected, static_cast<uint8_t>(c));
   }
   const size_t counted = std::min(data.find('\x1a'), data.size());
   uint32_t crc = 0xFFFFFFFFu;
