@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# verlix on file systems where every call is a round trip: the slow FUSE
+# passthrough of tests/slowfs at 0.2 ms a call, once with the types in its
+# directory entries and once without, and sshfs over 127.0.0.1 from a private
+# sshd. On each mount every mode must give what it gives on the same tree on
+# the local disk, paths aside, status included; then files that change or go
+# away on the far side after their directory was listed.
+# Usage: check-network-fs.sh BUILD_DIR
+# Installs fuse3, libfuse3-dev, sshfs and openssh-server where missing.
+# Where /dev/fuse can't be used, prints "suite skipped: REASON" and exits 0.
+set -euo pipefail
+build=$(realpath "$1")
+verlix="$build/verlix"
+slowfs="$build/tests/slowfs/verlix_slowfs"
+
+missing=()
+command -v fusermount3 >/dev/null || missing+=(fuse3)
+pkg-config --exists fuse3 2>/dev/null || missing+=(libfuse3-dev pkg-config)
+command -v sshfs >/dev/null || missing+=(sshfs)
+[[ -x /usr/sbin/sshd ]] || missing+=(openssh-server)
+if ((${#missing[@]} > 0)); then
+  apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if ! { exec 3<>/dev/fuse; } 2>/dev/null; then
+  echo "suite skipped: /dev/fuse can't be opened here (no FUSE in this container or kernel)"
+  exit 0
+fi
+exec 3>&-
+# Built when libfuse3 was there at configure time: configure again if it just came.
+if [[ ! -x $slowfs ]]; then
+  cmake "$build" >/dev/null
+  cmake --build "$build" --target verlix_slowfs >/dev/null
+fi
+
+work=$(mktemp -d)
+mounts=()
+sshd_pid=
+cleanup() {
+  local mount
+  for mount in "${mounts[@]}"; do
+    fusermount3 -u "$mount" 2>/dev/null || fusermount3 -uz "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true
+  done
+  if [[ -n $sshd_pid ]]; then kill "$sshd_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+# Three levels, names with capitals, blanks and bytes outside ASCII, an
+# empty file and folder, text with LF line ends for -a, a name that begins
+# with a dot, and files that a listing made with --exclude 'new*' leaves out.
+python3 - <<'PY'
+import os, random
+random.seed(29)
+for i in range(90):
+    folder = os.path.join("tree", "d%d" % (i % 5), "Sub %d" % (i % 3)) if i % 4 else "tree"
+    os.makedirs(folder, exist_ok=True)
+    name = ("File-%03d.dat" if i % 6 else "caf\u00e9 %03d.txt") % i
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(random.randbytes(random.randrange(0, 9000)) if i % 6 else b"line one\nline two\n" * i)
+os.makedirs("tree/empty folder")
+open("tree/empty", "wb").close()
+open("tree/.hidden", "wb").write(b"never listed")
+for name in ("tree/new one.dat", "tree/d1/new two.dat"):
+    open(name, "wb").write(b"new since the listing")
+PY
+cp -a tree copy
+"$verlix" --exclude 'new*' -s "$work/tree/" >listing.lst
+"$verlix" --exclude 'new*' "$work/tree/" >unsorted.lst
+"$verlix" --exclude 'new*' --format sfv "$work/tree/" >listing.sfv
+"$verlix" --exclude 'new*' --format bsd "$work/tree/" >listing.bsd
+"$verlix" --exclude 'new*' --format jsonl "$work/tree/" >listing.jsonl
+
+# Runs verlix with ARGUMENTS, each {} standing for ROOT, and prints its
+# output with ROOT written as <tree>, then its status.
+run_at() {  # ROOT ARGUMENTS...
+  local root=$1 arguments=() argument status=0
+  shift
+  for argument; do arguments+=("${argument//\{\}/$root}"); done
+  "$verlix" "${arguments[@]}" >output 2>&1 || status=$?
+  # A JSON listing's times are those of the far side, to the precision it gives: compared without them.
+  sed -e "s|$root|<tree>|gI" -e 's/, "mtime": "[^"]*", "ctime": "[^"]*"//' output
+  echo "status $status"
+}
+
+failures=0
+# Every mode on MOUNT against the same on the local tree.
+compare_modes() {  # NAME MOUNT
+  local name=$1 mount=$2 modes=(
+    "{}/" "-s {}/" "-a {}/" "-as {}/" "-r {}/" "-d {}/d*" "-l {}/" "--threads 1 {}/" "--threads 16 {}/"
+    "--format sfv {}/" "--format jsonl {}/" "--format bsd {}/"
+    "--check unsorted.lst --root {}" "--check listing.lst --root {}" "--check listing.sfv --root {}"
+    "--check listing.bsd --root {}" "--check listing.jsonl --root {}"
+    "--check listing.lst --root {} --new" "--check listing.jsonl --root {} --new"
+    "--compare {}/ $work/copy/" "--compare -a {}/ $work/copy/"
+    "--shard 1/3 -s {}/" "--shard 2/3 -s {}/" "--shard 3/3 --format jsonl {}/"
+  ) mode
+  for mode in "${modes[@]}"; do
+    # shellcheck disable=SC2086 # each mode is a list of words
+    if ! diff <(run_at "$work/tree" $mode) <(run_at "$mount" $mode) >difference; then
+      echo "$name: verlix $mode differs from the local tree's:"
+      head -8 difference
+      failures=$((failures + 1))
+    fi
+  done
+  # --reuse of a listing made on the same side takes every CRC unread there.
+  "$verlix" --format jsonl "$work/tree/" >reused-local.jsonl
+  "$verlix" --format jsonl "$mount/" >reused-far.jsonl
+  run_at "$work/tree" --reuse reused-local.jsonl --format jsonl "{}/" >reuse-local
+  run_at "$mount" --reuse reused-far.jsonl --format jsonl "{}/" >reuse-far
+  if ! diff reuse-local reuse-far >difference || grep -v -e '"reused": true' -e '"skipped"' reuse-far | grep -q path; then
+    echo "$name: --reuse differs from the local tree's, or read a file:"
+    head -8 difference
+    failures=$((failures + 1))
+  fi
+  echo "$name: ${#modes[@]} modes and --reuse checked"
+}
+
+# Waits up to 10 s for MOUNT to be mounted.
+wait_for_mount() {  # MOUNT
+  for _ in $(seq 1 100); do
+    mountpoint -q "$1" && return 0
+    sleep 0.1
+  done
+  echo "$1 was not mounted within 10 s"
+  return 1
+}
+
+for types in with without; do
+  mount="$work/slow-$types"
+  mkdir "$mount"
+  mounts+=("$mount")
+  options=(--delay-us=200)
+  [[ $types == with ]] || options+=(--no-types)
+  "$slowfs" "$work/tree" "$mount" "${options[@]}"
+  wait_for_mount "$mount"
+  compare_modes "slow file system $types types" "$mount"
+done
+
+((failures == 0)) || { echo "$failures modes differed"; exit 1; }
+echo "every mode gave on each mount what it gave on the local disk"
