@@ -78,7 +78,7 @@ run_at() {  # ROOT ARGUMENTS...
   local root=$1 arguments=() argument status=0
   shift
   for argument; do arguments+=("${argument//\{\}/$root}"); done
-  "$verlix" "${arguments[@]}" >output 2>&1 || status=$?
+  timeout 120 "$verlix" "${arguments[@]}" >output 2>&1 || status=$?
   # A JSON listing's times are those of the far side, to the precision it gives: compared without them.
   sed -e "s|$root|<tree>|gI" -e 's/, "mtime": "[^"]*", "ctime": "[^"]*"//' output
   echo "status $status"
@@ -94,11 +94,14 @@ compare_modes() {  # NAME MOUNT
     "--check listing.bsd --root {}" "--check listing.jsonl --root {}"
     "--check listing.lst --root {} --new" "--check listing.jsonl --root {} --new"
     "--compare {}/ $work/copy/" "--compare -a {}/ $work/copy/"
-    "--shard 1/3 -s {}/" "--shard 2/3 -s {}/" "--shard 3/3 --format jsonl {}/"
+    "--shard 0/3 -s {}/" "--shard 1/3 -s {}/" "--shard 2/3 --format jsonl {}/"
   ) mode
   for mode in "${modes[@]}"; do
     # shellcheck disable=SC2086 # each mode is a list of words
-    if ! diff <(run_at "$work/tree" $mode) <(run_at "$mount" $mode) >difference; then
+    run_at "$work/tree" $mode >local-output
+    # shellcheck disable=SC2086
+    run_at "$mount" $mode >far-output
+    if ! diff local-output far-output >difference; then
       echo "$name: verlix $mode differs from the local tree's:"
       head -8 difference
       failures=$((failures + 1))
@@ -137,6 +140,127 @@ for types in with without; do
   wait_for_mount "$mount"
   compare_modes "slow file system $types types" "$mount"
 done
+
+# sshfs from a private sshd on 127.0.0.1, with a port, host key and login
+# key of its own; every step is bounded in time.
+start_sshd() {
+  mkdir -p ssh /run/sshd
+  ssh-keygen -q -t ed25519 -N '' -f ssh/host_key
+  ssh-keygen -q -t ed25519 -N '' -f ssh/login_key
+  cp ssh/login_key.pub ssh/authorized_keys
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  cat >ssh/sshd_config <<CONFIG
+ListenAddress 127.0.0.1
+Port $port
+HostKey $work/ssh/host_key
+AuthorizedKeysFile $work/ssh/authorized_keys
+PidFile $work/ssh/sshd.pid
+AuthenticationMethods publickey
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+PermitRootLogin prohibit-password
+StrictModes no
+UsePAM no
+Subsystem sftp internal-sftp
+CONFIG
+  /usr/sbin/sshd -D -e -f "$work/ssh/sshd_config" 2>ssh/sshd.log &
+  sshd_pid=$!
+  for _ in $(seq 1 100); do
+    python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "the private sshd did not listen within 10 s:"
+  cat ssh/sshd.log
+  return 1
+}
+
+mount_sshfs() {  # SOURCE MOUNT
+  mkdir "$2"
+  mounts+=("$2")
+  timeout 30 sshfs "$(id -un)@127.0.0.1:$1" "$2" -o "ro,port=$port,IdentityFile=$work/ssh/login_key" \
+    -o StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,ConnectTimeout=5 \
+    -o ServerAliveInterval=5,ServerAliveCountMax=2,LogLevel=ERROR
+  wait_for_mount "$2"
+}
+
+# A tree whose far side changes while verlix lists MOUNT of it: once the
+# run has a/big open, b/changed gets other bytes of the same size and
+# b/gone goes away. Each must then be listed as a run on the local disk
+# lists it before or after the change (b/gone perhaps as a file that could
+# not be opened, when it went between its listing and its open, or not at
+# all), and the rest as either lists it. With "listed", sshfs gives the run
+# the listing it kept from before the change: b/changed must be read as it
+# is now, and b/gone reported as a file that could not be read.
+make_far_tree() {
+  rm -rf far && mkdir -p far/a far/b
+  truncate -s 4M far/a/big
+  head -c 5000 /dev/urandom >far/b/changed
+  echo "going" >far/b/gone
+  echo "kept" >far/b/kept
+}
+far_side_changes() {  # NAME MOUNT [listed]
+  local name=$1 mount=$2 pid status=0 file
+  run_at "$work/far" -s "{}/" >before
+  if [[ ${3:-} == listed ]]; then
+    # sshfs keeps each folder's listing and each file's look for a while:
+    # the change comes after the listing the run is given.
+    ls -lR "$mount" >/dev/null
+    head -c 5000 /dev/urandom >far/b/changed
+    rm far/b/gone
+  fi
+  timeout 120 "$verlix" -s "$mount/" >changing 2>&1 &
+  pid=$!
+  # The run is timeout's child.
+  for _ in $(seq 1 2000); do
+    [[ ${3:-} != listed ]] && kill -0 "$pid" 2>/dev/null || break
+    ls -l /proc/"$(pgrep -P "$pid")"/fd 2>/dev/null | grep -q "a/big" && break
+    sleep 0.005
+  done
+  if [[ ${3:-} != listed ]]; then
+    head -c 5000 /dev/urandom >far/b/changed
+    rm far/b/gone
+  fi
+  wait "$pid" || status=$?
+  run_at "$work/far" -s "{}/" >after
+  sed -e "s|$mount|<tree>|gI" changing >got
+  local problems=()
+  diff <(grep -v -e b/changed -e b/gone after) <(grep -v -e b/changed -e b/gone got; echo "status 0") >/dev/null ||
+    problems+=("the files that did not change are not listed as on the local disk")
+  for file in b/changed b/gone; do
+    if grep "$file" got | grep -qvxF -e "$(grep "$file" before)" -e "$(grep "$file" after || echo none)" \
+      -e "Error encountered reading the file <tree>/$file"; then
+      problems+=("$file is listed as it never was")
+    fi
+  done
+  [[ $(grep -c b/changed got) == 1 && $status == 0 ]] || problems+=("b/changed is not listed once, or status $status")
+  if [[ ${3:-} == listed ]]; then
+    grep -qxF "$(grep b/changed after)" got || problems+=("b/changed is not read as it is now")
+    grep -qxF "Error encountered reading the file <tree>/b/gone" got || problems+=("b/gone is not reported unreadable")
+  fi
+  if ((${#problems[@]} > 0)); then
+    echo "$name: while the far side changed: ${problems[*]}:"
+    cat got
+    failures=$((failures + 1))
+  fi
+  echo "$name: b/changed $(grep -qxF "$(grep b/changed after)" got && echo after ||
+    echo before) the change, $(grep -c b/gone got) line for b/gone"
+}
+
+make_far_tree
+mkdir slow-far
+mounts+=("$work/slow-far")
+"$slowfs" "$work/far" "$work/slow-far" --delay-us=2000 --no-types
+wait_for_mount "$work/slow-far"
+far_side_changes "slow file system without types" "$work/slow-far"
+
+start_sshd
+mount_sshfs "$work/tree" "$work/sshfs"
+compare_modes "sshfs" "$work/sshfs"
+make_far_tree
+mount_sshfs "$work/far" "$work/sshfs-far"
+far_side_changes "sshfs" "$work/sshfs-far"
+make_far_tree
+far_side_changes "sshfs, listed before the change" "$work/sshfs-far" listed
 
 ((failures == 0)) || { echo "$failures modes differed"; exit 1; }
 echo "every mode gave on each mount what it gave on the local disk"
