@@ -44,8 +44,7 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     requests[side].stamps_when_listed = true;
   }
   // A tree on a rotational disk has the files read one at a time on both sides.
-  OrderedChecksums checksums(std::min(thread_count(settings.threads, requests[0].directory),
-                                      thread_count(settings.threads, requests[1].directory)),
+  OrderedChecksums checksums(thread_count(settings.threads, requests[0].directory, requests[1].directory),
                              settings.read_rules);
   CompareTally tally = compare_trees(requests[0], requests[1], checksum_mode_of(options), out, checksums,
                                      settings.shard.value_or(Shard{}));

@@ -106,12 +106,17 @@ class Run {
     activity_.enter_group(resolved.directory);
     // One pool for the whole run, its thread count decided by where the
     // first path argument lies.
-    if (!checksums_) checksums_.emplace(thread_count(settings_.threads, resolved.directory), settings_.read_rules);
+    if (!checksums_) {
+      const unsigned threads = thread_count(settings_.threads, resolved.directory);
+      checksums_.emplace(threads, settings_.read_rules);
+      walk_threads_ = walk_thread_count(threads, resolved.directory);
+    }
     // The names of a checksum file are relative to the directory its path argument names.
     ListingRequest request =
         listing_request(format_.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
                         options, settings_, exclusions_);
     request.old = old_;
+    request.walk.walk_threads = walk_threads_;
     const ListingTally tally = list_files(request, *checksums_, out_);
     incomplete_ = incomplete_ || tally.incomplete;
     named_in_old_ += tally.named_in_old;
@@ -129,6 +134,7 @@ class Run {
   OutputStream& out_;
   Activity& activity_;
   std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
+  unsigned walk_threads_ = 0;                  ///< decided with them
   bool incomplete_ = false;  ///< a checksum file lacks a file
 };
 
