@@ -44,8 +44,9 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     requests[side].stamps_when_listed = true;
   }
   // A tree on a rotational disk has the files read one at a time on both sides.
-  OrderedChecksums checksums(thread_count(settings.threads, requests[0].directory, requests[1].directory),
-                             settings.read_rules);
+  const unsigned threads = thread_count(settings.threads, requests[0].directory, requests[1].directory);
+  for (WalkRequest& request : requests) request.walk_threads = walk_thread_count(threads, request.directory);
+  OrderedChecksums checksums(threads, settings.read_rules);
   CompareTally tally = compare_trees(requests[0], requests[1], checksum_mode_of(options), out, checksums,
                                      settings.shard.value_or(Shard{}));
   if (tally.not_found || tally.errors > 0) return EXIT_NOT_COMPARED;

@@ -13,7 +13,7 @@ constexpr unsigned MOST_DEFAULT_THREADS = 8;
 
 // Where every call is a round trip, a thread mostly waits: the threads are
 // for calls in flight, not for cores (see README, Threads).
-constexpr unsigned ROUND_TRIP_THREADS = 32;
+constexpr unsigned ROUND_TRIP_THREADS = 64;
 constexpr unsigned ROUND_TRIP_WALK_THREADS = 16;
 
 }  // namespace

@@ -131,8 +131,12 @@ class Walk {
       ++frame.next;
     }
     if (sources.empty()) return true;
-    WalkPosition position = frame.position;
-    position.push_back(frame.entered++);
+    // Only reading ahead needs to know where the walk is.
+    WalkPosition position;
+    if (read_ahead_) {
+      position = frame.position;
+      position.push_back(frame.entered++);
+    }
     return enter(std::move(sources), std::move(position));
   }
 
