@@ -210,10 +210,14 @@ far_side_changes() {  # NAME MOUNT [listed]
   fi
   timeout 120 "$verlix" -s "$mount/" >changing 2>&1 &
   pid=$!
-  # The run is timeout's child.
+  # The run is timeout's child; what threads it has once it reads is the
+  # count chosen for a file system of round trips.
+  local run threads=0
   for _ in $(seq 1 2000); do
     [[ ${3:-} != listed ]] && kill -0 "$pid" 2>/dev/null || break
-    ls -l /proc/"$(pgrep -P "$pid")"/fd 2>/dev/null | grep -q "a/big" && break
+    run=$(pgrep -P "$pid") || continue
+    threads=$(find "/proc/$run/task" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
+    ls -l "/proc/$run/fd" 2>/dev/null | grep -q "a/big" && break
     sleep 0.005
   done
   if [[ ${3:-} != listed ]]; then
@@ -237,11 +241,15 @@ far_side_changes() {  # NAME MOUNT [listed]
     grep -qxF "$(grep b/changed after)" got || problems+=("b/changed is not read as it is now")
     grep -qxF "Error encountered reading the file <tree>/b/gone" got || problems+=("b/gone is not reported unreadable")
   fi
+  if [[ ${3:-} != listed ]] && ((threads < 64)); then
+    problems+=("the run had $threads threads, not the 64 and more of a file system of round trips")
+  fi
   if ((${#problems[@]} > 0)); then
     echo "$name: while the far side changed: ${problems[*]}:"
     cat got
     failures=$((failures + 1))
   fi
+  [[ ${3:-} == listed ]] || echo "$name: $threads threads in the run"
   echo "$name: b/changed $(grep -qxF "$(grep b/changed after)" got && echo after ||
     echo before) the change, $(grep -c b/gone got) line for b/gone"
 }
