@@ -95,7 +95,8 @@ compare_modes() {  # NAME MOUNT
     "--check listing.lst --root {} --new" "--check listing.jsonl --root {} --new"
     "--compare {}/ $work/copy/" "--compare -a {}/ $work/copy/"
     "--shard 0/3 -s {}/" "--shard 1/3 -s {}/" "--shard 2/3 --format jsonl {}/"
-  ) mode
+  )
+  local mode
   for mode in "${modes[@]}"; do
     # shellcheck disable=SC2086 # each mode is a list of words
     run_at "$work/tree" $mode >local-output
@@ -117,7 +118,19 @@ compare_modes() {  # NAME MOUNT
     head -8 difference
     failures=$((failures + 1))
   fi
-  echo "$name: ${#modes[@]} modes and --reuse checked"
+  # Under a limit of 12 descriptors every thread count gives one thread's output.
+  for mode in "{}/" "-s {}/" "--reuse reused-far.jsonl --format jsonl {}/"; do
+    # shellcheck disable=SC2086
+    run_at "$mount" --threads 1 $mode >local-output
+    # shellcheck disable=SC2086
+    (ulimit -n 12 && run_at "$mount" $mode) >far-output
+    if ! diff local-output far-output >difference; then
+      echo "$name: verlix $mode under ulimit -n 12 differs from one thread's:"
+      head -8 difference
+      failures=$((failures + 1))
+    fi
+  done
+  echo "$name: ${#modes[@]} modes, --reuse, and three under ulimit -n 12 checked"
 }
 
 # Waits up to 10 s for MOUNT to be mounted.
