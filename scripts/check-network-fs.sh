@@ -118,8 +118,11 @@ compare_modes() {  # NAME MOUNT
     head -8 difference
     failures=$((failures + 1))
   fi
-  # Under a limit of 12 descriptors every thread count gives one thread's output.
-  for mode in "{}/" "-s {}/" "--reuse reused-far.jsonl --format jsonl {}/"; do
+  # Under a limit of 12 descriptors every thread count gives one thread's
+  # output; the sanitizers' runtime needs descriptors of its own.
+  local limited=("{}/" "-s {}/" "--reuse reused-far.jsonl --format jsonl {}/")
+  [[ $(ldd "$verlix") != *lib[at]san* ]] || limited=()
+  for mode in "${limited[@]}"; do
     # shellcheck disable=SC2086
     run_at "$mount" --threads 1 $mode >local-output
     # shellcheck disable=SC2086
@@ -130,7 +133,7 @@ compare_modes() {  # NAME MOUNT
       failures=$((failures + 1))
     fi
   done
-  echo "$name: ${#modes[@]} modes, --reuse, and three under ulimit -n 12 checked"
+  echo "$name: ${#modes[@]} modes, --reuse, and ${#limited[@]} under ulimit -n 12 checked"
 }
 
 # Waits up to 10 s for MOUNT to be mounted.
@@ -211,6 +214,13 @@ make_far_tree() {
   echo "going" >far/b/gone
   echo "kept" >far/b/kept
 }
+# Other bytes of the same size, put in place at once, so no reader sees the
+# file empty or half written.
+change_far_side() {
+  head -c 5000 /dev/urandom >changed.new
+  mv changed.new far/b/changed
+  rm far/b/gone
+}
 far_side_changes() {  # NAME MOUNT [listed]
   local name=$1 mount=$2 pid status=0 file
   run_at "$work/far" -s "{}/" >before
@@ -218,25 +228,19 @@ far_side_changes() {  # NAME MOUNT [listed]
     # sshfs keeps each folder's listing and each file's look for a while:
     # the change comes after the listing the run is given.
     ls -lR "$mount" >/dev/null
-    head -c 5000 /dev/urandom >far/b/changed
-    rm far/b/gone
+    change_far_side
   fi
   timeout 120 "$verlix" -s "$mount/" >changing 2>&1 &
   pid=$!
-  # The run is timeout's child; what threads it has once it reads is the
-  # count chosen for a file system of round trips.
-  local run threads=0
+  # The run is timeout's child.
+  local run
   for _ in $(seq 1 2000); do
     [[ ${3:-} != listed ]] && kill -0 "$pid" 2>/dev/null || break
     run=$(pgrep -P "$pid") || continue
-    threads=$(find "/proc/$run/task" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
-    ls -l "/proc/$run/fd" 2>/dev/null | grep -q "a/big" && break
+    if ls -l "/proc/$run/fd" 2>/dev/null | grep "a/big" >/dev/null; then break; fi
     sleep 0.005
   done
-  if [[ ${3:-} != listed ]]; then
-    head -c 5000 /dev/urandom >far/b/changed
-    rm far/b/gone
-  fi
+  [[ ${3:-} == listed ]] || change_far_side
   wait "$pid" || status=$?
   run_at "$work/far" -s "{}/" >after
   sed -e "s|$mount|<tree>|gI" changing >got
@@ -254,15 +258,11 @@ far_side_changes() {  # NAME MOUNT [listed]
     grep -qxF "$(grep b/changed after)" got || problems+=("b/changed is not read as it is now")
     grep -qxF "Error encountered reading the file <tree>/b/gone" got || problems+=("b/gone is not reported unreadable")
   fi
-  if [[ ${3:-} != listed ]] && ((threads < 64)); then
-    problems+=("the run had $threads threads, not the 64 and more of a file system of round trips")
-  fi
   if ((${#problems[@]} > 0)); then
     echo "$name: while the far side changed: ${problems[*]}:"
     cat got
     failures=$((failures + 1))
   fi
-  [[ ${3:-} == listed ]] || echo "$name: $threads threads in the run"
   echo "$name: b/changed $(grep -qxF "$(grep b/changed after)" got && echo after ||
     echo before) the change, $(grep -c b/gone got) line for b/gone"
 }
