@@ -122,6 +122,8 @@ $undescribed"
     expect_bash "adir" verlix --check x.lst --root a
     expect_bash "" verlix --exclude a
     expect_bash "" verlix --threads ''
+    expect_bash "auto" verlix --shard ''
+    expect_bash "auto" verlix --shard = a
     expect_bash "a b.lst|abc.txt|adir" verlix -s a
     expect_bash "a b.lst|abc.txt|adir" verlix --compare adir a
     ;;
@@ -141,6 +143,7 @@ $undescribed"
     done <<'EOF'
 --exclude|--exclude-from;verlix --ex
 --format=jsonl;verlix --format=j
+--shard=auto;verlix --shard=
 a b.lst|abc.txt|adir/;verlix --check a
 adir/;verlix --root a
 ;verlix --exclude a

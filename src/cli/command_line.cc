@@ -164,5 +164,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
   if (line.error.empty()) {
     if (std::string misplaced = misplaced_setting(line.settings); !misplaced.empty()) line.error = error_line(misplaced);
   }
+  // A usage error, as a mode's missing arguments are.
+  if (line.error.empty() && line.settings.mode == Mode::merge && line.group_arguments.empty())
+    line.error = error_line("--merge takes the parts of a sharded run");
   return line;
 }

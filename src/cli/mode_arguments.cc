@@ -14,6 +14,7 @@ const char* const LONG_OPTIONS_HELP =
     "  --new                            with --check [-adr], also report new and moved files\n"
     "  --new-pattern PATTERN            with --new, only the files that PATTERN selects\n"
     "  --ignore-missing                 with --check, pass over listed files that are gone\n"
+    "  --format listing                 write the listing, as without --format\n"
     "  --format sfv                     write an SFV file instead of a listing\n"
     "  --format jsonl                   write one JSON object per line\n"
     "  --format bsd                     write BSD tags, CRC32 (NAME) = CRC, instead of a listing\n"

@@ -101,8 +101,9 @@ bool holds_nul(std::string_view line) { return line.find('\0') != std::string_vi
 ListedLine parse_plain_line(std::string_view line, PathStyle style) {
   if (holds_nul(line)) return with_kind(ListedKind::malformed);
   if (line == PLAIN_HEADER_TITLE || line == PLAIN_HEADER_RULE) return with_kind(ListedKind::ignored);
-  // A sharded listing opens each group with its shard's line.
+  // A sharded listing opens each group with its shard's line and ends with its closing line.
   if (ShardMark mark; read_shard_line(line, OutputFormat::plain, mark)) return with_kind(ListedKind::ignored);
+  if (PartEnd end; read_closing_line(line, OutputFormat::plain, end)) return with_kind(ListedKind::ignored);
   const bool escaped = line.starts_with('\\');
   if (escaped) line.remove_prefix(1);
   ListedLine listed;

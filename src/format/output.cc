@@ -18,6 +18,7 @@ void OutputStream::write(std::string_view text) {
     hold_report(text);
     return;
   }
+  if (tap_ != nullptr) tap_->take(text);
   if (buffer_.size() + text.size() > OUTPUT_BUFFER_SIZE) flush();
   if (text.size() > OUTPUT_BUFFER_SIZE) {
     write_out(text.data(), text.size());

@@ -25,6 +25,15 @@ struct HeldOutput {
   std::vector<std::pair<size_t, std::string>> messages;
 };
 
+/// Sees the report's text once, in the order it goes out.
+class ReportTap {
+ public:
+  virtual void take(std::string_view text) = 0;
+
+ protected:
+  ~ReportTap() = default;
+};
+
 class OutputStream {
  public:
   /// `to_terminal`: write each text out at once instead of collecting it.
@@ -40,6 +49,10 @@ class OutputStream {
   /// constructed, unless held, so what was printed can still go out when
   /// memory runs short.
   void write(std::string_view text);
+
+  /// Hands every text written from now on to `tap` (null: to none); held
+  /// text goes to it when it is written out.
+  void tap(ReportTap* tap) { tap_ = tap; }
 
   /// Writes `text` on standard error at once, the status line removed first.
   void write_error(std::string_view text);
@@ -81,4 +94,5 @@ class OutputStream {
   SystemError error_ = 0;
   bool holding_ = false;
   HeldOutput held_;
+  ReportTap* tap_ = nullptr;
 };

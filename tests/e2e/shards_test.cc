@@ -142,10 +142,11 @@ TEST(Shards, CommandLineRefusesWhatCanNotWork) {
       {{"--shard", "0/2", "--output", "one.lst", "tree/"},
        "verlix: --output needs '{shard}' in its name when there are several shards\n"},
       {{"--shard", "0/2", "--merge", "x"}, "verlix: --shard goes with a listing, --check or --compare\n"},
+      {{"--merge"}, "verlix: --merge takes the parts of a sharded run\n"},
   };
   for (const auto& c : refused) {
     RunResult run = run_verlix(c.arguments, tree.root());
-    EXPECT_EQ(run.status, 7) << c.arguments[1];
+    EXPECT_EQ(run.status, 7) << c.arguments.back();
     EXPECT_EQ(run.errors, c.errors);
     EXPECT_EQ(run.output, "");
   }
@@ -188,6 +189,76 @@ TEST(Shards, MergeRefusesPartsWithTheirNamesAndStatusNine) {
     RunResult run = run_verlix(arguments, tree.root());
     EXPECT_EQ(run.status, 9) << c.parts[1];
     EXPECT_EQ(run.errors, c.errors);
+  }
+}
+
+TEST(Shards, MergeRefusesAShardOfAnotherRunOrOneCutAtALineEnd) {
+  ScratchTree tree;
+  make_tree(tree);
+  const std::vector<std::string> parts = write_parts(tree, 3, {"-s", "tree/"});
+  tree.file("copy/f1", "x");
+  tree.file("exclude.txt", "f1\n");
+  // Shard 1 of 3 of runs that differ from the parts' in one thing each.
+  const std::vector<std::string> others[] = {
+      {"-s", "copy/"},
+      {"-sa", "tree/"},
+      {"-sl", "tree/"},
+      {"-s", "tree/sub/"},
+      {"-s", "tree/", "-s", "tree/"},
+      {"--exclude", "f1", "-s", "tree/"},
+      {"--exclude-from", "exclude.txt", "-s", "tree/"},
+      {"--one-file-system", "-s", "tree/"},
+  };
+  for (const std::vector<std::string>& other : others) {
+    std::vector<std::string> arguments = {"--output", "other-{shard}.lst", "--shard", "1/3"};
+    arguments.insert(arguments.end(), other.begin(), other.end());
+    ASSERT_EQ(run_verlix(arguments, tree.root()).status, 0);
+    RunResult run = run_verlix({"--merge", "part-0.lst", "other-1.lst", "part-2.lst"}, tree.root());
+    EXPECT_EQ(run.status, 9) << other[0] << " " << other[1];
+    EXPECT_TRUE(run.errors.starts_with("verlix: --merge: other-1.lst: is a part of another run than part-0.lst (run "))
+        << other[0] << " " << other[1] << ": " << run.errors;
+  }
+  // A run of the same command line elsewhere is the same run.
+  ASSERT_EQ(run_verlix({"--output", "../same-{shard}.lst", "--shard", "1/3", "-s", "tree/"}, tree.path("copy")).status, 0);
+  EXPECT_EQ(run_verlix({"--merge", "part-0.lst", "same-1.lst", "part-2.lst"}, tree.root()).errors, "");
+  // Shard 1's part without its closing line, as a copy cut at a line end leaves it.
+  const std::string part1 = read_file(tree.path("part-1.lst"));
+  const size_t closing = part1.rfind('\n', part1.size() - 2) + 1;
+  EXPECT_TRUE(part1.substr(closing).starts_with("End of shard 1/3: ")) << part1;
+  write_file(tree.path("cut.lst"), part1.substr(0, closing));
+  RunResult cut = run_verlix({"--merge", "part-0.lst", "cut.lst", "part-2.lst"}, tree.root());
+  EXPECT_EQ(cut.status, 9);
+  EXPECT_EQ(cut.errors, "verlix: --merge: cut.lst: has no closing line: the part is cut short\n");
+  // --check passes over a part's own lines.
+  RunResult check = run_verlix({"--check", "part-1.lst"}, tree.root());
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output.find("malformed"), std::string::npos) << check.output;
+}
+
+// The same tree in two places, named relative and absolute, falls into the same shards.
+TEST(Shards, AFilesShardDependsOnlyOnItsPathBelowThePathArgument) {
+  ScratchTree tree;
+  for (const char* folder : {"one/tree/", "two/deeper/tree/"})
+    for (size_t i = 0; i < 30; ++i)
+      tree.file(std::string(folder) + (i % 2 ? "Sub/" : "") + "file-" + std::to_string(i), std::to_string(i));
+  for (unsigned index = 0; index < 3; ++index) {
+    const std::string shard = std::to_string(index) + "/3";
+    const std::string one = run_verlix({"--shard", shard, "-s", "one/tree/"}, tree.root()).output;
+    const std::string two = run_verlix({"--shard", shard, "-s", tree.path("two/deeper/tree/")}, tree.root()).output;
+    // The lines with the part of the path above the tree taken off.
+    const auto below = [](std::string text, std::string top) {
+      // -s shows the paths lowercased.
+      for (char& c : top) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::string lines;
+      for (size_t at; (at = text.find(top)) != std::string::npos;) text.erase(at, top.size());
+      std::istringstream stream(text);
+      for (std::string line; std::getline(stream, line);)
+        if (line.find("file-") != std::string::npos) lines += line + "\n";
+      return lines;
+    };
+    const std::string listed = below(one, tree.path("one/tree/"));
+    EXPECT_EQ(listed, below(two, tree.path("two/deeper/tree/"))) << shard;
+    EXPECT_GT(listed.size(), 0u) << shard;
   }
 }
 
