@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
   const Settings& settings = command_line.settings;
   std::optional<OutputFile> file;
   if (!settings.output.empty()) {
-    file = output_file_for(settings.output, settings.shard.value_or(Shard{}), native_path_style());
-    if (SystemError error = redirect_standard_output(file->partial)) {
-      write_error_text("verlix: can't write " + file->partial + ": " + describe_error(error) + "\n");
+    file = output_file_for(settings.output, settings.shard.value_or(Shard{}));
+    if (SystemError error = open_output_file(*file, native_path_style())) {
+      write_error_text("verlix: can't write a file beside " + file->path + ": " + describe_error(error) + "\n");
       exit_process(EXIT_WRITE_ERROR);
     }
   }

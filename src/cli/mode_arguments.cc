@@ -25,7 +25,7 @@ const char* const LONG_OPTIONS_HELP =
     "  --one-file-system                enter no directory on another file system\n"
     "  --shard I/N                      list, check or compare shard I of N of the files\n"
     "  --shard auto                     the shard Slurm, Open MPI or a PMI launcher gives\n"
-    "  --output PATH                    write PATH once whole; {shard} is the shard\n"
+    "  --output PATH                    replace PATH once the output is whole; {shard} is the shard\n"
     "  --merge PART...                  join the parts of a sharded listing into one\n"
     "  --progress                       a status line on standard error when it is a terminal\n"
     "  --threads N                      checksum on N threads\n"

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -525,8 +526,8 @@ bool is_reader_gone(SystemError error) { return error == EPIPE; }
 
 // --- An output file in place of standard output ------------------------------------------
 
-SystemError redirect_standard_output(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+SystemError redirect_standard_output_to_new_file(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   SystemError error = dup2(fd, STDOUT_FILENO) < 0 ? errno : 0;
   close(fd);
@@ -537,6 +538,22 @@ SystemError put_redirected_output_in_place(const std::string& from, const std::s
   if (fsync(STDOUT_FILENO) != 0) return errno;
   if (close(STDOUT_FILENO) != 0) return errno;
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+bool is_name_taken(SystemError error) { return error == EEXIST; }
+
+SystemError random_bytes(void* buffer, size_t size) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = getrandom(bytes, size, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes += got;
+    size -= static_cast<size_t>(got);
+  }
+  return 0;
 }
 
 SystemError remove_file(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }

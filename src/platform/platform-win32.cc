@@ -5,6 +5,7 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <bcrypt.h>
 #include <shellapi.h>
 #include <winioctl.h>
 
@@ -637,11 +638,12 @@ bool is_reader_gone(SystemError error) {
 
 // --- An output file in place of standard output ------------------------------------------
 
-SystemError redirect_standard_output(const std::string& path) {
+SystemError redirect_standard_output_to_new_file(const std::string& path) {
   std::u16string system;
   if (SystemError error = system_path(path, system)) return error;
-  HANDLE handle = CreateFileW(wide(system), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  // CREATE_NEW fails where any entry of the name is; a reparse point is not followed.
+  HANDLE handle = CreateFileW(wide(system), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return last_error();
   if (!SetStdHandle(STD_OUTPUT_HANDLE, handle)) {
     SystemError error = last_error();
@@ -665,6 +667,14 @@ SystemError put_redirected_output_in_place(const std::string& from, const std::s
   if (!MoveFileExW(wide(system_from), wide(system_to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return last_error();
   return 0;
+}
+
+bool is_name_taken(SystemError error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+SystemError random_bytes(void* buffer, size_t size) {
+  const NTSTATUS status = BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size),
+                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  return BCRYPT_SUCCESS(status) ? 0 : ERROR_GEN_FAILURE;
 }
 
 SystemError remove_file(const std::string& path) {

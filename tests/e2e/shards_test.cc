@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -19,6 +20,16 @@ namespace {
 bool exists(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0;
+}
+
+// The names of the hidden files that --output writes first, left in `folder`.
+std::vector<std::string> partial_files(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".") && name.ends_with(".partial")) names.push_back(name);
+  }
+  return names;
 }
 
 void make_tree(const ScratchTree& tree) {
@@ -40,7 +51,7 @@ std::vector<std::string> write_parts(const ScratchTree& tree, unsigned shards, s
     EXPECT_EQ(run.errors, "");
     std::string name = "part-" + std::string(shards > 10 && index < 10 ? "0" : "") + std::to_string(index) + ".lst";
     EXPECT_TRUE(exists(tree.path(name))) << name;
-    EXPECT_FALSE(exists(tree.path("." + name + ".partial"))) << name;
+    EXPECT_EQ(partial_files(tree.root()), std::vector<std::string>()) << name;
     names.push_back(name);
   }
   return names;
@@ -97,32 +108,75 @@ TEST(Shards, OutputOfARunThatFailsOrIsKilledIsNeverPutInPlace) {
   EXPECT_EQ(missing_path.status, 4);
   EXPECT_EQ(missing_path.errors, "verlix: x.lst is not written, as the run did not come to its end (status 4)\n");
   EXPECT_FALSE(exists(tree.path("x.lst")));
-  EXPECT_FALSE(exists(tree.path(".x.lst.partial")));
-  // A write that fails part-way, past the file-size limit.
+  EXPECT_EQ(partial_files(tree.root()), std::vector<std::string>());
+  // A write that fails part-way, past the file-size limit, twice: each run has a file of its own.
   RunOptions small;
   small.limits = {{RLIMIT_FSIZE, 100}};
-  RunResult too_big = run_verlix({"--output", "y.lst", "tree/"}, tree.root(), small);
-  EXPECT_EQ(too_big.status, 5);
-  EXPECT_NE(too_big.errors.find("verlix: error writing to .y.lst.partial: File too large\n"), std::string::npos)
-      << too_big.errors;
-  EXPECT_FALSE(exists(tree.path("y.lst")));
-  EXPECT_FALSE(exists(tree.path(".y.lst.partial")));
+  std::set<std::string> partial_names;
+  for (int run = 0; run < 2; ++run) {
+    RunResult too_big = run_verlix({"--output", "y.lst", "tree/"}, tree.root(), small);
+    EXPECT_EQ(too_big.status, 5);
+    const std::string before = "verlix: error writing to .y.lst.", after = ".partial: File too large\n";
+    ASSERT_TRUE(too_big.errors.starts_with(before)) << too_big.errors;
+    const size_t end = too_big.errors.find(after);
+    ASSERT_EQ(end, before.size() + 12) << too_big.errors;
+    partial_names.insert(too_big.errors.substr(before.size(), 12));
+    EXPECT_FALSE(exists(tree.path("y.lst")));
+    EXPECT_EQ(partial_files(tree.root()), std::vector<std::string>());
+  }
+  EXPECT_EQ(partial_names.size(), 2u);
   // No folder to write in.
   RunResult nowhere = run_verlix({"--output", "none/z.lst", "tree/"}, tree.root());
   EXPECT_EQ(nowhere.status, 5);
-  EXPECT_EQ(nowhere.errors, "verlix: can't write none/.z.lst.partial: No such file or directory\n");
+  EXPECT_EQ(nowhere.errors, "verlix: can't write a file beside none/z.lst: No such file or directory\n");
   // Killed while it waits for its list: the hidden partial file stays, the name stays free.
   tree.file("killed.sh",
             "mkfifo in.fifo\n"
             "'" VERLIX_BINARY "' --check - --output report.txt < in.fifo &\n"
             "pid=$!\n"
             "exec 3> in.fifo\n"
-            "for i in $(seq 1 500); do [ -e .report.txt.partial ] && break; sleep 0.02; done\n"
+            "for i in $(seq 1 500); do compgen -G '.report.txt.*.partial' >/dev/null && break; sleep 0.02; done\n"
             "kill -9 $pid\n"
             "wait $pid 2>/dev/null\n"
-            "[ -e .report.txt.partial ]\n");
+            "compgen -G '.report.txt.*.partial' >/dev/null\n");
   EXPECT_EQ(std::system(("cd '" + tree.root() + "' && bash killed.sh").c_str()), 0);
   EXPECT_FALSE(exists(tree.path("report.txt")));
+}
+
+// A user who may write in a shared folder plants links under the names that
+// verlix writes: the run as another user writes through none of them, and
+// its file takes the name, a link there replaced.
+TEST(Shards, OutputNeverWritesThroughALinkPlantedInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run verlix as user 65534 among another user's links";
+  ScratchTree tree;
+  make_tree(tree);
+  chmod(tree.root().c_str(), 0755);
+  const std::string shared = tree.path("shared");
+  std::filesystem::create_directory(shared);
+  chmod(shared.c_str(), 0777);
+  const std::string listing = run_verlix({"-s", tree.path("tree/")}, tree.root()).output;
+  for (const char* planted : {".out.lst.partial", "out.lst"}) {
+    const std::string precious = tree.path("precious");
+    write_file(precious, "the victim's own file\n");
+    ASSERT_EQ(chown(precious.c_str(), 65534, 65534), 0);
+    std::filesystem::create_symlink(precious, tree.path(std::string("shared/") + planted));
+    RunOptions nobody;
+    nobody.as_nobody = true;
+    RunResult run = run_verlix({"--output", "out.lst", "-s", tree.path("tree/")}, shared, nobody);
+    EXPECT_EQ(run.status, 0) << planted << ": " << run.errors;
+    EXPECT_EQ(read_file(precious), "the victim's own file\n") << planted;
+    struct stat status;
+    ASSERT_EQ(lstat(tree.path("shared/out.lst").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << planted;
+    EXPECT_EQ(status.st_uid, 65534u) << planted;
+    EXPECT_EQ(read_file(tree.path("shared/out.lst")), listing) << planted;
+    // A link planted under the old fixed name is left as it was.
+    std::vector<std::string> partials = partial_files(shared);
+    EXPECT_EQ(partials, std::string(planted) == "out.lst" ? std::vector<std::string>()
+                                                          : std::vector<std::string>{planted});
+    for (const std::string& name : {std::string("out.lst"), std::string(planted)})
+      std::filesystem::remove(shared + "/" + name);
+  }
 }
 
 TEST(Shards, CommandLineRefusesWhatCanNotWork) {
