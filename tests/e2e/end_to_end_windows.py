@@ -713,13 +713,18 @@ def shards_case(run, base, root, tree, linux_verlix):
              "verlix: x.lst is not written, as the run did not come to its end (status 4)\n")
     if not linux_verlix:
         return
+
+    def files_of(text):
+        # The shard line's fingerprint and the closing line's CRC are of the path arguments, which differ.
+        return sorted(line for line in text.splitlines() if not line.startswith(("Shard ", "End of shard ")))
+
     for index, part in enumerate(parts):
         with open(os.path.join(base, part), "rb") as f:
             windows = f.read().decode().replace("\r\n", "\n").replace(tree.lower(), root.lower() + "/")
         linux = subprocess.run([linux_verlix, "--shard", f"{index}/3", "-s", root + "/"], cwd=base,
                                capture_output=True, timeout=120).stdout.decode()
         run.expect(f"shard {index} holds the files the Linux build's shard {index} holds",
-                   (sorted(windows.replace("\\", "/").splitlines()), b"", 0), (sorted(linux.splitlines()), b"", 0))
+                   (files_of(windows.replace("\\", "/")), b"", 0), (files_of(linux), b"", 0))
 
 
 def main():
