@@ -272,9 +272,12 @@ TEST(Shards, MergeRefusesAShardOfAnotherRunOrOneCutAtALineEnd) {
     EXPECT_TRUE(run.errors.starts_with("verlix: --merge: other-1.lst: is a part of another run than part-0.lst (run "))
         << other[0] << " " << other[1] << ": " << run.errors;
   }
-  // A run of the same command line elsewhere is the same run.
-  ASSERT_EQ(run_verlix({"--output", "../same-{shard}.lst", "--shard", "1/3", "-s", "tree/"}, tree.path("copy")).status, 0);
-  EXPECT_EQ(run_verlix({"--merge", "part-0.lst", "same-1.lst", "part-2.lst"}, tree.root()).errors, "");
+  // The same command line in another folder is the same run, whatever it finds there.
+  const std::vector<std::string> same = {"--output", "../same-{shard}.lst", "--shard", "1/3", "-s", "tree/"};
+  ASSERT_EQ(run_verlix(same, tree.path("copy")).status, 0);
+  RunResult elsewhere = run_verlix({"--merge", "part-0.lst", "same-1.lst", "part-2.lst"}, tree.root());
+  EXPECT_EQ(elsewhere.status, 0);
+  EXPECT_EQ(elsewhere.errors, "");
   // Shard 1's part without its closing line, as a copy cut at a line end leaves it.
   const std::string part1 = read_file(tree.path("part-1.lst"));
   const size_t closing = part1.rfind('\n', part1.size() - 2) + 1;

@@ -64,7 +64,8 @@ std::string sealed(std::string part, OutputFormat format) {
   }
   TextTally tally;
   tally.add(body);
-  return body + closing_line(format, {.index = mark.index, .count = mark.count, .lines = tally.lines(), .crc = tally.crc()});
+  return body +
+         closing_line(format, {.index = mark.index, .count = mark.count, .lines = tally.lines(), .crc = tally.crc()});
 }
 
 class Shards : public FakeWalkTest {
@@ -293,7 +294,8 @@ TEST_P(Shards, MergeRefusesWhatIsNotOneRunsParts) {
        "part-0: has no shard line: not a part of a run with --shard"},
       {"another run's part", {sorted[0], unsorted[1], sorted[2]}, "part-1: is not a part of the run part-0 is a part of"},
       {"cut short", {sorted[0], sorted[1], sorted[2].substr(0, sorted[2].size() - 1)}, "part-2: its last line has no line end"},
-      {"cut at a line end", {sorted[0], sorted[1].substr(0, sorted[1].rfind('\n', sorted[1].size() - 2) + 1), sorted[2]},
+      {"cut at a line end",
+       {sorted[0], sorted[1].substr(0, sorted[1].rfind('\n', sorted[1].size() - 2) + 1), sorted[2]},
        "part-1: has no closing line: the part is cut short"},
       {"empty", {sorted[0], "", sorted[2]}, "part-1: is empty"},
   };
@@ -315,8 +317,9 @@ TEST_P(Shards, MergeTakesOnlyWholePartsOfOneRunInEveryFormat) {
     // Where the line after the shard line begins, and its number.
     size_t after_mark = 0;
     unsigned line_number = 0;
-    for (ShardMark mark; !read_shard_line(body.substr(after_mark, body.find('\n', after_mark) - after_mark), output_format, mark);)
-      after_mark = body.find('\n', after_mark) + 1, ++line_number;
+    const auto line_at = [&](size_t start) { return body.substr(start, body.find('\n', start) - start); };
+    for (ShardMark mark; !read_shard_line(line_at(after_mark), output_format, mark); ++line_number)
+      after_mark = body.find('\n', after_mark) + 1;
     after_mark = body.find('\n', after_mark) + 1;
     line_number += 2;
     ASSERT_LT(after_mark, body.size()) << part;
@@ -334,9 +337,11 @@ TEST_P(Shards, MergeTakesOnlyWholePartsOfOneRunInEveryFormat) {
       std::string part;
       std::string refusal;
     } cases[] = {
-        {"cut down to its shard line", body.substr(0, after_mark), "part-1: has no closing line: the part is cut short"},
+        {"cut down to its shard line", body.substr(0, after_mark),
+         "part-1: has no closing line: the part is cut short"},
         {"its closing line gone", body, "part-1: has no closing line: the part is cut short"},
-        {"a line gone", body.substr(0, after_mark) + body.substr(body.find('\n', after_mark) + 1) + part.substr(closing),
+        {"a line gone",
+         body.substr(0, after_mark) + body.substr(body.find('\n', after_mark) + 1) + part.substr(closing),
          "part-1: its closing line tells "},
         {"a count that disagrees", closed(tally.lines() + 1, tally.crc(), 1), "part-1: its closing line tells "},
         {"a CRC that disagrees", closed(tally.lines(), tally.crc() ^ 1, 1), "part-1: its closing line tells "},
