@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct AuditFindings {
   uint64_t excluded = 0;  ///< entries of the tree an exclusion left out
 };
 
+/// A new file as the walk found it, kept for its read as a candidate.
+struct WalkedFile {
+  EntryKind kind;
+  FileStamp stamp;
+  StampKnown stamp_known;
+};
+
 class TreeAudit {
  public:
   explicit TreeAudit(AuditRequest request) : request_(std::move(request)) {}
@@ -44,16 +52,22 @@ class TreeAudit {
   /// listings name empty and unreadable files: no file of that name is new.
   void name_anywhere(std::string_view name);
 
-  /// Walks the tree and reads, through `checksums`, the new files whose size
-  /// a file of `missing` has (all of them where one gives no size); pairs
-  /// those of equal content. `missing` paths only order the pairing.
-  AuditFindings run(const std::vector<MoveEnd>& missing, OrderedChecksums& checksums, OutputStream& out);
+  /// Walks the tree for the files the list does not name.
+  AuditFindings walk();
+  /// Whether the walk came upon the file the list names at `relative_path`.
+  bool walked(std::string_view relative_path) const;
+  /// Reads, through `checksums`, the new files of `findings` whose size a
+  /// file of `missing` has (all of them where one gives no size); pairs
+  /// those of equal content into its moves. `missing` paths only order the pairing.
+  void find_moves(const std::vector<MoveEnd>& missing, OrderedChecksums& checksums, OutputStream& out,
+                  AuditFindings& findings) const;
 
  private:
   /// The form in which named and walked paths are compared; false for a path out of the top.
   bool key_of(std::string_view relative_path, std::string& key) const;
 
   AuditRequest request_;
-  std::unordered_set<std::string> named_;
+  std::unordered_map<std::string, bool> named_;  ///< whether the walk came upon each
   std::unordered_set<std::string> names_anywhere_;
+  std::vector<WalkedFile> walked_;  ///< beside the findings' new files
 };
