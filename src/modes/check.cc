@@ -345,7 +345,7 @@ class ListCheck final : public OutcomeHandler {
           request_.shard.prints_messages())
         out_.write_error(escaped_line({{"verlix: --new walks "}, name_piece(top),
                                        {", the deepest directory that holds every path of "},
-                                       name_piece(request_.list_name), {"; give --root to walk a wider one"}}));
+                                       name_piece(request_.list_name), {"; no file outside it is called new"}}));
     }
     if (!find_directory(request_.root) || !find_directory(audit_top_) || !find_directory(same_file_system_as))
       return false;
