@@ -126,8 +126,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
         line.error = error_line("--new-pattern takes a pattern");
       } else if (holds_separator(value, native_path_style())) {
         // The pattern is matched against the names in each directory, which hold no separator.
-        line.error = error_line("--new-pattern takes a pattern of names, without a separator: ", value,
-                                "; give the folder to audit with --root");
+        line.error = error_line("--new-pattern takes a pattern of names, without a separator: ", value);
       }
       line.settings.new_pattern = value;
     } else if (name == "--shard") {

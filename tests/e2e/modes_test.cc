@@ -369,8 +369,7 @@ TEST(Audit, StatusesSayMatchDifferOrTrouble) {
   // The pattern is matched against the names in each directory, which hold no separator.
   RunResult separator = run_verlix({"--check", "list", "--new", "--new-pattern", "set/*.c"}, tree.root());
   EXPECT_EQ(separator.output, "");
-  EXPECT_EQ(separator.errors, "verlix: --new-pattern takes a pattern of names, without a separator: set/*.c; give "
-                              "the folder to audit with --root\n");
+  EXPECT_EQ(separator.errors, "verlix: --new-pattern takes a pattern of names, without a separator: set/*.c\n");
   EXPECT_EQ(separator.status, 7);
 }
 
