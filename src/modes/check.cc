@@ -28,6 +28,8 @@ bool is_blank(std::string_view line) { return line.find_first_not_of(" \t") == s
 
 enum class Verdict { ok, failed, missing, ambiguous, unreadable, outside_root };
 
+enum class Presence { there, gone, left_out };
+
 /// What a verdict needs of a file's line besides its path.
 struct ListedFacts {
   bool empty = false;  ///< listed as skipped for being empty
@@ -472,31 +474,33 @@ class ListCheck final : public OutcomeHandler {
       return;  // outside the root: not gone
     }
     if (!audit_top_.empty()) {
+      const ListedFacts facts(listed);
       std::string_view relative;
       const bool inside_tree = in_tree(listed.path, relative);
-      ElsewhereFile file{.shown = {}, .target = std::move(target), .relative = std::string(relative),
-                         .in_tree = inside_tree, .listed = ListedFacts(listed)};
-      file.shown = shown_path(std::move(listed.path));
-      elsewhere_.push_back(std::move(file));
+      std::string below(relative);
+      elsewhere_.push_back({.shown = shown_path(std::move(listed.path)), .target = std::move(target),
+                            .relative = std::move(below), .in_tree = inside_tree, .listed = facts});
     } else if (request_.ignore_missing && request_.shard.prints_messages() && !tally_.found_in_other_shards) {
-      tally_.found_in_other_shards = is_there(target);
+      tally_.found_in_other_shards = look_for(target) == Presence::there;
     }
   }
 
-  // Whether the file at `target` is there (as a check would find it, without reading it); a file on another file
-  // system, which the check leaves out, is not.
-  bool is_there(const std::string& target) {
+  // What a check of the file at `target` would find of it, told without
+  // reading it: whether it is there, is gone, or lies on another file system
+  // and is left out. Names that match twice are there: they are no missing file.
+  Presence look_for(const std::string& target) {
     std::string path = target;
     if (lookup_) {
       FoundFile found = lookup_->find(target, request_.root.empty() ? 1 : request_.root.size());
-      if (found.outcome == LookupOutcome::missing) return false;
-      if (found.outcome == LookupOutcome::found) path = std::move(found.path);
+      if (found.outcome == LookupOutcome::missing) return Presence::gone;
+      if (found.outcome == LookupOutcome::ambiguous) return Presence::there;
+      path = std::move(found.path);
     }
-    if (top_file_system_ && on_other_file_system(path)) return false;
+    if (top_file_system_ && on_other_file_system(path)) return Presence::left_out;
     FileStamp stamp;
     bool regular = false;
     const SystemError error = look_at_entry(nullptr, path, stamp, regular);
-    return error == 0 || !is_not_found(error);
+    return error != 0 && is_not_found(error) ? Presence::gone : Presence::there;
   }
 
   bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
@@ -627,11 +631,11 @@ class ListCheck final : public OutcomeHandler {
     // A file the walk came upon is there.
     AuditFindings found = tree.walk();
     for (const ElsewhereFile& file : elsewhere_) {
-      if ((file.in_tree && tree.walked(file.relative)) || is_there(file.target)) {
-        tally_.found_in_other_shards = true;
-      } else {
+      const Presence presence =
+          file.in_tree && tree.walked(file.relative) ? Presence::there : look_for(file.target);
+      if (presence == Presence::there) tally_.found_in_other_shards = true;
+      if (presence == Presence::gone)
         gone.push_back({file.shown, file.listed.crc, file.listed.size, file.listed.has_size});
-      }
     }
     tree.find_moves(gone, checksums, out_, found);
     tally_.excluded_from_walk = found.excluded;

@@ -78,6 +78,17 @@ TEST(Shards, ChecksInShardsGiveTheSingleChecksLinesOnceAndItsStatus) {
     std::erase(files, kept);
     return files;
   };
+  const auto move_some = [&](const ScratchTree& tree) {
+    tree.directory("tree/moved");
+    for (const char* name : {"sub/f1", "sub/f2", "sub/f4", "sub/f5", "f3", "f9"}) {
+      const std::string from(name);
+      const std::string to = "tree/moved/" + from.substr(from.find('/') + 1);
+      ASSERT_EQ(rename(tree.path("tree/" + from).c_str(), tree.path(to).c_str()), 0) << from;
+    }
+    tree.file("tree/new", "new");
+    tree.file("tree/sub/new", "sub/new");
+    remove(tree, {"tree/f6"});
+  };
   const struct {
     std::string name;
     std::vector<std::string> options;
@@ -86,20 +97,9 @@ TEST(Shards, ChecksInShardsGiveTheSingleChecksLinesOnceAndItsStatus) {
     std::string listed = "tree/";
   } cases[] = {
       {"unchanged", {"--new"}, [](const ScratchTree&) {}, 0},
-      {"moved, new and gone",
-       {"--new"},
-       [&](const ScratchTree& tree) {
-         tree.directory("tree/moved");
-         for (const char* name : {"sub/f1", "sub/f2", "sub/f4", "sub/f5", "f3", "f9"}) {
-           const std::string from(name);
-           const std::string to = "tree/moved/" + from.substr(from.find('/') + 1);
-           ASSERT_EQ(rename(tree.path("tree/" + from).c_str(), tree.path(to).c_str()), 0) << from;
-         }
-         tree.file("tree/new", "new");
-         tree.file("tree/sub/new", "sub/new");
-         remove(tree, {"tree/f6"});
-       },
-       1},
+      {"moved, new and gone", {"--new"}, move_some, 1},
+      {"moved, new and gone, under a root", {"--new", "--root", "tree"}, move_some, 1},
+      {"moved, new and gone, ignored", {"--new", "--ignore-missing"}, move_some, 1},
       {"some gone", {"--ignore-missing"}, [&](const ScratchTree& tree) { remove(tree, {"tree/f6", "tree/sub/f1"}); },
        0},
       {"all but one gone", {"--ignore-missing"}, [&](const ScratchTree& tree) { remove(tree, all_but("tree/sub/f7")); },
