@@ -62,11 +62,8 @@ struct MissingFile {
 
 /// A listed file that another shard checks, kept for the audit.
 struct ElsewhereFile {
-  std::string shown;
-  std::string target;  ///< where it is looked for
-  std::string relative;  ///< below the top of the audit's tree
-  bool in_tree = false;
-  ListedFacts listed;
+  ListedLine listed;
+  size_t named;  ///< its number in the audit
 };
 
 /// What the check learns of the whole list before its first verdict.
@@ -282,8 +279,7 @@ class ListCheck final : public OutcomeHandler {
             });
             return;
           }
-          if (tree) name(*tree, listed);
-          check(std::move(listed), checksums);
+          check(std::move(listed), checksums, tree ? name(*tree, listed) : TreeAudit::NOT_NAMED);
           break;
       }
     }
@@ -406,13 +402,14 @@ class ListCheck final : public OutcomeHandler {
   }
 
   // Finds the file the line names and queues its checksum, filling the job
-  // in place; the verdict is given in the line's turn (take_outcome).
-  void check(ListedLine listed, OrderedChecksums& checksums) {
+  // in place; the verdict is given in the line's turn (take_outcome). With
+  // an audit, the line's file is `named` in it.
+  void check(ListedLine listed, OrderedChecksums& checksums, size_t named) {
     const bool excluded = is_excluded(listed.path);
     if (!request_.shard.holds(below_top(listed.path), request_.style)) {
       if (!excluded) {
         ++counts_.other_shards;
-        look_elsewhere(std::move(listed));
+        look_elsewhere(std::move(listed), named);
       }
       return;
     }
@@ -464,31 +461,24 @@ class ListCheck final : public OutcomeHandler {
   }
 
   // A line another shard checks. An audit must know whether its file is
-  // gone, for the moves, which pair files of every shard; the first shard,
-  // with --ignore-missing, whether any file of the list is there at all.
-  void look_elsewhere(ListedLine listed) {
-    std::string target;
-    if (format_ == ListForm::plain && request_.root.empty()) {
-      target = listed.path;
-    } else if (!target_of(listed, target)) {
-      return;  // outside the root: not gone
-    }
+  // gone, for the moves, which pair files of every shard (it looks after
+  // its walk); the first shard, with --ignore-missing, whether any file of
+  // the list is there at all.
+  void look_elsewhere(ListedLine listed, size_t named) {
     if (!audit_top_.empty()) {
-      const ListedFacts facts(listed);
-      std::string_view relative;
-      const bool inside_tree = in_tree(listed.path, relative);
-      std::string below(relative);
-      elsewhere_.push_back({.shown = shown_path(std::move(listed.path)), .target = std::move(target),
-                            .relative = std::move(below), .in_tree = inside_tree, .listed = facts});
+      elsewhere_.push_back({std::move(listed), named});
     } else if (request_.ignore_missing && request_.shard.prints_messages() && !tally_.found_in_other_shards) {
-      tally_.found_in_other_shards = look_for(target) == Presence::there;
+      tally_.found_in_other_shards = look_for(listed) == Presence::there;
     }
   }
 
-  // What a check of the file at `target` would find of it, told without
+  // What a check of the file of `listed` would find of it, told without
   // reading it: whether it is there, is gone, or lies on another file system
-  // and is left out. Names that match twice are there: they are no missing file.
-  Presence look_for(const std::string& target) {
+  // and is left out. A name out of the root, or that matches twice, is no
+  // missing file: it is there.
+  Presence look_for(const ListedLine& listed) {
+    std::string target;
+    if (!target_of(listed, target)) return Presence::there;
     std::string path = target;
     if (lookup_) {
       FoundFile found = lookup_->find(target, request_.root.empty() ? 1 : request_.root.size());
@@ -589,21 +579,13 @@ class ListCheck final : public OutcomeHandler {
             .leave_out_special = format_ != ListForm::plain};
   }
 
-  // Tells the audit that the list names the file of `listed`.
-  void name(TreeAudit& tree, const ListedLine& listed) const {
-    std::string_view relative;
-    if (in_tree(listed.path, relative)) tree.name(relative);
-  }
-
-  // The listed `path` below the top of the audit's tree; false for an absolute name outside it.
-  bool in_tree(std::string_view path, std::string_view& relative) const {
-    if (format_ == ListForm::plain || !request_.root.empty() || !is_absolute_path(path, request_.style)) {
-      relative = below_top(path);
-      return true;
-    }
-    if (!path.starts_with(audit_top_)) return false;
-    relative = path.substr(audit_top_.size());
-    return true;
+  // Tells the audit that the list names the file of `listed`; its number there.
+  size_t name(TreeAudit& tree, const ListedLine& listed) const {
+    const std::string_view path = listed.path;
+    if (format_ == ListForm::plain || !request_.root.empty() || !is_absolute_path(path, request_.style))
+      return tree.name(below_top(path));
+    if (path.starts_with(audit_top_)) return tree.name(path.substr(audit_top_.size()));
+    return TreeAudit::NOT_NAMED;
   }
 
   // Tells the audit of a file a line names that can't be checked.
@@ -630,12 +612,14 @@ class ListCheck final : public OutcomeHandler {
     // pairs all of them, as the single audit does, and reports its own.
     // A file the walk came upon is there.
     AuditFindings found = tree.walk();
-    for (const ElsewhereFile& file : elsewhere_) {
-      const Presence presence =
-          file.in_tree && tree.walked(file.relative) ? Presence::there : look_for(file.target);
+    for (ElsewhereFile& file : elsewhere_) {
+      const Presence presence = tree.walked(file.named) ? Presence::there : look_for(file.listed);
       if (presence == Presence::there) tally_.found_in_other_shards = true;
-      if (presence == Presence::gone)
-        gone.push_back({file.shown, file.listed.crc, file.listed.size, file.listed.has_size});
+      if (presence != Presence::gone) continue;
+      const ListedFacts facts(file.listed);
+      std::string shown = shown_path(std::move(file.listed.path));  // what the pairing orders by
+      file.listed.path = std::move(shown);
+      gone.push_back({file.listed.path, facts.crc, facts.size, facts.has_size});
     }
     tree.find_moves(gone, checksums, out_, found);
     tally_.excluded_from_walk = found.excluded;

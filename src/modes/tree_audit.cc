@@ -49,9 +49,12 @@ bool TreeAudit::key_of(std::string_view relative_path, std::string& key) const {
   return true;
 }
 
-void TreeAudit::name(std::string_view relative_path) {
+size_t TreeAudit::name(std::string_view relative_path) {
   std::string key;
-  if (key_of(relative_path, key)) named_.emplace(std::move(key), false);
+  if (!key_of(relative_path, key)) return NOT_NAMED;
+  auto [named, added] = named_.emplace(std::move(key), walked_names_.size());
+  if (added) walked_names_.push_back(false);
+  return named->second;
 }
 
 void TreeAudit::name_anywhere(std::string_view name) {
@@ -64,7 +67,10 @@ AuditFindings TreeAudit::walk() {
                              [&](std::string_view relative, std::string_view name) {
                                if (key_of(relative, key)) {
                                  auto named = named_.find(key);
-                                 if (named != named_.end()) return named->second = true;
+                                 if (named != named_.end()) {
+                                   walked_names_[named->second] = true;
+                                   return true;
+                                 }
                                }
                                if (names_anywhere_.empty()) return false;
                                return names_anywhere_.contains(request_.fold_case ? ascii_lowercased(name)
@@ -73,13 +79,6 @@ AuditFindings TreeAudit::walk() {
   walk_directory(request_.walk, collector);
   walked_ = std::move(collector.walked);
   return std::move(collector.findings);
-}
-
-bool TreeAudit::walked(std::string_view relative_path) const {
-  std::string key;
-  if (!key_of(relative_path, key)) return false;
-  auto named = named_.find(key);
-  return named != named_.end() && named->second;
 }
 
 void TreeAudit::find_moves(const std::vector<MoveEnd>& missing, OrderedChecksums& checksums, OutputStream& out,

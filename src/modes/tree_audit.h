@@ -3,6 +3,7 @@
 // ones of the same content, reading only the new files that could pair.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,18 +45,21 @@ class TreeAudit {
  public:
   explicit TreeAudit(AuditRequest request) : request_(std::move(request)) {}
 
+  static constexpr size_t NOT_NAMED = SIZE_MAX;
+
   /// Records that the list names `relative_path`, below the top directory
-  /// (not normalised: "." and ".." parts are resolved here). A path that
-  /// leads out of the top names nothing in the tree.
-  void name(std::string_view relative_path);
+  /// (not normalised: "." and ".." parts are resolved here), and returns the
+  /// number that walked() knows it by; NOT_NAMED for a path that leads out
+  /// of the top, which names nothing in the tree.
+  size_t name(std::string_view relative_path);
   /// Records that the list names a file by `name` alone, as unsorted
   /// listings name empty and unreadable files: no file of that name is new.
   void name_anywhere(std::string_view name);
 
   /// Walks the tree for the files the list does not name.
   AuditFindings walk();
-  /// Whether the walk came upon the file the list names at `relative_path`.
-  bool walked(std::string_view relative_path) const;
+  /// Whether the walk came upon the file that name() gave the number `named`.
+  bool walked(size_t named) const { return named != NOT_NAMED && walked_names_[named]; }
   /// Reads, through `checksums`, the new files of `findings` whose size a
   /// file of `missing` has (all of them where one gives no size); pairs
   /// those of equal content into its moves. `missing` paths only order the pairing.
@@ -67,7 +71,8 @@ class TreeAudit {
   bool key_of(std::string_view relative_path, std::string& key) const;
 
   AuditRequest request_;
-  std::unordered_map<std::string, bool> named_;  ///< whether the walk came upon each
+  std::unordered_map<std::string, size_t> named_;  ///< each path's number
+  std::vector<bool> walked_names_;                 ///< by number: whether the walk came upon the file
   std::unordered_set<std::string> names_anywhere_;
   std::vector<WalkedFile> walked_;  ///< beside the findings' new files
 };
