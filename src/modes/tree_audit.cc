@@ -77,7 +77,7 @@ AuditFindings TreeAudit::walk() {
                                                                                   : std::string(name));
                              });
   walk_directory(request_.walk, collector);
-  walked_ = std::move(collector.walked);
+  walked_new_files_ = std::move(collector.walked);
   return std::move(collector.findings);
 }
 
@@ -98,7 +98,7 @@ void TreeAudit::find_moves(const std::vector<MoveEnd>& missing, OrderedChecksums
   std::vector<MoveEnd> came;
   std::vector<size_t> came_from;  ///< the index into findings.new_files of each of `came`
   for (size_t index = 0; index < findings.new_files.size(); ++index) {
-    const WalkedFile& walked = walked_[index];
+    const WalkedFile& walked = walked_new_files_[index];
     if (walked.kind != EntryKind::file) continue;
     const bool size_known = walked.stamp_known != StampKnown::nothing;
     if (!any_size && size_known && !sizes.contains(walked.stamp.size)) continue;

@@ -74,5 +74,5 @@ class TreeAudit {
   std::unordered_map<std::string, size_t> named_;  ///< each path's number
   std::vector<bool> walked_names_;                 ///< by number: whether the walk came upon the file
   std::unordered_set<std::string> names_anywhere_;
-  std::vector<WalkedFile> walked_;  ///< beside the findings' new files
+  std::vector<WalkedFile> walked_new_files_;  ///< beside the findings' new files
 };
