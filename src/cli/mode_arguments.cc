@@ -8,7 +8,7 @@ const char* const LONG_OPTIONS_HELP =
     "\nLong options (anywhere on the line):\n"
     "  --compare [-adr] PATH_A PATH_B   list the files that differ between two trees\n"
     "  --check [-a] LIST [--root DIR]   check the files a listing, SFV file or coreutils list names\n"
-    "                                   (LIST '-' is standard input)\n"
+    "                                   (plain or JSON; LIST '-' is standard input)\n"
     "  --root DIR                       with --check, the files are under DIR\n"
     "  --quiet                          with --check, print only the problems\n"
     "  --new                            with --check [-adr], also report new and moved files\n"

@@ -96,7 +96,7 @@ class ListCheck final : public OutcomeHandler {
   CheckTally run() {
     if (!survey()) return tally_;
     format_ = survey_.format;
-    if (format_ == ListForm::plain) {
+    if (names_full_paths(format_)) {
       top_length_ = directory_length(survey_.common, request_.style);
       // Paths that `l` or `s` lowercased are found by their letters alone
       // where the system tells case apart.
@@ -133,7 +133,7 @@ class ListCheck final : public OutcomeHandler {
  private:
   // Whether the check needs the directory that all of a listing's paths share.
   bool needs_top() const {
-    return format_ == ListForm::plain &&
+    return names_full_paths(format_) &&
            (!request_.root.empty() || !request_.exclusions.empty() || request_.new_files || request_.one_file_system);
   }
 
@@ -172,7 +172,7 @@ class ListCheck final : public OutcomeHandler {
         format_ = survey.format = *told;
         format_known = true;
         // A listing has no blank lines: those before its first line are malformed.
-        if (format_ == ListForm::plain)
+        if (names_full_paths(format_))
           for (size_t number = 1; number <= leading_blank_lines; ++number) write_malformed(number);
       }
       const ListedLine listed = parse(line);
@@ -204,7 +204,7 @@ class ListCheck final : public OutcomeHandler {
   // before its first verdict: the lines after them can't change it.
   bool all_known() const {
     if (!survey_.any_file) return false;
-    if (format_ != ListForm::plain) return true;
+    if (!names_full_paths(format_)) return true;
     return !needs_top() && (request_.style != PathStyle::posix || !survey_.lowercased);
   }
 
@@ -312,7 +312,7 @@ class ListCheck final : public OutcomeHandler {
       std::string top;
       if (!request_.root.empty()) {
         top = request_.root;
-      } else if (format_ != ListForm::plain) {
+      } else if (!names_full_paths(format_)) {
         top = request_.list_folder;
       } else {
         top = survey_.first_file.path.substr(0, top_length_);
@@ -367,7 +367,7 @@ class ListCheck final : public OutcomeHandler {
   bool target_of(const ListedLine& listed, std::string& target) const {
     if (request_.root.empty()) {
       // A name with a root or a drive ("C:x") is read as the system reads it.
-      const bool relative = format_ != ListForm::plain && is_relative_path(listed.path, request_.style);
+      const bool relative = !names_full_paths(format_) && is_relative_path(listed.path, request_.style);
       target = relative ? request_.list_folder + listed.path : listed.path;
       return true;
     }
@@ -379,7 +379,7 @@ class ListCheck final : public OutcomeHandler {
 
   // A listed path below the listing's top directory, an SFV name as written.
   std::string_view below_top(std::string_view path) const {
-    return format_ != ListForm::plain ? path : path.substr(top_length_);
+    return !names_full_paths(format_) ? path : path.substr(top_length_);
   }
 
   // Finds the file the line names and queues its checksum, filling the job
@@ -396,11 +396,11 @@ class ListCheck final : public OutcomeHandler {
     }
     const ListedFacts facts(listed);
     // A listed path without a root is the file's: it is shown and looked up as it stands.
-    const bool as_listed = format_ == ListForm::plain && request_.root.empty();
+    const bool as_listed = names_full_paths(format_) && request_.root.empty();
     std::string target;
     const bool inside = as_listed || target_of(listed, target);
     // What the list shows: SFV names as written, listed paths under the root.
-    std::string shown = format_ != ListForm::plain || request_.root.empty()
+    std::string shown = !names_full_paths(format_) || request_.root.empty()
                             ? std::move(listed.path)
                             : request_.root + std::string(below_top(listed.path));
     if (!inside) {
@@ -523,13 +523,13 @@ class ListCheck final : public OutcomeHandler {
                      .one_file_system = request_.one_file_system},
             .mode = request_.mode,
             .fold_case = request_.style == PathStyle::windows || lookup_.has_value(),
-            .leave_out_special = format_ != ListForm::plain};
+            .leave_out_special = !names_full_paths(format_)};
   }
 
   // Tells the audit that the list names the file of `listed`.
   void name(TreeAudit& tree, const ListedLine& listed) const {
     const std::string_view path = listed.path;
-    if (format_ == ListForm::plain || !request_.root.empty() || !is_absolute_path(path, request_.style)) {
+    if (names_full_paths(format_) || !request_.root.empty() || !is_absolute_path(path, request_.style)) {
       tree.name(below_top(path));
     } else if (path.starts_with(audit_top_)) {
       tree.name(path.substr(audit_top_.size()));
@@ -541,7 +541,7 @@ class ListCheck final : public OutcomeHandler {
     const std::string_view listing_top = std::string_view(survey_.common).substr(0, top_length_);
     if (!is_absolute_path(path, request_.style)) {
       tree.name_anywhere(path);
-    } else if (format_ == ListForm::plain && path.starts_with(listing_top)) {
+    } else if (names_full_paths(format_) && path.starts_with(listing_top)) {
       tree.name(path.substr(top_length_));
     }
   }
@@ -559,7 +559,7 @@ class ListCheck final : public OutcomeHandler {
     tally_.excluded_from_walk = found.excluded;
 
     // SFV names are relative to the top, so the new files' paths are too.
-    const size_t shown_from = format_ != ListForm::plain ? audit_top_.size() : 0;
+    const size_t shown_from = !names_full_paths(format_) ? audit_top_.size() : 0;
     struct Line {
       std::string_view path;
       std::string text;

@@ -1,6 +1,6 @@
-// The check mode: every file that a checksum list names (a verlix listing, an
-// SFV file, or coreutils' checksum-first or BSD-tag lines) is
-// checksummed again and its verdict printed, "PATH: OK", "PATH: FAILED",
+// The check mode: every file that a checksum list names (a verlix listing,
+// plain or JSON, an SFV file, or coreutils' checksum-first or BSD-tag lines)
+// is checksummed again and its verdict printed, "PATH: OK", "PATH: FAILED",
 // "PATH: MISSING", "PATH: AMBIGUOUS", "PATH: UNREADABLE" or, with a root,
 // "PATH: OUTSIDE ROOT", in the list's order. As an audit it also walks the
 // tree the list covers and reports "PATH: NEW" and "NEWPATH: MOVED from PATH".

@@ -98,6 +98,45 @@ TEST_P(Check, EveryListingTheProductWritesChecksOkOnTheSameTree) {
   EXPECT_FALSE(fs.reading_threads.empty());
 }
 
+// verlix's JSON listing, in every combination of letters, checks OK on the
+// same tree; on a changed one its verdicts are the plain listing's. It names
+// every empty file by its full path, so each is checked; a shard's line is
+// passed over.
+TEST_P(Check, TheJsonListingChecksAsTheListingDoes) {
+  for (OptionFlags options : LETTER_SETS) {
+    const std::string pattern = (options & OPT_DIR_PATTERN) ? "S*" : "*.*";
+    format = OutputFormat::jsonl;
+    const std::string listing = walk("/w/Top/", pattern, options);
+    format = OutputFormat::plain;
+    Checked checked = check(listing, "", mode_of(options));
+    const uint64_t files = (options & OPT_NO_RECURSE) ? 3 : (options & OPT_DIR_PATTERN) ? 2 : 5;
+    EXPECT_EQ(checked.tally.ok, files) << int(options) << "\n" << listing << checked.output << checked.errors;
+    EXPECT_TRUE(checked.tally.matches()) << int(options);
+    EXPECT_EQ(checked.errors, "") << int(options);
+  }
+  for (OptionFlags options : {OptionFlags(0), OPT_SORT}) {
+    const std::string plain = walk("/w/Top/", "*.*", options | OPT_LOWERCASE);
+    format = OutputFormat::jsonl;
+    const std::string json = "{\"shard\": \"0/1\", \"group\": 1, \"sorted\": false}\n" +
+                             walk("/w/Top/", "*.*", options | OPT_LOWERCASE);
+    format = OutputFormat::plain;
+    fs.rewrite("/w/Top/a.txt", "alphA");
+    fs.rewrite("/w/Top/Sub/c.c", "charlie!");
+    fs.remove("/w/Top/text.txt");
+    fs.add_file("/w/Top/Sub/new", "new");
+    CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+    request.new_files = NewFileSearch{};
+    Checked from_json = check(json, request);
+    EXPECT_EQ(from_json.output, "/w/top/a.txt: FAILED\n/w/top/sub/c.c: FAILED\n/w/Top/Sub/new: NEW\n"
+                                "/w/top/text.txt: MISSING\n") << int(options) << from_json.errors;
+    if (options & OPT_SORT) {
+      EXPECT_EQ(from_json.output, check(plain, request).output);
+    }
+    reset();
+    make_tree();
+  }
+}
+
 TEST_P(Check, ReportsEachKindOfProblemOnAChangedTree) {
   for (OptionFlags options : {OptionFlags(0), OPT_SORT, OPT_LOWERCASE, OptionFlags(OPT_SORT | OPT_ASCII)}) {
     reset();
