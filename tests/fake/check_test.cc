@@ -166,6 +166,19 @@ TEST_P(Check, ReportsEachKindOfProblemOnAChangedTree) {
   }
 }
 
+// The size a listing gives is checked beside the CRC: a file whose CRC still
+// matches but whose size differs is FAILED (here a listed size that no longer
+// holds; a CRC-32 of other bytes of another length can match as well).
+TEST_P(Check, ASizeThatDiffersFailsThoughTheCrcMatches) {
+  const std::string json = R"({"path": "/w/Top/a.txt", "size": 6, "crc32": ")" + lowercased(crc_hex("alpha")) +
+                           R"(", "mtime": "2024-01-02T03:04:05Z", "ctime": "2024-01-02T03:04:05Z"})" + "\n";
+  for (const std::string& list : {line(crc_hex("alpha"), 6, "/w/Top/a.txt"), json}) {
+    Checked checked = check(list);
+    EXPECT_EQ(checked.output, "/w/Top/a.txt: FAILED\n") << list;
+    EXPECT_EQ(checked.tally.failed, 1u) << list;
+  }
+}
+
 TEST_P(Check, RootReplacesTheCommonTopDirectory) {
   const std::string listing = walk("/w/Top/", "*.*", 0);
   for (const char* path : {"/copy/Top/a.txt", "/copy/Top/Sub/B.TXT", "/copy/Top/Sub/c.c", "/copy/Top/text.txt"})
