@@ -44,6 +44,12 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
     write_mode_error(out, "can't read ", request.list_name, ": " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }
+  // A pipe or FIFO (`<(...)` names one in /dev/fd) is no folder of files:
+  // its names are taken as standard input's are. Only a regular file can be read twice.
+  if (!lines->can_read_twice()) {
+    request.list_folder = current_directory;
+    end_with_separator(request.list_folder, style);
+  }
   request.mode = checksum_mode_of(options);
   request.quiet = settings.quiet;
   request.style = style;

@@ -535,6 +535,33 @@ TEST(Check, ReadsListsAndPatternFilesFromPipesAsTheirWritersWrite) {
   }
 }
 
+// A list that is no regular file, a FIFO elsewhere or the pipe of `<(...)`
+// in /dev/fd, is read as standard input is: its names are taken from the
+// current directory, which is also the tree --new walks.
+TEST(Check, TakesTheNamesOfAListFromAPipeFromTheCurrentDirectory) {
+  ScratchTree tree;
+  tree.file("work/set/a", "abc");
+  tree.file("work/set/b", "hello");
+  ASSERT_EQ(mkdir(tree.path("fifos").c_str(), 0700), 0);
+  const std::string sfv = "set/a 352441C2\nset/b 3610A686\n";
+  write_file(tree.path("list.sfv"), sfv);
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--new"}}) {
+    std::vector<std::string> arguments = {"--check", "../fifos/list"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::thread writer = slow_writer(tree.path("fifos/list"), sfv);
+    RunResult run = run_verlix(arguments, tree.path("work"));
+    writer.join();
+    unlink(tree.path("fifos/list").c_str());
+    EXPECT_EQ(run.output, "set/a: OK\nset/b: OK\n") << options.size();
+    EXPECT_EQ(run.errors, "") << options.size();
+    EXPECT_EQ(run.status, 0) << options.size();
+    const std::string substituted = "bash -c \"'" VERLIX_BINARY "' --check <(cat ../list.sfv) " +
+                                    (options.empty() ? "" : options[0]) + " > ../out 2>&1\"";
+    EXPECT_EQ(shell(tree.path("work"), substituted), 0) << read_file(tree.path("out"));
+    EXPECT_EQ(read_file(tree.path("out")), "set/a: OK\nset/b: OK\n");
+  }
+}
+
 // A list is read as a stream with a limit on its lines' length: a device of
 // zeros, one endless line, ends the check at once, in little memory.
 TEST(Check, ALineTooLongEndsTheCheckAtOnce) {
