@@ -523,7 +523,8 @@ class ListCheck final : public OutcomeHandler {
                      .one_file_system = request_.one_file_system},
             .mode = request_.mode,
             .fold_case = request_.style == PathStyle::windows || lookup_.has_value(),
-            .leave_out_special = !names_full_paths(format_)};
+            .leave_out_special = !names_full_paths(format_),
+            .list = request_.list_itself};
   }
 
   // Tells the audit that the list names the file of `listed`.
@@ -549,9 +550,6 @@ class ListCheck final : public OutcomeHandler {
   // Walks the tree the list covers; prints its missing, moved and new files
   // and the directories of it that can't be read, in path order.
   void audit(TreeAudit& tree, OrderedChecksums& checksums) {
-    if (std::string_view(request_.list_path).starts_with(audit_top_))
-      tree.name(std::string_view(request_.list_path).substr(audit_top_.size()));
-
     std::vector<MoveEnd> gone;
     for (const MissingFile& file : missing_)
       gone.push_back({file.shown, file.listed.crc, file.listed.size, file.listed.has_size});

@@ -17,6 +17,7 @@
 #include "match/exclusions.h"
 #include "format/output.h"
 #include "modes/shard.h"
+#include "modes/tree_audit.h"
 #include "support/line_stream.h"
 
 /// How the audit walks the tree the list covers.
@@ -49,7 +50,7 @@ struct CheckRequest {
   /// not name. That tree is the root; else an SFV file's folder, or the
   /// directory all of a listing's paths share.
   std::optional<NewFileSearch> new_files;
-  std::string list_path;  ///< the list's own absolute path, which the audit never calls new; empty: none
+  std::optional<ListItself> list_itself;  ///< the list, which the audit never calls new; none: standard input
   /// The lines checked: those whose files' paths, taken as for exclusions,
   /// fall to the shard. The first shard alone counts and reports the lines
   /// that name no file to check.

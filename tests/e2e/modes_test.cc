@@ -323,6 +323,26 @@ TEST(Audit, ATreeListedChangedAndAudited) {
   EXPECT_EQ(narrowed.status, 1);
 }
 
+// The list, lying in the tree it covers, is known by what it is, however its
+// path is spelt: never new.
+TEST(Audit, TheListIsNeverNewHoweverItsPathIsSpelt) {
+  ScratchTree tree;
+  tree.file("p/f", "abc");
+  tree.file("q/g", "");
+  ASSERT_EQ(run_verlix({"-s", tree.path("p")}, tree.root(), {.standard_output = tree.path("x.lst")}).status, 0);
+  ASSERT_EQ(rename(tree.path("x.lst").c_str(), tree.path("p/x.lst").c_str()), 0);
+  ASSERT_EQ(symlink("p/x.lst", tree.path("link.lst").c_str()), 0);
+  const struct {
+    std::string folder;
+    std::string list;
+  } spellings[] = {{"", "./p/x.lst"}, {"", "p//x.lst"}, {"q", "../p/x.lst"}, {"", "link.lst"}, {"p", "x.lst"}};
+  for (const auto& spelt : spellings) {
+    RunResult run = run_verlix({"--check", spelt.list, "--new"}, tree.path(spelt.folder));
+    EXPECT_EQ(run.output, lowercased(tree.path("p/f")) + ": OK\n") << spelt.list;
+    EXPECT_EQ(run.status, 0) << spelt.list << run.errors;
+  }
+}
+
 TEST(Audit, IgnoreMissingPassesOverWhatIsGoneButNeverPassesNothing) {
   ScratchTree tree;
   tree.file("set/f", "abc");

@@ -401,10 +401,15 @@ TEST_P(Check, MovesPairEachMissingFileWithOneNewFile) {
   EXPECT_EQ(checked.tally.new_files, 2u);
   EXPECT_EQ(checked.tally.missing, 0u);
   EXPECT_EQ(fs.reads.count("/w/Top/other-size"), 0u);
-  // The list file itself, in the tree it covers, is never new.
+  // The list file itself, in the tree it covers, is never new, however its
+  // path was spelt; a copy of it is.
   fs.add_file("/w/Top/list.txt", listing);
-  request.list_path = "/w/Top/list.txt";
-  EXPECT_EQ(check(listing, request).tally.new_files, 2u);
+  fs.add_file("/w/Top/Sub/copy.txt", listing);
+  ListItself list{.size = listing.size()};
+  ASSERT_EQ(identify_file("/w/Top/Sub/.././list.txt", list.identity), 0);
+  request.list_itself = list;
+  EXPECT_EQ(check(listing, request).tally.new_files, 3u);
+  EXPECT_EQ(fs.output.find("list.txt"), std::string::npos) << fs.output;
 }
 
 // On a system that ignores case, a case-only rename is the same file: it
