@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "walk/case_blind_lookup.h"
@@ -12,6 +13,7 @@
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
 #include "format/escaped_line.h"
+#include "modes/case_twins.h"
 #include "modes/tree_audit.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
@@ -57,6 +59,19 @@ struct MissingFile {
   std::string shown;
   ListedFacts listed;
 };
+
+/// The lines of a lowercased listing whose path stands for several files
+/// that differ only in case, and those files: checked as one group once the
+/// list is read, since the lines of one such path need not be adjacent.
+struct TwinGroup {
+  std::vector<FoundFile> files;  ///< none when too many
+  bool too_many = false;  ///< more than MOST_CASE_TWINS: every line is AMBIGUOUS
+  std::vector<TwinFile> contents;  ///< beside `files`, as read
+  std::vector<std::pair<std::string, ListedFacts>> lines;  ///< what each line shows, and says, in the list's order
+};
+
+/// Groups of case twins larger than this are not read: their lines are AMBIGUOUS.
+constexpr size_t MOST_CASE_TWINS = 64;
 
 /// What the check learns of the whole list before its first verdict.
 struct ListSurvey {
@@ -116,6 +131,7 @@ class ListCheck final : public OutcomeHandler {
     std::optional<TreeAudit> tree;
     if (!audit_top_.empty()) tree.emplace(audit_request());
     check_lines(checksums, tree);
+    check_twins(checksums);
     checksums.finish();
     tally_.excluded += counts_.excluded;
     tally_.other_shards += counts_.other_shards;
@@ -416,8 +432,17 @@ class ListCheck final : public OutcomeHandler {
         return;
       }
       if (found.outcome == LookupOutcome::ambiguous) {
-        then(checksums, [this, shown = std::move(shown)] { return report(shown, Verdict::ambiguous, 0); });
-        return;
+        // Where the path stands for one file after all, it is checked as any.
+        TwinGroup& group = twin_group(as_listed ? shown : target, exact);
+        if (group.files.empty() && !group.too_many) {
+          then(checksums, [this, shown = std::move(shown), facts] { return found_missing(shown, facts); });
+          return;
+        }
+        if (group.files.size() != 1) {
+          group.lines.emplace_back(std::move(shown), facts);
+          return;
+        }
+        found = group.files[0];
       }
     }
     FileJob& job = checksums.new_job();
@@ -438,6 +463,72 @@ class ListCheck final : public OutcomeHandler {
     job.shown.assign(shown);
     job.item = facts.packed();
     if (!checksums.submit_job()) stopped_ = true;
+  }
+
+  // The group of the case twins that the lowercased `path` stands for, made
+  // the first time it is asked for.
+  TwinGroup& twin_group(const std::string& path, size_t exact) {
+    auto [known, added] = twin_groups_.try_emplace(path, twins_.size());
+    if (!added) return twins_[known->second];
+    TwinGroup& group = twins_.emplace_back();
+    if (!lookup_->find_every(path, exact, MOST_CASE_TWINS, group.files)) {
+      group.files.clear();
+      group.too_many = true;
+    }
+    return group;
+  }
+
+  // Reads the files of each group of case twins in turn and then judges its
+  // lines, pairing them with the files by content.
+  void check_twins(OrderedChecksums& checksums) {
+    for (TwinGroup& group : twins_) {
+      if (group.lines.empty()) continue;
+      group.contents.resize(group.files.size());
+      for (size_t index = 0; index < group.files.size() && !stopped_; ++index) {
+        FileToRead file;
+        file.path = group.files[index].path;
+        file.kind = group.files[index].kind;
+        if (!checksums.submit(std::move(file), request_.mode, [this, &group, index](const ChecksumResult& result) {
+              group.contents[index] = twin_content(group.files[index].path, result);
+              return !out_.failed();
+            }))
+          stopped_ = true;
+      }
+      then(checksums, [this, &group] { return judge_twins(group); });
+      if (stopped_) return;
+    }
+  }
+
+  // What a twin holds; the progress counts the group's lines as they are judged.
+  TwinFile twin_content(const std::string& path, const ChecksumResult& result) {
+    if (result.outcome != CHECKSUM_OPEN_FAILED)
+      return {TwinFile::State::read, result.outcome == CHECKSUM_OK ? result.size : 0,
+              result.outcome == CHECKSUM_OK ? result.crc : 0};
+    if (result.failure == ReadFailure::not_regular && !is_directory(path)) return {TwinFile::State::special};
+    write_reason(path, result);
+    return {TwinFile::State::unreadable};
+  }
+
+  // False once output has failed, as for report().
+  bool judge_twins(const TwinGroup& group) {
+    if (group.too_many) {
+      for (const auto& [shown, listed] : group.lines)
+        if (!report(shown, Verdict::ambiguous, 0)) return false;
+      return true;
+    }
+    std::vector<TwinLine> lines;
+    for (const auto& [shown, listed] : group.lines) lines.push_back({listed.empty, listed.size, listed.crc});
+    const TwinPairing pairing = pair_case_twins(lines, group.contents);
+    static constexpr Verdict VERDICTS[] = {Verdict::ok, Verdict::failed, Verdict::ambiguous, Verdict::unreadable};
+    for (size_t index = 0; index < lines.size(); ++index)
+      if (!report(group.lines[index].first, VERDICTS[static_cast<int>(pairing.lines[index])], 0)) return false;
+    // Where every line paired, a twin left over came since the list was
+    // made; where one did not, the files left over are the ones its verdict is about.
+    const bool all_paired = std::ranges::count(pairing.lines, TwinVerdict::ok) == std::ssize(lines);
+    if (!audit_top_.empty() && all_paired)
+      for (size_t index = 0; index < group.files.size(); ++index)
+        if (!pairing.file_paired[index]) unnamed_twins_.push_back(group.files[index].path);
+    return true;
   }
 
   bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
@@ -471,7 +562,7 @@ class ListCheck final : public OutcomeHandler {
       // the listing says: still there, and still not a regular file.
       if (listed.empty && result.failure == ReadFailure::not_regular && !is_directory(opened))
         return report(shown, Verdict::ok, 0);
-      out_.write_error(name_line("verlix: ", shown, std::string(": ").append(read_failure_text(result, FailureWording::reason))));
+      write_reason(shown, result);
       return report(shown, Verdict::unreadable, 0);
     }
     // An empty file has the CRC 0.
@@ -479,6 +570,12 @@ class ListCheck final : public OutcomeHandler {
     const uint64_t size = result.outcome == CHECKSUM_OK ? result.size : 0;
     const bool same = crc == listed.crc && (!listed.has_size || size == listed.size);
     return report(shown, same ? Verdict::ok : Verdict::failed, size);
+  }
+
+  // Why the file at `path` could not be read, on standard error.
+  void write_reason(const std::string& path, const ChecksumResult& result) const {
+    out_.write_error(
+        name_line("verlix: ", path, std::string(": ").append(read_failure_text(result, FailureWording::reason))));
   }
 
   static bool is_directory(const std::string& path) {
@@ -586,6 +683,10 @@ class ListCheck final : public OutcomeHandler {
       const std::string_view path = std::string_view(found.new_files[index]).substr(shown_from);
       lines.push_back({path, name_line("", path, ": NEW")});
     }
+    for (const std::string& path : unnamed_twins_) {
+      ++tally_.new_files;
+      lines.push_back({path, name_line("", path, ": NEW")});
+    }
     for (const std::string& directory : found.unreadable_directories) {
       ++tally_.unreadable;
       lines.push_back({directory, name_line("", directory, ": UNREADABLE")});
@@ -632,6 +733,9 @@ class ListCheck final : public OutcomeHandler {
   bool stopped_ = false;  ///< the pool took no more: the output failed
   // What the outcomes are handed to, on the submitting thread.
   std::vector<MissingFile> missing_;  ///< with an audit, in the list's order
+  std::vector<TwinGroup> twins_;  ///< in the order of their first lines
+  std::unordered_map<std::string, size_t> twin_groups_;  ///< into `twins_`, by the path looked up
+  std::vector<std::string> unnamed_twins_;  ///< with an audit, files of groups whose every line paired with another
   CheckTally tally_;
 };
 

@@ -2,7 +2,8 @@
 // plain or JSON, an SFV file, or coreutils' checksum-first or BSD-tag lines)
 // is checksummed again and its verdict printed, "PATH: OK", "PATH: FAILED",
 // "PATH: MISSING", "PATH: AMBIGUOUS", "PATH: UNREADABLE" or, with a root,
-// "PATH: OUTSIDE ROOT", in the list's order. As an audit it also walks the
+// "PATH: OUTSIDE ROOT", in the list's order, those of case twins last, a group
+// each. As an audit it also walks the
 // tree the list covers and reports "PATH: NEW" and "NEWPATH: MOVED from PATH".
 // The list is read as a stream: a plain check holds only the lines in flight.
 #pragma once

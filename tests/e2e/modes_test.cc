@@ -246,19 +246,22 @@ TEST(Check, EachProblemRootStandardInputAndQuiet) {
   tree.file("Copy/a.txt", "alphA");
   tree.file("Copy/empty", "x");
   unlink(tree.path("Copy/text.txt").c_str());
-  tree.file("Copy/Sub/b.txt", "a second name for B.TXT");
+  // A case twin of B.TXT, both of B.TXT's size, neither its content: its
+  // line, checked after the others, can't tell which it was.
+  tree.file("Copy/Sub/B.TXT", "bravO");
+  tree.file("Copy/Sub/b.txt", "bravA");
   RunResult run = run_verlix({"--check", listing, "--root", tree.path("Copy")}, tree.root());
   EXPECT_EQ(run.output, tree.path("Copy/") + "a.txt: FAILED\n" + tree.path("Copy/") + "empty: FAILED\n" +
-                            tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n" + tree.path("Copy/") + "sub/c.c: OK\n" +
-                            tree.path("Copy/") + "text.txt: MISSING\n");
+                            tree.path("Copy/") + "sub/c.c: OK\n" + tree.path("Copy/") + "text.txt: MISSING\n" +
+                            tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n");
   EXPECT_EQ(run.errors, "verlix: 1 of 4 files OK, 2 FAILED, 1 MISSING, 0 UNREADABLE, 0 OUTSIDE ROOT; 1 lines not "
                         "checked (1 AMBIGUOUS), 0 malformed, 0 excluded\n");
   EXPECT_EQ(run.status, 1);
   // From standard input, printing only the problems.
   RunResult quiet = run_verlix({"--quiet", "--check", "-", "--root=Copy"}, tree.root(), {.standard_input = listing});
   EXPECT_EQ(quiet.output, tree.path("Copy/") + "a.txt: FAILED\n" + tree.path("Copy/") + "empty: FAILED\n" +
-                              tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n" + tree.path("Copy/") +
-                              "text.txt: MISSING\n");
+                              tree.path("Copy/") + "text.txt: MISSING\n" + tree.path("Copy/") +
+                              "sub/b.txt: AMBIGUOUS\n");
   EXPECT_EQ(quiet.status, 1);
 }
 
@@ -419,14 +422,38 @@ TEST(Check, ARootHoldsTheCheckAndDotsResolveAsInTheExactPath) {
 }
 
 // Two names that fold to one are never guessed between, and never pass.
-TEST(Check, AmbiguousNamesFailTheCheck) {
+// Case twins (abc.txt and ABC.txt) share one path in a sorted listing: the
+// unchanged tree checks OK as a whole, audited and in shards too; twins
+// rewritten to one size can't be told apart, and are never guessed at.
+TEST(Check, CaseTwinsOfALowercasedListingCheckAsAGroup) {
   ScratchTree tree;
   tree.file("set/abc.txt", "abc");
-  ASSERT_EQ(run_verlix({"-l", tree.path("set")}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  tree.file("set/ABC.txt", "xyz");
+  tree.file("set/other", "12345");
+  ASSERT_EQ(run_verlix({"-s", tree.path("set")}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  const std::string twin = lowercased(tree.path("set/abc.txt"));
+  const std::string other = lowercased(tree.path("set/other"));
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--new"}}) {
+    std::vector<std::string> arguments = {"--check", "list"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    RunResult run = run_verlix(arguments, tree.root());
+    EXPECT_EQ(run.output, other + ": OK\n" + twin + ": OK\n" + twin + ": OK\n") << options.size();
+    EXPECT_EQ(run.errors, "") << options.size();
+    EXPECT_EQ(run.status, 0) << options.size();
+    std::string sharded;
+    for (const char* shard : {"0/2", "1/2"}) {
+      std::vector<std::string> in_shard = arguments;
+      in_shard.insert(in_shard.end(), {"--shard", shard});
+      RunResult part = run_verlix(in_shard, tree.root());
+      EXPECT_EQ(part.status, 0) << shard << part.errors;
+      sharded += part.output;
+    }
+    EXPECT_EQ(sharded.size(), run.output.size()) << sharded;
+  }
   tree.file("set/abc.txt", "abd");
-  tree.file("set/ABC.txt", "abc");
-  RunResult run = run_verlix({"--check", "list"}, tree.root());
-  EXPECT_EQ(run.output, lowercased(tree.path("set/abc.txt")) + ": AMBIGUOUS\n");
+  tree.file("set/ABC.txt", "xyw");
+  RunResult run = run_verlix({"--check", "list", "--quiet"}, tree.root());
+  EXPECT_EQ(run.output, twin + ": AMBIGUOUS\n" + twin + ": AMBIGUOUS\n");
   EXPECT_EQ(run.status, 1);
 }
 

@@ -3,6 +3,7 @@
 // a changed one; --root; lowercased paths; SFV lists; malformed lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "fake_walk.h"
@@ -67,6 +68,20 @@ class Check : public FakeWalkTest {
     return checked;
   }
 };
+
+// The lines of `text` in byte order, to compare outputs whose order differs.
+std::string lines_sorted(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line + "\n";
+  return sorted;
+}
 
 const OptionFlags LETTER_SETS[] = {0,
                                    OPT_ASCII,
@@ -193,14 +208,58 @@ TEST_P(Check, RootReplacesTheCommonTopDirectory) {
   EXPECT_EQ(checked.output, "/copy/Top/empty: MISSING\n/copy/Top/sub/c.c: FAILED\n");
 }
 
-TEST_P(Check, NamesThatMatchIgnoringCaseTwiceAreAmbiguous) {
-  fs.add_file("/w/Top/Sub/b.txt", "other");
-  const std::string listing = walk("/w/Top/", "*.*", OPT_SORT);
-  Checked checked = check(listing, "", ChecksumMode::binary, true);
-  EXPECT_EQ(checked.output, "/w/top/sub/b.txt: AMBIGUOUS\n/w/top/sub/b.txt: AMBIGUOUS\n");
-  EXPECT_EQ(checked.tally.ambiguous, 2u);
-  // A line that can't be checked is not a match.
-  EXPECT_FALSE(checked.tally.matches());
+// Case twins, names that differ only in case (as in /usr/include), share one
+// path in a lowercased listing: its lines of that path are matched with the
+// files that fold to it as a whole, by content. A pairing one to one is OK,
+// the audit calling no twin new; otherwise each unpaired line FAILED, or
+// AMBIGUOUS where no size tells the files apart. Never a guess.
+TEST_P(Check, CaseTwinsAreCheckedAsOneGroup) {
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::string output;  ///< printed with --quiet, with --new
+    uint64_t ok;
+  } cases[] = {
+      {"unchanged", [] {}, "", 6},
+      {"one rewritten, its size tells it", [this] { fs.rewrite("/w/Top/Sub/b.txt", "othe!"); },
+       "/w/top/sub/b.txt: FAILED\n", 5},
+      {"both rewritten at one size", [this] {
+         fs.rewrite("/w/Top/Sub/b.txt", "othe!");
+         fs.rewrite("/w/Top/Sub/B.TXT", "brav!");
+       }, "/w/top/sub/b.txt: AMBIGUOUS\n/w/top/sub/b.txt: AMBIGUOUS\n", 4},
+      {"contents swapped between the twins", [this] {
+         fs.rewrite("/w/Top/Sub/b.txt", "bravo");
+         fs.rewrite("/w/Top/Sub/B.TXT", "other");
+       }, "", 6},
+      {"a twin gone", [this] { fs.remove("/w/Top/Sub/b.txt"); }, "/w/top/sub/b.txt: FAILED\n", 5},
+      {"a third twin come", [this] { fs.add_file("/w/Top/Sub/B.txt", "third"); }, "/w/Top/Sub/B.txt: NEW\n", 6},
+      {"twin directories", [this] { fs.add_file("/w/Top/sub/c.c", "charlie"); }, "/w/Top/sub/c.c: NEW\n", 6},
+  };
+  for (const auto& c : cases) {
+    reset();
+    make_tree();
+    fs.add_file("/w/Top/Sub/b.txt", "other");
+    const std::string listing = walk("/w/Top/", "*.*", OPT_SORT);
+    ASSERT_NE(listing.find(crc_hex("other")), std::string::npos) << listing;
+    c.change();
+    CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+    request.new_files = NewFileSearch{};
+    Checked checked = check(listing, request);
+    EXPECT_EQ(checked.output, c.output) << c.name << "\n" << checked.errors;
+    EXPECT_EQ(checked.tally.ok, c.ok) << c.name;
+    EXPECT_EQ(checked.tally.matches(), c.output.empty()) << c.name;
+    // Without the audit, and in shards, which hold each line once.
+    request.new_files.reset();
+    request.quiet = false;
+    const Checked whole = check(listing, request);
+    std::string sharded;
+    for (unsigned index = 0; index < 3; ++index) {
+      request.shard = Shard{index, 3};
+      sharded += check(listing, request).output;
+    }
+    request.shard = Shard{};
+    EXPECT_EQ(lines_sorted(sharded), lines_sorted(whole.output)) << c.name;
+  }
 }
 
 // "." and ".." parts and doubled separators mean in a lowercased listing
