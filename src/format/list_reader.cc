@@ -208,6 +208,8 @@ ListedLine parse_json_line(std::string_view line, PathStyle style) {
       listed.crc = file.crc;
       listed.size = file.size;
       listed.has_size = true;
+      listed.modified = file.modified;
+      listed.has_modified = true;
       break;
     case JsonLineKind::other:
       switch (read_json_file_note(line, listed.path)) {

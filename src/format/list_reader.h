@@ -27,6 +27,10 @@ struct ListedLine {
   uint32_t crc = 0;
   uint64_t size = 0;
   bool has_size = false;  ///< true only in listings, plain or JSON: the other forms give no size
+  /// A JSON listing's file lines give the file's modification time when it
+  /// was read, in nanoseconds since 1970-01-01 00:00 UTC; the other forms none.
+  int64_t modified = 0;
+  bool has_modified = false;
 };
 
 /// One line of a plain listing, without its line end.

@@ -1,6 +1,7 @@
 #include "modes/check.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -28,7 +29,7 @@ bool has_upper_case(std::string_view text) {
 
 bool is_blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-enum class Verdict { ok, failed, missing, ambiguous, unreadable, outside_root };
+enum class Verdict { ok, failed, corrupt, missing, ambiguous, unreadable, outside_root };
 
 /// What a verdict needs of a file's line besides its path.
 struct ListedFacts {
@@ -36,21 +37,28 @@ struct ListedFacts {
   uint32_t crc = 0;
   uint64_t size = 0;
   bool has_size = false;
+  int64_t modified = 0;  ///< where a JSON listing gives it
+  bool has_modified = false;
 
   explicit ListedFacts(const ListedLine& listed)
       : empty(listed.kind == ListedKind::empty_file),
         crc(empty ? 0 : listed.crc),
         size(empty ? 0 : listed.size),
-        has_size(listed.has_size) {}
+        has_size(listed.has_size),
+        modified(listed.modified),
+        has_modified(listed.has_modified) {}
 
-  /// All but the size in one number, for a job's own number; the job keeps
-  /// the size as the file's listed one.
-  size_t packed() const { return size_t{crc} | size_t{has_size} << 32 | size_t{empty} << 33; }
+  /// All but the size and time in one number, for a job's own number; the
+  /// job keeps the size as the file's listed one, the check the time.
+  size_t packed() const {
+    return size_t{crc} | size_t{has_size} << 32 | size_t{empty} << 33 | size_t{has_modified} << 34;
+  }
   ListedFacts(size_t packed, uint64_t listed_size)
       : empty((packed >> 33 & 1) != 0),
         crc(static_cast<uint32_t>(packed)),
         size(listed_size),
-        has_size((packed >> 32 & 1) != 0) {}
+        has_size((packed >> 32 & 1) != 0),
+        has_modified((packed >> 34 & 1) != 0) {}
 };
 static_assert(sizeof(size_t) >= 8, "a job's number holds a CRC and two flags");
 
@@ -462,6 +470,8 @@ class ListCheck final : public OutcomeHandler {
     job.handler = this;
     job.shown.assign(shown);
     job.item = facts.packed();
+    // Pushed first: with one thread the outcome is taken within submit_job().
+    if (facts.has_modified) listed_times_.push_back(facts.modified);
     if (!checksums.submit_job()) stopped_ = true;
   }
 
@@ -532,7 +542,11 @@ class ListCheck final : public OutcomeHandler {
   }
 
   bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
-    const ListedFacts facts(job.item, job.file.stamp.size);
+    ListedFacts facts(job.item, job.file.stamp.size);
+    if (facts.has_modified) {
+      facts.modified = listed_times_.front();
+      listed_times_.pop_front();
+    }
     // Only a file listed as skipped can be found no regular file and still be OK.
     return judge(facts, job.shown, facts.empty ? job.file.path : std::string(), result);
   }
@@ -569,7 +583,12 @@ class ListCheck final : public OutcomeHandler {
     const uint32_t crc = result.outcome == CHECKSUM_OK ? result.crc : 0;
     const uint64_t size = result.outcome == CHECKSUM_OK ? result.size : 0;
     const bool same = crc == listed.crc && (!listed.has_size || size == listed.size);
-    return report(shown, same ? Verdict::ok : Verdict::failed, size);
+    if (same) return report(shown, Verdict::ok, size);
+    // Other bytes under the stamp the file was listed with: no writer changed
+    // them (a writer sets the time), the disk or a copy did.
+    const bool stamp_kept = listed.has_modified && result.outcome == CHECKSUM_OK && size == listed.size &&
+                            result.stamp.modified == listed.modified;
+    return report(shown, stamp_kept ? Verdict::corrupt : Verdict::failed, size);
   }
 
   // Why the file at `path` could not be read, on standard error.
@@ -594,9 +613,9 @@ class ListCheck final : public OutcomeHandler {
 
   // Counts and prints the verdict; false once output has failed.
   bool report(const std::string& shown, Verdict verdict, uint64_t bytes) {
-    static constexpr std::string_view WORDS[] = {": OK",        ": FAILED",     ": MISSING",
+    static constexpr std::string_view WORDS[] = {": OK",        ": FAILED",     ": CORRUPT",     ": MISSING",
                                                  ": AMBIGUOUS", ": UNREADABLE", ": OUTSIDE ROOT"};
-    uint64_t* counts[] = {&tally_.ok,        &tally_.failed,     &tally_.missing,
+    uint64_t* counts[] = {&tally_.ok,        &tally_.failed,     &tally_.corrupt,     &tally_.missing,
                           &tally_.ambiguous, &tally_.unreadable, &tally_.outside_root};
     out_.file_done(shown, bytes);
     if (verdict == Verdict::missing && request_.ignore_missing) {
@@ -701,6 +720,8 @@ class ListCheck final : public OutcomeHandler {
   void write_summary() const {
     std::string text = "verlix: " + std::to_string(tally_.ok) + " of " + std::to_string(tally_.checked()) +
                        " files OK, " + std::to_string(tally_.failed) + " FAILED, " +
+                       // Only a listing with times can tell corruption from a change.
+                       (format_ == ListForm::json_lines ? std::to_string(tally_.corrupt) + " CORRUPT, " : "") +
                        std::to_string(tally_.missing + tally_.missing_ignored) + " MISSING" +
                        (request_.ignore_missing ? " (ignored), " : ", ") + std::to_string(tally_.unreadable) +
                        " UNREADABLE";
@@ -733,6 +754,7 @@ class ListCheck final : public OutcomeHandler {
   bool stopped_ = false;  ///< the pool took no more: the output failed
   // What the outcomes are handed to, on the submitting thread.
   std::vector<MissingFile> missing_;  ///< with an audit, in the list's order
+  std::deque<int64_t> listed_times_;  ///< the listed modification times of the jobs in flight that have one
   std::vector<TwinGroup> twins_;  ///< in the order of their first lines
   std::unordered_map<std::string, size_t> twin_groups_;  ///< into `twins_`, by the path looked up
   std::vector<std::string> unnamed_twins_;  ///< with an audit, files of groups whose every line paired with another

@@ -265,6 +265,27 @@ TEST(Check, EachProblemRootStandardInputAndQuiet) {
   EXPECT_EQ(quiet.status, 1);
 }
 
+// verlix's JSON listing, checked: a file rewritten with its time set back,
+// as a restore or a bad copy leaves it, is CORRUPT; one rewritten, FAILED.
+TEST(Check, AJsonListingTellsCorruptionFromChange) {
+  ScratchTree tree;
+  make_check_tree(tree);
+  const std::string list = tree.path("data.jsonl");
+  ASSERT_EQ(run_verlix({"-s", "--format", "jsonl", tree.path("Data")}, tree.root(), {.standard_output = list}).status, 0);
+  RunResult same = run_verlix({"--check", list, "--new"}, tree.root());
+  EXPECT_EQ(same.errors, "");
+  EXPECT_EQ(same.status, 0);
+  ASSERT_EQ(shell(tree.root(), "touch -r Data/a.txt stamp && printf alphA > Data/a.txt && touch -r stamp Data/a.txt && "
+                               "sleep 0.01 && printf charliE > Data/Sub/c.c"),
+            0);
+  RunResult changed = run_verlix({"--check", list, "--quiet"}, tree.root());
+  EXPECT_EQ(changed.output,
+            lowercased(tree.path("Data/a.txt")) + ": CORRUPT\n" + lowercased(tree.path("Data/Sub/c.c")) + ": FAILED\n");
+  EXPECT_EQ(changed.errors, "verlix: 3 of 5 files OK, 1 FAILED, 1 CORRUPT, 0 MISSING, 0 UNREADABLE; 0 lines not "
+                            "checked (0 AMBIGUOUS), 0 malformed, 0 excluded\n");
+  EXPECT_EQ(changed.status, 1);
+}
+
 TEST(Check, MalformedLinesAndListsWithNothingToCheck) {
   ScratchTree tree;
   tree.file("f", "abc");

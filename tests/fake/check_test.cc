@@ -181,6 +181,68 @@ TEST_P(Check, ReportsEachKindOfProblemOnAChangedTree) {
   }
 }
 
+// A JSON listing gives each file's size and modification time: other bytes
+// under both are CORRUPT (written behind the stamp: bit rot, a bad copy, a
+// restore that set the time back), other bytes with another stamp FAILED.
+// A listing without times can only say FAILED. Both fail the check; the
+// summary counts CORRUPT apart; --new and --ignore-missing work as before.
+TEST_P(Check, AJsonListingTellsCorruptionFromChange) {
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::string json_output;  ///< printed with --quiet
+    std::string plain_output;
+  } cases[] = {
+      {"bytes changed behind the stamp", [this] { fs.write_through_mapping("/w/Top/a.txt", "alphA"); },
+       "/w/Top/a.txt: CORRUPT\n", "/w/Top/a.txt: FAILED\n"},
+      {"rewritten, the time set back", [this] {
+         const int64_t listed = fs.nodes.at("/w/Top/a.txt").version;
+         fs.rewrite("/w/Top/a.txt", "alphA");
+         fs.nodes.at("/w/Top/a.txt").version = listed;
+       }, "/w/Top/a.txt: CORRUPT\n", "/w/Top/a.txt: FAILED\n"},
+      {"rewritten at the same size", [this] { fs.rewrite("/w/Top/a.txt", "alphA"); }, "/w/Top/a.txt: FAILED\n",
+       "/w/Top/a.txt: FAILED\n"},
+      {"grown behind the stamp", [this] {
+         fs.write_through_mapping("/w/Top/a.txt", "alphas");
+         fs.nodes.at("/w/Top/a.txt").listed_size = 6;
+       }, "/w/Top/a.txt: FAILED\n", "/w/Top/a.txt: FAILED\n"},
+      {"touched only", [this] { fs.rewrite("/w/Top/a.txt", "alpha"); }, "", ""},
+  };
+  for (const auto& c : cases) {
+    reset();
+    make_tree();
+    format = OutputFormat::jsonl;
+    const std::string json = walk("/w/Top/", "*.*", 0);
+    format = OutputFormat::plain;
+    const std::string plain = walk("/w/Top/", "*.*", 0);
+    c.change();
+    CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+    Checked checked = check(json, request);
+    EXPECT_EQ(checked.output, c.json_output) << c.name;
+    EXPECT_EQ(checked.tally.corrupt, c.json_output.find("CORRUPT") != std::string::npos ? 1u : 0u) << c.name;
+    EXPECT_EQ(checked.tally.matches(), c.json_output.empty()) << c.name;
+    EXPECT_EQ(check(plain, request).output, c.plain_output) << c.name;
+  }
+  // Counted apart in the summary, beside an audit's finds and a file passed over.
+  fs.write_through_mapping("/w/Top/a.txt", "alphA");
+  fs.remove("/w/Top/text.txt");
+  fs.add_file("/w/Top/Sub/new", "new");
+  format = OutputFormat::jsonl;
+  const std::string json = walk("/w/Top/", "*.*", 0);
+  format = OutputFormat::plain;
+  fs.write_through_mapping("/w/Top/Sub/c.c", "charliE");
+  fs.remove("/w/Top/Sub/B.TXT");
+  fs.add_file("/w/Top/moved", "bravo");
+  CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+  request.new_files = NewFileSearch{};
+  request.ignore_missing = true;
+  Checked checked = check(json, request);
+  EXPECT_EQ(checked.output, "/w/Top/Sub/c.c: CORRUPT\n/w/Top/moved: MOVED from /w/Top/Sub/B.TXT\n");
+  EXPECT_EQ(checked.errors, "verlix: 3 of 5 files OK, 0 FAILED, 1 CORRUPT, 0 MISSING (ignored), 0 UNREADABLE, 0 NEW, "
+                            "1 MOVED; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded, 0 excluded from the "
+                            "walk\n");
+}
+
 // The size a listing gives is checked beside the CRC: a file whose CRC still
 // matches but whose size differs is FAILED (here a listed size that no longer
 // holds; a CRC-32 of other bytes of another length can match as well).
