@@ -60,7 +60,7 @@ struct ListedFacts {
         has_size((packed >> 32 & 1) != 0),
         has_modified((packed >> 34 & 1) != 0) {}
 };
-static_assert(sizeof(size_t) >= 8, "a job's number holds a CRC and two flags");
+static_assert(sizeof(size_t) >= 8, "a job's number holds a CRC and three flags");
 
 /// A listed file that was not where the list says: missing, unless the audit finds it moved.
 struct MissingFile {
