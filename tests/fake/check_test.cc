@@ -238,7 +238,10 @@ TEST_P(Check, AJsonListingTellsCorruptionFromChange) {
   request.ignore_missing = true;
   Checked checked = check(json, request);
   EXPECT_EQ(checked.output, "/w/Top/Sub/c.c: CORRUPT\n/w/Top/moved: MOVED from /w/Top/Sub/B.TXT\n");
-  EXPECT_EQ(checked.errors, "verlix: 3 of 5 files OK, 0 FAILED, 1 CORRUPT, 0 MISSING (ignored), 0 UNREADABLE, 0 NEW, "
+  EXPECT_EQ(checked.errors,
+            "verlix: --new walks /w/Top/, the deepest directory that holds every path of list; no file outside it is "
+            "called new\n"
+            "verlix: 3 of 5 files OK, 0 FAILED, 1 CORRUPT, 0 MISSING (ignored), 0 UNREADABLE, 0 NEW, "
                             "1 MOVED; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded, 0 excluded from the "
                             "walk\n");
 }
@@ -531,6 +534,21 @@ TEST_P(Check, MovesPairEachMissingFileWithOneNewFile) {
   request.list_itself = list;
   EXPECT_EQ(check(listing, request).tally.new_files, 3u);
   EXPECT_EQ(fs.output.find("list.txt"), std::string::npos) << fs.output;
+}
+
+// A move needs the size as well as the CRC: a new file with a missing one's
+// CRC but another size stays new, though it is read for the missing file of
+// its size (whose CRC it does not have).
+TEST_P(Check, AMoveNeedsTheSizeAsWellAsTheCrc) {
+  const std::string listing = walk("/w/Top/", "*.*", 0) + line(crc_hex("came"), 5, "/w/Top/gone-longer") +
+                              line(crc_hex("else"), 4, "/w/Top/gone-other");
+  fs.add_file("/w/Top/came", "came");
+  CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+  request.new_files = NewFileSearch{};
+  Checked checked = check(listing, request);
+  EXPECT_EQ(checked.output, "/w/Top/came: NEW\n/w/Top/gone-longer: MISSING\n/w/Top/gone-other: MISSING\n");
+  EXPECT_EQ(checked.tally.moved, 0u);
+  EXPECT_EQ(fs.reads.count("/w/Top/came"), 1u);
 }
 
 // On a system that ignores case, a case-only rename is the same file: it
