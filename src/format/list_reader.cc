@@ -1,5 +1,6 @@
 #include "format/list_reader.h"
 
+#include "format/json_reader.h"
 #include "format/line_texts.h"
 #include "format/part_lines.h"
 #include "support/path.h"
@@ -196,9 +197,41 @@ ListedLine parse_bsd_line(std::string_view line) {
   return listed;
 }
 
+ListedLine parse_json_line(std::string_view line, PathStyle style) {
+  if (ShardMark mark; read_shard_line(line, OutputFormat::jsonl, mark)) return with_kind(ListedKind::ignored);
+  JsonFileLine file;
+  ListedLine listed;
+  switch (read_json_listing_line(line, file)) {
+    case JsonLineKind::malformed: return with_kind(ListedKind::malformed);
+    case JsonLineKind::file:
+      listed.kind = ListedKind::file;
+      listed.path = std::move(file.path);
+      listed.crc = file.crc;
+      listed.size = file.size;
+      listed.has_size = true;
+      listed.modified = file.modified;
+      listed.has_modified = true;
+      break;
+    case JsonLineKind::other:
+      switch (read_json_file_note(line, listed.path)) {
+        case JsonFileNote::none: return with_kind(ListedKind::not_checkable);
+        case JsonFileNote::empty:
+          listed.kind = ListedKind::empty_file;
+          listed.has_size = true;
+          break;
+        case JsonFileNote::unreadable: listed.kind = ListedKind::not_checkable; break;
+      }
+      break;
+  }
+  // A NUL would cut the name where the system reads it.
+  if (holds_nul(listed.path) || !is_absolute_path(listed.path, style)) return with_kind(ListedKind::malformed);
+  return listed;
+}
+
 ListedLine parse_list_line(std::string_view line, ListForm form, PathStyle style) {
   switch (form) {
     case ListForm::plain: return parse_plain_line(line, style);
+    case ListForm::json_lines: return parse_json_line(line, style);
     case ListForm::sfv: return parse_sfv_line(line);
     case ListForm::checksum_first: return parse_checksum_first_line(line);
     case ListForm::bsd_tags: return parse_bsd_line(line);
@@ -210,6 +243,8 @@ ListForm detect_list_form(std::string_view text, PathStyle style) {
   while (!text.empty()) {
     std::string_view line = take_line(text);
     if (!says_nothing(line)) {
+      if (line.starts_with('{') && parse_json_line(line, style).kind != ListedKind::malformed)
+        return ListForm::json_lines;
       ListedKind kind = parse_plain_line(line, style).kind;
       if (kind != ListedKind::malformed && (kind != ListedKind::ignored || line == PLAIN_HEADER_TITLE))
         return ListForm::plain;

@@ -13,14 +13,15 @@ class NewFileCollector final : public WalkConsumer {
  public:
   using IsNamed = std::function<bool(std::string_view relative_path, std::string_view name)>;
 
-  NewFileCollector(std::string_view top, bool leave_out_special, IsNamed is_named)
-      : top_(top), leave_out_special_(leave_out_special), is_named_(std::move(is_named)) {}
+  NewFileCollector(std::string_view top, bool leave_out_special, const std::optional<ListItself>& list,
+                   IsNamed is_named)
+      : top_(top), leave_out_special_(leave_out_special), list_(list), is_named_(std::move(is_named)) {}
 
   bool take_file(const FileRecord& record) override {
     if (leave_out_special_ && record.kind == EntryKind::special) return true;
     std::string path(record.directory_path);
     path.append(record.name);
-    if (is_named_(std::string_view(path).substr(top_.size()), record.name)) return true;
+    if (is_named_(std::string_view(path).substr(top_.size()), record.name) || is_the_list(record, path)) return true;
     findings.new_files.push_back(std::move(path));
     walked.push_back({record.kind, record.stamp, record.stamp_known});
     return true;
@@ -36,8 +37,19 @@ class NewFileCollector final : public WalkConsumer {
   std::vector<WalkedFile> walked;  ///< beside findings.new_files
 
  private:
+  // Only an entry of the list's kind and size is asked for its identity.
+  bool is_the_list(const FileRecord& record, const std::string& path) const {
+    if (!list_) return false;
+    const bool may_be = list_->regular ? record.kind == EntryKind::file && (record.stamp_known == StampKnown::nothing ||
+                                                                          record.stamp.size == list_->size)
+                                       : record.kind == EntryKind::special;
+    FileIdentity identity;
+    return may_be && identify_file(path, identity) == 0 && identity == list_->identity;
+  }
+
   std::string_view top_;
   bool leave_out_special_;
+  const std::optional<ListItself>& list_;
   IsNamed is_named_;
 };
 
@@ -63,7 +75,7 @@ void TreeAudit::name_anywhere(std::string_view name) {
 
 AuditFindings TreeAudit::walk() {
   std::string key;
-  NewFileCollector collector(request_.walk.directory, request_.leave_out_special,
+  NewFileCollector collector(request_.walk.directory, request_.leave_out_special, request_.list,
                              [&](std::string_view relative, std::string_view name) {
                                if (key_of(relative, key)) {
                                  auto named = named_.find(key);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,13 @@
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
+/// The list a check reads, known by what it is, not by how its path is spelt.
+struct ListItself {
+  FileIdentity identity;
+  uint64_t size = 0;     ///< as it was opened: only a file of that size can be it
+  bool regular = true;  ///< false: a FIFO
+};
+
 struct AuditRequest {
   /// The tree the list covers: its top directory, the pattern and letters
   /// that select files in it, the exclusions.
@@ -24,6 +32,7 @@ struct AuditRequest {
   ChecksumMode mode = ChecksumMode::binary;
   bool fold_case = false;          ///< paths the list names match the tree's ignoring ASCII case
   bool leave_out_special = false;  ///< the list can't name special files (SFV), so none is new
+  std::optional<ListItself> list;  ///< the list, which is never new; none: it lies in no folder
 };
 
 struct AuditFindings {

@@ -249,6 +249,13 @@ SystemError look_at_entry(const Directory* directory, std::string_view name, Fil
   return 0;
 }
 
+SystemError identify_file(const std::string& path, FileIdentity& identity) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return errno;
+  identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+  return 0;
+}
+
 SystemError rewind_file(FileHandle file) { return lseek(fd_of(file), 0, SEEK_SET) < 0 ? errno : 0; }
 
 SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {

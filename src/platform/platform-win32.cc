@@ -463,6 +463,22 @@ SystemError look_at_entry(const Directory* directory, std::string_view name, Fil
   return error;
 }
 
+SystemError identify_file(const std::string& path, FileIdentity& identity) {
+  std::u16string system;
+  if (SystemError error = system_path(path, system)) return error;
+  HANDLE handle = CreateFileW(wide(system), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return last_error();
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(handle, &information);
+  const SystemError error = known ? 0 : last_error();
+  CloseHandle(handle);
+  if (known)
+    identity = {information.dwVolumeSerialNumber,
+                uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+  return error;
+}
+
 SystemError rewind_file(FileHandle file) {
   LARGE_INTEGER start{};
   return SetFilePointerEx(handle_of(file), start, nullptr, FILE_BEGIN) ? 0 : last_error();

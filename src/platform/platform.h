@@ -175,6 +175,18 @@ SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular);
 /// whether it is a regular file. 0 or the error.
 SystemError look_at_entry(const Directory* directory, std::string_view name, FileStamp& stamp, bool& regular);
 
+/// What tells a file from every other on the system while it exists,
+/// however its path is spelt: on POSIX its device and inode, on Windows its
+/// volume's serial number and file index.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// The identity of the file at the absolute `path`, a link followed: 0 or the error.
+SystemError identify_file(const std::string& path, FileIdentity& identity);
+
 /// Moves back to the start of the file, to read it once more.
 SystemError rewind_file(FileHandle file);
 

@@ -246,20 +246,45 @@ TEST(Check, EachProblemRootStandardInputAndQuiet) {
   tree.file("Copy/a.txt", "alphA");
   tree.file("Copy/empty", "x");
   unlink(tree.path("Copy/text.txt").c_str());
-  tree.file("Copy/Sub/b.txt", "a second name for B.TXT");
+  // A case twin of B.TXT, both of B.TXT's size, neither its content: its
+  // line, checked after the others, can't tell which it was.
+  tree.file("Copy/Sub/B.TXT", "bravO");
+  tree.file("Copy/Sub/b.txt", "bravA");
   RunResult run = run_verlix({"--check", listing, "--root", tree.path("Copy")}, tree.root());
   EXPECT_EQ(run.output, tree.path("Copy/") + "a.txt: FAILED\n" + tree.path("Copy/") + "empty: FAILED\n" +
-                            tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n" + tree.path("Copy/") + "sub/c.c: OK\n" +
-                            tree.path("Copy/") + "text.txt: MISSING\n");
+                            tree.path("Copy/") + "sub/c.c: OK\n" + tree.path("Copy/") + "text.txt: MISSING\n" +
+                            tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n");
   EXPECT_EQ(run.errors, "verlix: 1 of 4 files OK, 2 FAILED, 1 MISSING, 0 UNREADABLE, 0 OUTSIDE ROOT; 1 lines not "
                         "checked (1 AMBIGUOUS), 0 malformed, 0 excluded\n");
   EXPECT_EQ(run.status, 1);
   // From standard input, printing only the problems.
   RunResult quiet = run_verlix({"--quiet", "--check", "-", "--root=Copy"}, tree.root(), {.standard_input = listing});
   EXPECT_EQ(quiet.output, tree.path("Copy/") + "a.txt: FAILED\n" + tree.path("Copy/") + "empty: FAILED\n" +
-                              tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n" + tree.path("Copy/") +
-                              "text.txt: MISSING\n");
+                              tree.path("Copy/") + "text.txt: MISSING\n" + tree.path("Copy/") +
+                              "sub/b.txt: AMBIGUOUS\n");
   EXPECT_EQ(quiet.status, 1);
+}
+
+// verlix's JSON listing, checked: a file rewritten with its time set back,
+// as a restore or a bad copy leaves it, is CORRUPT; one rewritten, FAILED.
+TEST(Check, AJsonListingTellsCorruptionFromChange) {
+  ScratchTree tree;
+  make_check_tree(tree);
+  const std::string list = tree.path("data.jsonl");
+  ASSERT_EQ(run_verlix({"-s", "--format", "jsonl", tree.path("Data")}, tree.root(), {.standard_output = list}).status, 0);
+  RunResult same = run_verlix({"--check", list, "--new"}, tree.root());
+  EXPECT_EQ(same.errors, "verlix: --new walks " + tree.path("Data/") + ", the deepest directory that holds every path "
+                         "of " + list + "; no file outside it is called new\n");
+  EXPECT_EQ(same.status, 0);
+  ASSERT_EQ(shell(tree.root(), "touch -r Data/a.txt stamp && printf alphA > Data/a.txt && touch -r stamp Data/a.txt && "
+                               "sleep 0.01 && printf charliE > Data/Sub/c.c"),
+            0);
+  RunResult changed = run_verlix({"--check", list, "--quiet"}, tree.root());
+  EXPECT_EQ(changed.output,
+            lowercased(tree.path("Data/a.txt")) + ": CORRUPT\n" + lowercased(tree.path("Data/Sub/c.c")) + ": FAILED\n");
+  EXPECT_EQ(changed.errors, "verlix: 3 of 5 files OK, 1 FAILED, 1 CORRUPT, 0 MISSING, 0 UNREADABLE; 0 lines not "
+                            "checked (0 AMBIGUOUS), 0 malformed, 0 excluded\n");
+  EXPECT_EQ(changed.status, 1);
 }
 
 TEST(Check, MalformedLinesAndListsWithNothingToCheck) {
@@ -321,6 +346,26 @@ TEST(Audit, ATreeListedChangedAndAudited) {
   EXPECT_EQ(narrowed.output, lowered + "a.txt: FAILED\n" + top + "new.txt: NEW\n" + lowered + "sub/c.c: MISSING\n" +
                                  lowered + "text.txt: MISSING\n");
   EXPECT_EQ(narrowed.status, 1);
+}
+
+// The list, lying in the tree it covers, is known by what it is, however its
+// path is spelt: never new.
+TEST(Audit, TheListIsNeverNewHoweverItsPathIsSpelt) {
+  ScratchTree tree;
+  tree.file("p/f", "abc");
+  tree.file("q/g", "");
+  ASSERT_EQ(run_verlix({"-s", tree.path("p")}, tree.root(), {.standard_output = tree.path("x.lst")}).status, 0);
+  ASSERT_EQ(rename(tree.path("x.lst").c_str(), tree.path("p/x.lst").c_str()), 0);
+  ASSERT_EQ(symlink("p/x.lst", tree.path("link.lst").c_str()), 0);
+  const struct {
+    std::string folder;
+    std::string list;
+  } spellings[] = {{"", "./p/x.lst"}, {"", "p//x.lst"}, {"q", "../p/x.lst"}, {"", "link.lst"}, {"p", "x.lst"}};
+  for (const auto& spelt : spellings) {
+    RunResult run = run_verlix({"--check", spelt.list, "--new"}, tree.path(spelt.folder));
+    EXPECT_EQ(run.output, lowercased(tree.path("p/f")) + ": OK\n") << spelt.list;
+    EXPECT_EQ(run.status, 0) << spelt.list << run.errors;
+  }
 }
 
 TEST(Audit, IgnoreMissingPassesOverWhatIsGoneButNeverPassesNothing) {
@@ -426,14 +471,40 @@ TEST(Check, ARootHoldsTheCheckAndDotsResolveAsInTheExactPath) {
 }
 
 // Two names that fold to one are never guessed between, and never pass.
-TEST(Check, AmbiguousNamesFailTheCheck) {
+// Case twins (abc.txt and ABC.txt) share one path in a sorted listing: the
+// unchanged tree checks OK as a whole, audited and in shards too; twins
+// rewritten to one size can't be told apart, and are never guessed at.
+TEST(Check, CaseTwinsOfALowercasedListingCheckAsAGroup) {
   ScratchTree tree;
   tree.file("set/abc.txt", "abc");
-  ASSERT_EQ(run_verlix({"-l", tree.path("set")}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  tree.file("set/ABC.txt", "xyz");
+  tree.file("set/other", "12345");
+  ASSERT_EQ(run_verlix({"-s", tree.path("set")}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  const std::string twin = lowercased(tree.path("set/abc.txt"));
+  const std::string other = lowercased(tree.path("set/other"));
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--new"}}) {
+    std::vector<std::string> arguments = {"--check", "list"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    RunResult run = run_verlix(arguments, tree.root());
+    EXPECT_EQ(run.output, other + ": OK\n" + twin + ": OK\n" + twin + ": OK\n") << options.size();
+    const std::string walks = "verlix: --new walks " + tree.path("set/") +
+                              ", the deepest directory that holds every path of list; no file outside it is called new\n";
+    EXPECT_EQ(run.errors, options.empty() ? "" : walks) << options.size();
+    EXPECT_EQ(run.status, 0) << options.size();
+    std::string sharded;
+    for (const char* shard : {"0/2", "1/2"}) {
+      std::vector<std::string> in_shard = arguments;
+      in_shard.insert(in_shard.end(), {"--shard", shard});
+      RunResult part = run_verlix(in_shard, tree.root());
+      EXPECT_EQ(part.status, 0) << shard << part.errors;
+      sharded += part.output;
+    }
+    EXPECT_EQ(sharded.size(), run.output.size()) << sharded;
+  }
   tree.file("set/abc.txt", "abd");
-  tree.file("set/ABC.txt", "abc");
-  RunResult run = run_verlix({"--check", "list"}, tree.root());
-  EXPECT_EQ(run.output, lowercased(tree.path("set/abc.txt")) + ": AMBIGUOUS\n");
+  tree.file("set/ABC.txt", "xyw");
+  RunResult run = run_verlix({"--check", "list", "--quiet"}, tree.root());
+  EXPECT_EQ(run.output, twin + ": AMBIGUOUS\n" + twin + ": AMBIGUOUS\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -559,6 +630,33 @@ TEST(Check, ReadsListsAndPatternFilesFromPipesAsTheirWritersWrite) {
     EXPECT_EQ(run.output, c.output) << c.fifo;
     EXPECT_EQ(run.errors, "") << c.fifo;
     EXPECT_EQ(run.status, 0) << c.fifo;
+  }
+}
+
+// A list that is no regular file, a FIFO elsewhere or the pipe of `<(...)`
+// in /dev/fd, is read as standard input is: its names are taken from the
+// current directory, which is also the tree --new walks.
+TEST(Check, TakesTheNamesOfAListFromAPipeFromTheCurrentDirectory) {
+  ScratchTree tree;
+  tree.file("work/set/a", "abc");
+  tree.file("work/set/b", "hello");
+  ASSERT_EQ(mkdir(tree.path("fifos").c_str(), 0700), 0);
+  const std::string sfv = "set/a 352441C2\nset/b 3610A686\n";
+  write_file(tree.path("list.sfv"), sfv);
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--new"}}) {
+    std::vector<std::string> arguments = {"--check", "../fifos/list"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::thread writer = slow_writer(tree.path("fifos/list"), sfv);
+    RunResult run = run_verlix(arguments, tree.path("work"));
+    writer.join();
+    unlink(tree.path("fifos/list").c_str());
+    EXPECT_EQ(run.output, "set/a: OK\nset/b: OK\n") << options.size();
+    EXPECT_EQ(run.errors, "") << options.size();
+    EXPECT_EQ(run.status, 0) << options.size();
+    const std::string substituted = "bash -c \"'" VERLIX_BINARY "' --check <(cat ../list.sfv) " +
+                                    (options.empty() ? "" : options[0]) + " > ../out 2>&1\"";
+    EXPECT_EQ(shell(tree.path("work"), substituted), 0) << read_file(tree.path("out"));
+    EXPECT_EQ(read_file(tree.path("out")), "set/a: OK\nset/b: OK\n");
   }
 }
 

@@ -286,6 +286,15 @@ SystemError look_at_entry(const Directory* directory, std::string_view name, Fil
   return 0;
 }
 
+// A node stays where it is in the map while it exists.
+SystemError identify_file(const std::string& path, FileIdentity& identity) {
+  auto guard = one_call_at_a_time();
+  const FakeNode* node = fs().find(path);
+  if (node == nullptr) return ENOENT;
+  identity = {node->file_system, reinterpret_cast<uintptr_t>(node)};
+  return 0;
+}
+
 SystemError rewind_file(FileHandle file) {
   auto guard = one_call_at_a_time();
   g_open_files.at(file.value).position = 0;
