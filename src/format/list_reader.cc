@@ -199,6 +199,7 @@ ListedLine parse_bsd_line(std::string_view line) {
 
 ListedLine parse_json_line(std::string_view line, PathStyle style) {
   if (ShardMark mark; read_shard_line(line, OutputFormat::jsonl, mark)) return with_kind(ListedKind::ignored);
+  if (PartEnd end; read_closing_line(line, OutputFormat::jsonl, end)) return with_kind(ListedKind::ignored);
   JsonFileLine file;
   ListedLine listed;
   switch (read_json_listing_line(line, file)) {

@@ -157,7 +157,8 @@ TEST(ListReader, ReadsTheJsonListingsLines) {
       {R"({"path": "/w/u", "error": "can't be read"})", ListedKind::not_checkable, "/w/u"},
       {R"({"directory": "/w/d/", "error": "no files matching", "pattern": "*.c"})", ListedKind::not_checkable, ""},
       {R"({"message": "Invalid filename specified"})", ListedKind::not_checkable, ""},
-      {R"({"shard": "1/3", "group": 2, "sorted": true})", ListedKind::ignored, ""},
+      {R"({"shard": "1/3", "group": 2, "sorted": true, "run": "0a1b2c3d"})", ListedKind::ignored, ""},
+      {R"({"shard": "1/3", "lines": 7, "crc32": "0a1b2c3d"})", ListedKind::ignored, ""},
       // A relative path, a NUL, a file's line with a key missing, no object.
       {R"({"path": "w/e", "skipped": "empty"})", ListedKind::malformed, ""},
       {R"({"path": "/w/\u0000", "skipped": "empty"})", ListedKind::malformed, ""},
