@@ -22,6 +22,9 @@ OutputFile output_file_for(std::string_view pattern, const Shard& shard, PathSty
 /// a check's or compare's verdict, a merge.
 bool output_is_whole(Mode mode, int status);
 
+/// What says on standard error that the run, ended with `status`, left no file.
+std::string not_written_message(const OutputFile& file, int status);
+
 /// Gives the partial file its name when the output is whole, and removes it
 /// otherwise, saying so on standard error. The status to end with: `status`,
 /// or EXIT_WRITE_ERROR when the file could not be put in place.
