@@ -143,7 +143,7 @@ ExitStatus run_listing(const Settings& settings, const std::vector<std::string>&
     SystemError error = get_current_directory(current_directory);
     const std::string path = make_absolute(settings.reuse, current_directory, native_path_style(), get_drive_directory);
     if (error != 0 || !old.load(path, settings.reuse, out, error)) {
-      write_mode_error(out, "can't read the old listing ", settings.reuse, ": " + describe_error(error));
+      if (error != 0) write_mode_error(out, "can't read the old listing ", settings.reuse, ": " + describe_error(error));
       return EXIT_BAD_LONG_OPTION;
     }
   }
