@@ -117,9 +117,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--exclude-from") {
       if (!take_value() || value.empty()) {
         line.error = error_line("--exclude-from takes a file name");
-      } else if (SystemError error =
-                     read_exclusion_file(std::string(value), native_path_style(), line.settings.exclusions)) {
-        line.error = error_line("can't read the exclusion file ", value, ": " + describe_error(error));
+      } else {
+        line.error = read_exclusion_file(std::string(value), native_path_style(), line.settings.exclusions);
       }
     } else if (name == "--new-pattern") {
       if (!take_value() || value.empty()) {

@@ -175,27 +175,16 @@ class Run {
 
 }  // namespace
 
-void Activity::enter_group(std::string_view directory) {
-  listing_report = name_line("verlix: out of memory while listing ", directory, "");
-}
-
-void Activity::report_out_of_memory(OutputStream& out) const {
-  if (listing_report.empty()) {
-    out.write_error("verlix: out of memory while starting\n");
-    return;
-  }
-  out.write_error(listing_report);
-}
-
 ExitStatus run_listing(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out,
                        Activity& activity) {
   OldListing old;
   if (!settings.reuse.empty()) {
+    activity.enter("reading the old listing");
     std::string current_directory;
     SystemError error = get_current_directory(current_directory);
     const std::string path = make_absolute(settings.reuse, current_directory, native_path_style(), get_drive_directory);
     if (error != 0 || !old.load(path, settings.reuse, out, error)) {
-      write_mode_error(out, "can't read the old listing ", settings.reuse, ": " + describe_error(error));
+      if (error != 0) write_mode_error(out, "can't read the old listing ", settings.reuse, ": " + describe_error(error));
       return EXIT_BAD_LONG_OPTION;
     }
   }

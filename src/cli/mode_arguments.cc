@@ -3,6 +3,7 @@
 #include "cli/mode_arguments.h"
 
 #include "format/escaped_line.h"
+#include "support/out_of_memory.h"
 
 const char* const LONG_OPTIONS_HELP =
     "\nLong options (anywhere on the line):\n"
@@ -57,4 +58,16 @@ bool read_mode_letters(const std::string& argument, std::string_view allowed, st
     }
   }
   return true;
+}
+
+void Activity::enter(std::string_view doing) {
+  std::string message = std::string("verlix: out of memory while ").append(doing).append("\n");
+  const OutputLock lock;
+  out_of_memory_message.swap(message);
+}
+
+void Activity::enter_group(std::string_view directory) {
+  std::string message = name_line("verlix: out of memory while listing ", directory, "");
+  const OutputLock lock;
+  out_of_memory_message.swap(message);
 }

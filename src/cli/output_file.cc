@@ -46,11 +46,15 @@ bool output_is_whole(Mode mode, int status) {
   return status == EXIT_COMPLETE;
 }
 
+std::string not_written_message(const OutputFile& file, int status) {
+  return "verlix: " + file.path + " is not written, as the run did not come to its end (status " +
+         std::to_string(status & 0xFF) + ")\n";
+}
+
 int finish_output_file(const OutputFile& file, Mode mode, int status) {
   if (!output_is_whole(mode, status)) {
     remove_file(file.partial);
-    write_error_text("verlix: " + file.path + " is not written, as the run did not come to its end (status " +
-                     std::to_string(status & 0xFF) + ")\n");
+    write_error_text(not_written_message(file, status));
     return status;
   }
   if (SystemError error = put_redirected_output_in_place(file.partial, file.path)) {

@@ -29,6 +29,9 @@ SystemError open_output_file(OutputFile& file, PathStyle style);
 /// a check's or compare's verdict, a merge.
 bool output_is_whole(Mode mode, int status);
 
+/// What says on standard error that the run, ended with `status`, left no file.
+std::string not_written_message(const OutputFile& file, int status);
+
 /// Gives the partial file its name when the output is whole, and removes it
 /// otherwise, saying so on standard error. The status to end with: `status`,
 /// or EXIT_WRITE_ERROR when the file could not be put in place.

@@ -324,9 +324,7 @@ class ListCheck final : public OutcomeHandler {
   // A line that long ends the reading: the list is taken for no list at all.
   void write_too_long(size_t number) {
     tally_.list_incomplete = true;
-    out_.write_error(name_line("verlix: ", request_.list_name,
-                               std::string(":").append(std::to_string(number)) + ": line longer than " +
-                                   std::to_string(LONGEST_LIST_LINE) + " bytes; the list is read no further"));
+    out_.write_error(name_line("verlix: ", request_.list_name, too_long_line_text(number)));
   }
 
   void write_read_error(SystemError error) {

@@ -71,6 +71,10 @@ class Merge {
     std::string_view line;
     part.at_mark = part.names_path = false;
     if (!part.reader->next(line)) {
+      if (part.reader->too_long()) {
+        refusal_ = part.source->name + too_long_line_text(part.reader->line_number());
+        return false;
+      }
       part.ended = true;
       if (part.reader->error() != 0) return refuse(part, "can't be read: " + describe_error(part.reader->error()));
       if (part.header_read) return refuse(part, "has no closing line: the part is cut short");

@@ -175,7 +175,6 @@ class OrderedChecksums {
   uint64_t next_handle_ = 0;
   bool stopping_ = false;
   bool stopped_ = false;  ///< a handler stopped the run; the submitting thread's alone
-  bool out_of_memory_ = false;
   // Who sleeps on the condition variables, so that nobody is woken for nothing.
   unsigned idle_workers_ = 0;
   bool writer_waiting_ = false;

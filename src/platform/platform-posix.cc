@@ -92,9 +92,21 @@ int64_t file_time_before_now(unsigned milliseconds) {
   return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec - static_cast<int64_t>(milliseconds) * 1000000;
 }
 
+namespace {
+
+// The system found no memory for what it was asked: the run ends as when its
+// own memory runs out, by the new-handler, where one is set.
+int unless_out_of_memory(int error) {
+  if (error == ENOMEM)
+    if (std::new_handler handler = std::get_new_handler()) handler();
+  return error;
+}
+
+}  // namespace
+
 SystemError open_directory(const std::string& path, Directory*& directory) {
   DIR* stream = opendir(path.c_str());
-  if (stream == nullptr) return errno;
+  if (stream == nullptr) return unless_out_of_memory(errno);
   directory = new (std::nothrow) Directory{stream, path};
   if (directory == nullptr) {
     closedir(stream);
@@ -167,7 +179,7 @@ SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
   while (true) {
     errno = 0;
     const dirent* item = readdir(directory.stream);
-    if (item == nullptr) return errno;
+    if (item == nullptr) return unless_out_of_memory(errno);
     if (!visitor.wants(item->d_name)) continue;
     if (!describe_entry(dirfd(directory.stream), *item, visitor.wants_file_stamps(), entry)) continue;
     entry.name = item->d_name;
@@ -199,7 +211,7 @@ namespace {
 constexpr int OPEN_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 SystemError opened(int fd, FileHandle& file) {
-  if (fd < 0) return errno;
+  if (fd < 0) return unless_out_of_memory(errno);
   file.value = fd;
   return 0;
 }
@@ -232,7 +244,7 @@ bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error 
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   struct stat status;
-  if (fstat(fd_of(file), &status) != 0) return errno;
+  if (fstat(fd_of(file), &status) != 0) return unless_out_of_memory(errno);
   stamp = stamp_of(status);
   regular = S_ISREG(status.st_mode);
   return 0;
@@ -243,7 +255,7 @@ SystemError look_at_entry(const Directory* directory, std::string_view name, Fil
   const std::string terminated(name);
   const int found = directory != nullptr ? fstatat(dirfd(directory->stream), terminated.c_str(), &status, 0)
                                          : stat(terminated.c_str(), &status);
-  if (found != 0) return errno;
+  if (found != 0) return unless_out_of_memory(errno);
   stamp = stamp_of(status);
   regular = S_ISREG(status.st_mode);
   return 0;

@@ -26,7 +26,14 @@ const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const 
 
 std::u16string_view utf16(const wchar_t* text) { return reinterpret_cast<const char16_t*>(text); }
 
-SystemError last_error() { return static_cast<SystemError>(GetLastError()); }
+// The system found no memory for what it was asked: the run ends as when its
+// own memory runs out, by the new-handler, where one is set.
+SystemError last_error() {
+  const DWORD error = GetLastError();
+  if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY)
+    if (std::new_handler handler = std::get_new_handler()) handler();
+  return static_cast<SystemError>(error);
+}
 
 // One read or write request takes at most a DWORD's worth.
 constexpr size_t MAX_REQUEST = size_t{1} << 30;

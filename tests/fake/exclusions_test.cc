@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/exclusion_file.h"
+#include "support/line_stream.h"
 
 #include "allocation_count.h"
 #include "fake_walk.h"
@@ -106,11 +107,25 @@ TEST(ExclusionFile, IsReadBelowTheCurrentDirectoryWhenNotRooted) {
   g_fake_file_system = {};
   g_fake_file_system.add_file("/list", "a\n#b\nc\n");
   std::vector<std::string> patterns;
-  EXPECT_EQ(read_exclusion_file("list", PathStyle::posix, patterns), 0);
-  EXPECT_EQ(read_exclusion_file("/list", PathStyle::posix, patterns), 0);
+  EXPECT_EQ(read_exclusion_file("list", PathStyle::posix, patterns), "");
+  EXPECT_EQ(read_exclusion_file("/list", PathStyle::posix, patterns), "");
   EXPECT_EQ(patterns, (std::vector<std::string>{"a", "c", "a", "c"}));
-  EXPECT_EQ(read_exclusion_file("/missing", PathStyle::posix, patterns), ENOENT);
+  EXPECT_EQ(read_exclusion_file("/missing", PathStyle::posix, patterns),
+            "verlix: can't read the exclusion file /missing: No such file or directory\n");
   EXPECT_EQ(patterns.size(), 4u);
+  g_fake_file_system = {};
+}
+
+// A file read to its end takes memory with every line: a line past a list's
+// longest ends the reading, as a list's does, with none of its patterns taken.
+TEST(ExclusionFile, ALineTooLongEndsTheReading) {
+  g_fake_file_system = {};
+  g_fake_file_system.add_file("/list", "a\n" + std::string(LONGEST_LIST_LINE, 'x') + "\nb\n" +
+                                           std::string(LONGEST_LIST_LINE + 1, 'x') + "\nc\n");
+  std::vector<std::string> patterns{"--exclude first"};
+  EXPECT_EQ(read_exclusion_file("/list", PathStyle::posix, patterns),
+            "verlix: /list:4: line longer than 262144 bytes; the list is read no further\n");
+  EXPECT_EQ(patterns, (std::vector<std::string>{"--exclude first"}));
   g_fake_file_system = {};
 }
 
