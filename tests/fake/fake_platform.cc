@@ -245,6 +245,7 @@ SystemError entry_file_system(const Directory& directory, std::string_view name,
 SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   auto guard = one_call_at_a_time();
   fs().opened_files.push_back(path);
+  if (auto hook = fs().before_opening.find(path); hook != fs().before_opening.end()) hook->second();
   FakeNode* node = fs().find(path);
   if (node == nullptr) return ENOENT;
   if (node->kind == EntryKind::directory) return EISDIR;

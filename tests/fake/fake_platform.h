@@ -33,6 +33,8 @@ struct FakeFileSystem {
   /// Run right after the entry at this path is delivered by the enumeration,
   /// before the walker does anything with it.
   std::map<std::string, std::function<void()>> after_listing;
+  /// Run when the file at this path is opened, before the open looks for it.
+  std::map<std::string, std::function<void()>> before_opening;
   /// Directory paths (with '/') that are listed but fail to open, as one
   /// removed between its listing and its opening does, for every walk alike.
   std::set<std::string> directories_gone;
