@@ -57,12 +57,15 @@ class Rewriter {
   }
 
  private:
+  // From halves made once, so that the writes themselves are all the time
+  // the second half takes to come.
   void write_half(size_t offset) {
-    const std::string half(SIZE / 2, letter_);
+    const std::string& half = letter_ == 'A' ? half_a_ : half_b_;
     EXPECT_EQ(pwrite(fd_, half.data(), half.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(half.size()));
   }
 
   int fd_;
+  const std::string half_a_ = std::string(SIZE / 2, 'A'), half_b_ = std::string(SIZE / 2, 'B');
   char letter_ = 'A';
   std::thread second_half_;
 };
