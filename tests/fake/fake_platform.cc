@@ -184,6 +184,8 @@ struct Directory {
 int64_t file_time_before_now(unsigned milliseconds) { return (int64_t{1} << 40) - milliseconds; }
 
 SystemError open_directory(const std::string& path, Directory*& directory) {
+  // Set before the run, so read without the lock.
+  if (fs().directory_open_time.count() > 0) std::this_thread::sleep_for(fs().directory_open_time);
   auto guard = one_call_at_a_time();
   fs().opened_directories.push_back(path);
   FakeNode* node = fs().find(without_trailing_separator(path));
