@@ -67,7 +67,9 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
     return EXIT_NOT_COMPARED;
   }
   // Passing over missing files must not let a check that found none pass.
-  if (request.ignore_missing && tally.verified() == 0) {
+  // Of several shards the first says so, and only when no shard finds one.
+  if (request.ignore_missing && tally.verified() == 0 && request.shard.prints_messages() &&
+      !tally.found_in_other_shards) {
     write_mode_error(out, "none of the files ", request.list_name, " names was found: nothing was verified");
     return EXIT_DIFFERENT;
   }

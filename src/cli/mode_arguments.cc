@@ -12,7 +12,7 @@ const char* const LONG_OPTIONS_HELP =
     "  --root DIR                       with --check, the files are under DIR\n"
     "  --quiet                          with --check, print only the problems\n"
     "  --new                            with --check [-adr], also report new and moved files\n"
-    "  --new-pattern PATTERN            with --new, only the files that PATTERN selects\n"
+    "  --new-pattern PATTERN            with --new, only the files whose names PATTERN selects\n"
     "  --ignore-missing                 with --check, pass over listed files that are gone\n"
     "  --format sfv                     write an SFV file instead of a listing\n"
     "  --format jsonl                   write one JSON object per line\n"

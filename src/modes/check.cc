@@ -28,6 +28,8 @@ bool is_blank(std::string_view line) { return line.find_first_not_of(" \t") == s
 
 enum class Verdict { ok, failed, missing, ambiguous, unreadable, outside_root };
 
+enum class Presence { there, gone, left_out };
+
 /// What a verdict needs of a file's line besides its path.
 struct ListedFacts {
   bool empty = false;  ///< listed as skipped for being empty
@@ -56,6 +58,12 @@ static_assert(sizeof(size_t) >= 8, "a job's number holds a CRC and two flags");
 struct MissingFile {
   std::string shown;
   ListedFacts listed;
+};
+
+/// A listed file that another shard checks, kept for the audit.
+struct ElsewhereFile {
+  ListedLine listed;
+  size_t named;  ///< its number in the audit
 };
 
 /// What the check learns of the whole list before its first verdict.
@@ -271,8 +279,7 @@ class ListCheck final : public OutcomeHandler {
             });
             return;
           }
-          if (tree) name(*tree, listed);
-          check(std::move(listed), checksums);
+          check(std::move(listed), checksums, tree ? name(*tree, listed) : TreeAudit::NOT_NAMED);
           break;
       }
     }
@@ -331,6 +338,12 @@ class ListCheck final : public OutcomeHandler {
       }
       if (request_.new_files) audit_top_ = top;
       if (request_.one_file_system) same_file_system_as = top;
+      // Found, not given: the audit can't see a file beside that directory.
+      if (request_.new_files && request_.root.empty() && format_ == ListForm::plain &&
+          request_.shard.prints_messages())
+        out_.write_error(escaped_line({{"verlix: --new walks "}, name_piece(top),
+                                       {", the deepest directory that holds every path of "},
+                                       name_piece(request_.list_name), {"; no file outside it is called new"}}));
     }
     if (!find_directory(request_.root) || !find_directory(audit_top_) || !find_directory(same_file_system_as))
       return false;
@@ -377,17 +390,27 @@ class ListCheck final : public OutcomeHandler {
     return true;
   }
 
+  // What the list shows of a listed path: SFV names as written, listed paths under the root.
+  std::string shown_path(std::string&& path) const {
+    return format_ != ListForm::plain || request_.root.empty() ? std::move(path)
+                                                               : request_.root + std::string(below_top(path));
+  }
+
   // A listed path below the listing's top directory, an SFV name as written.
   std::string_view below_top(std::string_view path) const {
     return format_ != ListForm::plain ? path : path.substr(top_length_);
   }
 
   // Finds the file the line names and queues its checksum, filling the job
-  // in place; the verdict is given in the line's turn (take_outcome).
-  void check(ListedLine listed, OrderedChecksums& checksums) {
+  // in place; the verdict is given in the line's turn (take_outcome). With
+  // an audit, the line's file is `named` in it.
+  void check(ListedLine listed, OrderedChecksums& checksums, size_t named) {
     const bool excluded = is_excluded(listed.path);
     if (!request_.shard.holds(below_top(listed.path), request_.style)) {
-      if (!excluded) ++counts_.other_shards;
+      if (!excluded) {
+        ++counts_.other_shards;
+        look_elsewhere(std::move(listed), named);
+      }
       return;
     }
     if (excluded) {
@@ -399,10 +422,7 @@ class ListCheck final : public OutcomeHandler {
     const bool as_listed = format_ == ListForm::plain && request_.root.empty();
     std::string target;
     const bool inside = as_listed || target_of(listed, target);
-    // What the list shows: SFV names as written, listed paths under the root.
-    std::string shown = format_ != ListForm::plain || request_.root.empty()
-                            ? std::move(listed.path)
-                            : request_.root + std::string(below_top(listed.path));
+    std::string shown = shown_path(std::move(listed.path));
     if (!inside) {
       then(checksums, [this, shown = std::move(shown)] { return report(shown, Verdict::outside_root, 0); });
       return;
@@ -438,6 +458,39 @@ class ListCheck final : public OutcomeHandler {
     job.shown.assign(shown);
     job.item = facts.packed();
     if (!checksums.submit_job()) stopped_ = true;
+  }
+
+  // A line another shard checks. An audit must know whether its file is
+  // gone, for the moves, which pair files of every shard (it looks after
+  // its walk); the first shard, with --ignore-missing, whether any file of
+  // the list is there at all.
+  void look_elsewhere(ListedLine listed, size_t named) {
+    if (!audit_top_.empty()) {
+      elsewhere_.push_back({std::move(listed), named});
+    } else if (request_.ignore_missing && request_.shard.prints_messages() && !tally_.found_in_other_shards) {
+      tally_.found_in_other_shards = look_for(listed) == Presence::there;
+    }
+  }
+
+  // What a check of the file of `listed` would find of it, told without
+  // reading it: whether it is there, is gone, or lies on another file system
+  // and is left out. A name out of the root, or that matches twice, is no
+  // missing file: it is there.
+  Presence look_for(const ListedLine& listed) {
+    std::string target;
+    if (!target_of(listed, target)) return Presence::there;
+    std::string path = target;
+    if (lookup_) {
+      FoundFile found = lookup_->find(target, request_.root.empty() ? 1 : request_.root.size());
+      if (found.outcome == LookupOutcome::missing) return Presence::gone;
+      if (found.outcome == LookupOutcome::ambiguous) return Presence::there;
+      path = std::move(found.path);
+    }
+    if (top_file_system_ && on_other_file_system(path)) return Presence::left_out;
+    FileStamp stamp;
+    bool regular = false;
+    const SystemError error = look_at_entry(nullptr, path, stamp, regular);
+    return error != 0 && is_not_found(error) ? Presence::gone : Presence::there;
   }
 
   bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
@@ -526,14 +579,13 @@ class ListCheck final : public OutcomeHandler {
             .leave_out_special = format_ != ListForm::plain};
   }
 
-  // Tells the audit that the list names the file of `listed`.
-  void name(TreeAudit& tree, const ListedLine& listed) const {
+  // Tells the audit that the list names the file of `listed`; its number there.
+  size_t name(TreeAudit& tree, const ListedLine& listed) const {
     const std::string_view path = listed.path;
-    if (format_ == ListForm::plain || !request_.root.empty() || !is_absolute_path(path, request_.style)) {
-      tree.name(below_top(path));
-    } else if (path.starts_with(audit_top_)) {
-      tree.name(path.substr(audit_top_.size()));
-    }
+    if (format_ == ListForm::plain || !request_.root.empty() || !is_absolute_path(path, request_.style))
+      return tree.name(below_top(path));
+    if (path.starts_with(audit_top_)) return tree.name(path.substr(audit_top_.size()));
+    return TreeAudit::NOT_NAMED;
   }
 
   // Tells the audit of a file a line names that can't be checked.
@@ -555,7 +607,21 @@ class ListCheck final : public OutcomeHandler {
     std::vector<MoveEnd> gone;
     for (const MissingFile& file : missing_)
       gone.push_back({file.shown, file.listed.crc, file.listed.size, file.listed.has_size});
-    const AuditFindings found = tree.run(gone, checksums, out_);
+    // The files other shards check and find gone may have moved to a file
+    // this shard reports, or this shard's to one of theirs: every shard
+    // pairs all of them, as the single audit does, and reports its own.
+    // A file the walk came upon is there.
+    AuditFindings found = tree.walk();
+    for (ElsewhereFile& file : elsewhere_) {
+      const Presence presence = tree.walked(file.named) ? Presence::there : look_for(file.listed);
+      if (presence == Presence::there) tally_.found_in_other_shards = true;
+      if (presence != Presence::gone) continue;
+      const ListedFacts facts(file.listed);
+      std::string shown = shown_path(std::move(file.listed.path));  // what the pairing orders by
+      file.listed.path = std::move(shown);
+      gone.push_back({file.listed.path, facts.crc, facts.size, facts.has_size});
+    }
+    tree.find_moves(gone, checksums, out_, found);
     tally_.excluded_from_walk = found.excluded;
 
     // SFV names are relative to the top, so the new files' paths are too.
@@ -568,7 +634,9 @@ class ListCheck final : public OutcomeHandler {
     std::vector<bool> moved(missing_.size(), false);
     std::vector<bool> arrived(found.new_files.size(), false);
     for (auto [gone_index, new_index] : found.moves) {
-      moved[gone_index] = arrived[new_index] = true;
+      arrived[new_index] = true;
+      if (gone_index >= missing_.size()) continue;  // another shard's move
+      moved[gone_index] = true;
       ++tally_.moved;
       const std::string_view path = std::string_view(found.new_files[new_index]).substr(shown_from);
       lines.push_back({path, two_name_line("", path, ": MOVED from ", missing_[gone_index].shown)});
@@ -583,12 +651,15 @@ class ListCheck final : public OutcomeHandler {
       lines.push_back({missing_[index].shown, name_line("", missing_[index].shown, ": MISSING")});
     }
     for (size_t index = 0; index < found.new_files.size(); ++index) {
-      if (arrived[index]) continue;
+      const std::string_view relative = std::string_view(found.new_files[index]).substr(audit_top_.size());
+      if (arrived[index] || !request_.shard.holds(relative, request_.style)) continue;
       ++tally_.new_files;
       const std::string_view path = std::string_view(found.new_files[index]).substr(shown_from);
       lines.push_back({path, name_line("", path, ": NEW")});
     }
+    // The directories that can't be read belong to the first shard, as the walk's messages do.
     for (const std::string& directory : found.unreadable_directories) {
+      if (!request_.shard.prints_messages()) break;
       ++tally_.unreadable;
       lines.push_back({directory, name_line("", directory, ": UNREADABLE")});
     }
@@ -634,6 +705,7 @@ class ListCheck final : public OutcomeHandler {
   bool stopped_ = false;  ///< the pool took no more: the output failed
   // What the outcomes are handed to, on the submitting thread.
   std::vector<MissingFile> missing_;  ///< with an audit, in the list's order
+  std::vector<ElsewhereFile> elsewhere_;  ///< with an audit in shards, in the list's order
   CheckTally tally_;
 };
 

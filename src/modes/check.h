@@ -74,6 +74,9 @@ struct CheckTally {
   uint64_t excluded_from_walk = 0;  ///< entries of the audit's walk that an exclusion left out
   /// The root, or the tree the audit walks, can't be opened: nothing was checked.
   bool directory_not_found = false;
+  /// A file that another shard checks is there (looked for by an audit, and
+  /// with --ignore-missing by the first shard): the run as a whole verifies one.
+  bool found_in_other_shards = false;
   /// The list could not be read to its end (a read failed, a line was too
   /// long, it changed while read): its later lines were not checked.
   bool list_incomplete = false;

@@ -8,13 +8,6 @@
 
 namespace {
 
-/// A new file as the walk found it, kept for its read as a candidate.
-struct WalkedFile {
-  EntryKind kind;
-  FileStamp stamp;
-  StampKnown stamp_known;
-};
-
 /// Keeps the files of the walk that the list does not name.
 class NewFileCollector final : public WalkConsumer {
  public:
@@ -56,28 +49,41 @@ bool TreeAudit::key_of(std::string_view relative_path, std::string& key) const {
   return true;
 }
 
-void TreeAudit::name(std::string_view relative_path) {
+size_t TreeAudit::name(std::string_view relative_path) {
   std::string key;
-  if (key_of(relative_path, key)) named_.insert(std::move(key));
+  if (!key_of(relative_path, key)) return NOT_NAMED;
+  auto [named, added] = named_.emplace(std::move(key), walked_names_.size());
+  if (added) walked_names_.push_back(false);
+  return named->second;
 }
 
 void TreeAudit::name_anywhere(std::string_view name) {
   names_anywhere_.insert(request_.fold_case ? ascii_lowercased(name) : std::string(name));
 }
 
-AuditFindings TreeAudit::run(const std::vector<MoveEnd>& missing, OrderedChecksums& checksums,
-                             OutputStream& out) {
+AuditFindings TreeAudit::walk() {
   std::string key;
   NewFileCollector collector(request_.walk.directory, request_.leave_out_special,
                              [&](std::string_view relative, std::string_view name) {
-                               if (key_of(relative, key) && named_.contains(key)) return true;
+                               if (key_of(relative, key)) {
+                                 auto named = named_.find(key);
+                                 if (named != named_.end()) {
+                                   walked_names_[named->second] = true;
+                                   return true;
+                                 }
+                               }
                                if (names_anywhere_.empty()) return false;
                                return names_anywhere_.contains(request_.fold_case ? ascii_lowercased(name)
                                                                                   : std::string(name));
                              });
   walk_directory(request_.walk, collector);
-  AuditFindings findings = std::move(collector.findings);
-  if (missing.empty()) return findings;
+  walked_new_files_ = std::move(collector.walked);
+  return std::move(collector.findings);
+}
+
+void TreeAudit::find_moves(const std::vector<MoveEnd>& missing, OrderedChecksums& checksums, OutputStream& out,
+                           AuditFindings& findings) const {
+  if (missing.empty()) return;
 
   // Only a new file of a size some missing one has can be that one moved.
   std::unordered_set<uint64_t> sizes;
@@ -92,7 +98,7 @@ AuditFindings TreeAudit::run(const std::vector<MoveEnd>& missing, OrderedChecksu
   std::vector<MoveEnd> came;
   std::vector<size_t> came_from;  ///< the index into findings.new_files of each of `came`
   for (size_t index = 0; index < findings.new_files.size(); ++index) {
-    const WalkedFile& walked = collector.walked[index];
+    const WalkedFile& walked = walked_new_files_[index];
     if (walked.kind != EntryKind::file) continue;
     const bool size_known = walked.stamp_known != StampKnown::nothing;
     if (!any_size && size_known && !sizes.contains(walked.stamp.size)) continue;
@@ -114,5 +120,4 @@ AuditFindings TreeAudit::run(const std::vector<MoveEnd>& missing, OrderedChecksu
   }
   checksums.finish();
   for (auto [gone, arrived] : pair_moves(missing, came)) findings.moves.emplace_back(gone, came_from[arrived]);
-  return findings;
 }

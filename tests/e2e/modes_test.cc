@@ -366,6 +366,33 @@ TEST(Audit, StatusesSayMatchDifferOrTrouble) {
   EXPECT_EQ(run_verlix({"--new", "x"}, tree.root()).errors, "verlix: --new goes with --check\n");
   EXPECT_EQ(run_verlix({"--check", "list", "--new-pattern", "*.c"}, tree.root()).errors,
             "verlix: --new-pattern goes with --check --new\n");
+  // The pattern is matched against the names in each directory, which hold no separator.
+  RunResult separator = run_verlix({"--check", "list", "--new", "--new-pattern", "set/*.c"}, tree.root());
+  EXPECT_EQ(separator.output, "");
+  EXPECT_EQ(separator.errors, "verlix: --new-pattern takes a pattern of names, without a separator: set/*.c\n");
+  EXPECT_EQ(separator.status, 7);
+}
+
+// Without --root, the audit of a listing walks the deepest directory that
+// holds every listed path, and says so: a listing of q/ whose files all lie
+// in q/sub/ does not see a file in q/.
+TEST(Audit, SaysWhichDirectoryItWalksWhenNoRootNamesIt) {
+  ScratchTree tree;
+  tree.file("q/sub/a", "a");
+  tree.file("q/sub/b", "b");
+  ASSERT_EQ(run_verlix({"-s", "q/"}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  tree.file("q/beside", "new");
+  RunResult audit = run_verlix({"--check", "list", "--new", "--quiet"}, tree.root());
+  EXPECT_EQ(audit.output, "");
+  EXPECT_EQ(audit.errors, "verlix: --new walks " + tree.path("q/sub/") +
+                              ", the deepest directory that holds every path of list; no file outside it is called "
+                              "new\n");
+  EXPECT_EQ(audit.status, 0);
+  // A directory given is not announced; nor does another shard than the first announce it.
+  RunResult rooted = run_verlix({"--check", "list", "--new", "--quiet", "--root", "q/sub"}, tree.root());
+  EXPECT_EQ(rooted.errors, "");
+  EXPECT_EQ(rooted.status, 0);
+  EXPECT_EQ(run_verlix({"--check", "list", "--new", "--quiet", "--shard", "1/2"}, tree.root()).errors, "");
 }
 
 // With --root, a name that leads out of it is not read; without, it is

@@ -1,13 +1,16 @@
-// Shards end to end: --output puts a part in place only once whole, --shard
-// auto without an engine, the first shard alone printing what names no
-// file, and --merge of the parts written on disk, with its refusals and
+// Shards end to end: checks and audits in shards add up to the single one,
+// --output puts a part in place only once whole, --shard auto without an
+// engine, the first shard alone printing what names no file, and --merge of the parts written on disk, with its refusals and
 // their status. The engines themselves run in scripts/check-engines.sh.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -28,6 +31,14 @@ void make_tree(const ScratchTree& tree) {
   tree.file("tree/empty", "");
 }
 
+// The lines of `text`, each without its line end.
+std::multiset<std::string> lines_of(const std::string& text) {
+  std::multiset<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.insert(line);
+  return lines;
+}
+
 // The parts of `shards` runs of `arguments` written with --output 'part-{shard}.lst'.
 std::vector<std::string> write_parts(const ScratchTree& tree, unsigned shards, std::vector<std::string> arguments) {
   std::vector<std::string> names;
@@ -44,6 +55,92 @@ std::vector<std::string> write_parts(const ScratchTree& tree, unsigned shards, s
     names.push_back(name);
   }
   return names;
+}
+
+// The files of make_tree's tree.
+std::vector<std::string> tree_files() {
+  std::vector<std::string> files = {"tree/Upper.TXT", "tree/empty"};
+  for (size_t i = 0; i < 40; ++i) files.push_back("tree/" + std::string(i % 3 ? "sub/" : "") + "f" + std::to_string(i));
+  return files;
+}
+
+// Checks and audits in shards against the single run: each line of its
+// output comes from exactly one shard, and the highest of the shards'
+// statuses is its status, when files are moved and new, when some, all but
+// one or all of them are gone (with --ignore-missing), and when the list
+// names one file, so that every shard but one has an empty share.
+TEST(Shards, ChecksInShardsGiveTheSingleChecksLinesOnceAndItsStatus) {
+  const auto remove = [](const ScratchTree& tree, const std::vector<std::string>& files) {
+    for (const std::string& file : files) ASSERT_EQ(unlink(tree.path(file).c_str()), 0) << file;
+  };
+  const auto all_but = [](const std::string& kept) {
+    std::vector<std::string> files = tree_files();
+    std::erase(files, kept);
+    return files;
+  };
+  const auto move_some = [&](const ScratchTree& tree) {
+    tree.directory("tree/moved");
+    for (const char* name : {"sub/f1", "sub/f2", "sub/f4", "sub/f5", "f3", "f9"}) {
+      const std::string from(name);
+      const std::string to = "tree/moved/" + from.substr(from.find('/') + 1);
+      ASSERT_EQ(rename(tree.path("tree/" + from).c_str(), tree.path(to).c_str()), 0) << from;
+    }
+    tree.file("tree/new", "new");
+    tree.file("tree/sub/new", "sub/new");
+    remove(tree, {"tree/f6"});
+  };
+  const struct {
+    std::string name;
+    std::vector<std::string> options;
+    std::function<void(const ScratchTree&)> change;
+    int status;  ///< the single check's
+    std::string listed = "tree/";
+  } cases[] = {
+      {"unchanged", {"--new"}, [](const ScratchTree&) {}, 0},
+      {"moved, new and gone", {"--new"}, move_some, 1},
+      {"moved, new and gone, under a root", {"--new", "--root", "tree"}, move_some, 1},
+      {"moved, new and gone, ignored", {"--new", "--ignore-missing"}, move_some, 1},
+      {"some gone", {"--ignore-missing"}, [&](const ScratchTree& tree) { remove(tree, {"tree/f6", "tree/sub/f1"}); },
+       0},
+      {"all but one gone", {"--ignore-missing"}, [&](const ScratchTree& tree) { remove(tree, all_but("tree/sub/f7")); },
+       0},
+      {"all gone", {"--ignore-missing"}, [&](const ScratchTree& tree) { remove(tree, tree_files()); }, 1},
+      {"all gone but one moved",
+       {"--ignore-missing", "--new"},
+       [&](const ScratchTree& tree) {
+         ASSERT_EQ(rename(tree.path("tree/sub/f7").c_str(), tree.path("tree/f7-moved").c_str()), 0);
+         remove(tree, all_but("tree/sub/f7"));
+       },
+       1},
+      {"one file listed", {}, [](const ScratchTree&) {}, 0, "tree/sub/f7"},
+      {"one file listed, missing ones ignored", {"--ignore-missing"}, [](const ScratchTree&) {}, 0, "tree/sub/f7"},
+      {"one file listed, gone", {"--ignore-missing"}, [&](const ScratchTree& tree) { remove(tree, {"tree/sub/f7"}); },
+       1, "tree/sub/f7"},
+  };
+  for (const auto& c : cases) {
+    ScratchTree tree;
+    make_tree(tree);
+    ASSERT_EQ(run_verlix({"-s", c.listed}, tree.root(), {.standard_output = tree.path("list.lst")}).status, 0);
+    c.change(tree);
+    std::vector<std::string> check = {"--check", "list.lst"};
+    check.insert(check.end(), c.options.begin(), c.options.end());
+    const RunResult single = run_verlix(check, tree.root());
+    EXPECT_EQ(single.status, c.status) << c.name << "\n" << single.output << single.errors;
+    const std::multiset<std::string> single_lines = lines_of(single.output);
+    for (unsigned count : {2u, 3u, 7u}) {
+      std::multiset<std::string> lines;
+      int highest = 0;
+      for (unsigned index = 0; index < count; ++index) {
+        std::vector<std::string> shard = check;
+        shard.insert(shard.end(), {"--shard", std::to_string(index) + "/" + std::to_string(count)});
+        const RunResult run = run_verlix(shard, tree.root());
+        highest = std::max(highest, run.status);
+        lines.merge(lines_of(run.output));
+      }
+      EXPECT_EQ(lines, single_lines) << c.name << ", " << count << " shards";
+      EXPECT_EQ(highest, single.status) << c.name << ", " << count << " shards";
+    }
+  }
 }
 
 TEST(Shards, PartsOnDiskMergeIntoTheSingleRun) {

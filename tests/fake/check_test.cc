@@ -355,6 +355,21 @@ TEST_P(Check, MovesPairEachMissingFileWithOneNewFile) {
   EXPECT_EQ(check(listing, request).tally.new_files, 2u);
 }
 
+// A move needs the size as well as the CRC: a new file with a missing one's
+// CRC but another size stays new, though it is read for the missing file of
+// its size (whose CRC it does not have).
+TEST_P(Check, AMoveNeedsTheSizeAsWellAsTheCrc) {
+  const std::string listing = walk("/w/Top/", "*.*", 0) + line(crc_hex("came"), 5, "/w/Top/gone-longer") +
+                              line(crc_hex("else"), 4, "/w/Top/gone-other");
+  fs.add_file("/w/Top/came", "came");
+  CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+  request.new_files = NewFileSearch{};
+  Checked checked = check(listing, request);
+  EXPECT_EQ(checked.output, "/w/Top/came: NEW\n/w/Top/gone-longer: MISSING\n/w/Top/gone-other: MISSING\n");
+  EXPECT_EQ(checked.tally.moved, 0u);
+  EXPECT_EQ(fs.reads.count("/w/Top/came"), 1u);
+}
+
 // On a system that ignores case, a case-only rename is the same file: it
 // checks OK and is not new.
 TEST_P(Check, ACaseOnlyRenameIsNoChangeWhereCaseIsIgnored) {

@@ -322,6 +322,60 @@ TEST_P(Shards, ChecksSplitTheListsLinesAndAddUpToTheSingleCheck) {
   }
 }
 
+// An audit in shards, of a listing and of an SFV file: each line of the
+// single audit comes from one shard, moves whose two ends fall to different
+// shards among them, and the directory that can't be read from the first;
+// the counts add up, with --ignore-missing too.
+TEST_P(Shards, AuditsSplitTheirLinesAndAddUpToTheSingleAudit) {
+  for (OutputFormat list_format : {OutputFormat::plain, OutputFormat::sfv}) {
+    make_tree();
+    const std::string list_text = list("*.*", OPT_SORT, list_format, std::nullopt).output;
+    for (bool ignore_missing : {false, true}) {
+      const std::function<std::pair<CheckTally, std::string>(Shard)> audit = [&](Shard shard) {
+        make_tree();
+        for (char name = 'a'; name <= 'z'; ++name) {
+          fs.remove(std::string("/t/sub/many/") + name);
+          fs.add_file(std::string("/t/moved/") + name, std::string(3, name));
+        }
+        fs.remove("/t/a.txt");
+        fs.remove("/t/src/f.c");
+        for (const char* path : {"/t/new/1", "/t/new/2", "/t/sub/3", "/t/4"}) fs.add_file(path, path);
+        OutputStream out(false);
+        CheckRequest request{"list", "/t/", "", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
+        request.new_files = NewFileSearch{};
+        request.ignore_missing = ignore_missing;
+        request.shard = shard;
+        size_t position = 0;
+        LineStream lines(
+            [&](char* buffer, size_t size, size_t& got) {
+              got = std::min(size, list_text.size() - position);
+              list_text.copy(buffer, got, position);
+              position += got;
+              return 0;
+            },
+            [&] {
+              position = 0;
+              return 0;
+            });
+        CheckTally tally = check_list(request, lines, out);
+        out.flush();
+        return std::pair{tally, fs.output};
+      };
+      const auto [single, single_output] = audit(Shard{});
+      const std::string what = std::string(list_format == OutputFormat::sfv ? "sfv" : "listing") +
+                               (ignore_missing ? ", ignoring the missing" : "");
+      ASSERT_EQ(single.moved, 26u) << what << "\n" << single_output;
+      ASSERT_GE(single.new_files, 4u) << what;  // SFV can't name the file with a line end
+      ASSERT_EQ(single.missing + single.missing_ignored, 2u) << what;
+      ASSERT_EQ(single.unreadable, 1u) << what;
+      SCOPED_TRACE(what);
+      expect_shards_add_up(audit, {&CheckTally::ok, &CheckTally::failed, &CheckTally::missing,
+                                   &CheckTally::missing_ignored, &CheckTally::unreadable, &CheckTally::moved,
+                                   &CheckTally::new_files, &CheckTally::ambiguous, &CheckTally::not_checkable});
+    }
+  }
+}
+
 TEST_P(Shards, ComparesSplitThePairsAndAddUpToTheSingleCompare) {
   const std::function<std::pair<CompareTally, std::string>(Shard)> compare = [&](Shard shard) {
     reset();
