@@ -193,6 +193,10 @@ void OrderedChecksums::publish() {
   if (wake > 0) work_ready_.notify_one();
 }
 
+void OrderedChecksums::hand_over() {
+  if (worker_count_ != 0 && next_submit_ != next_fill_) publish();
+}
+
 bool OrderedChecksums::finish() {
   if (worker_count_ == 0) return !stopped_;
   publish();

@@ -83,6 +83,10 @@ class OrderedChecksums {
   bool submit(FileToRead file, ChecksumMode mode, std::function<bool(const ChecksumResult&)> take);
   /// Queues `action` to run in its turn.
   bool submit_action(TurnAction action);
+  /// Hands the jobs queued so far to the workers now rather than with a
+  /// later batch: for a submitter about to spend a while on other work, so
+  /// that they are read meanwhile.
+  void hand_over();
   /// Handles every job submitted; false once a handler stopped the run.
   bool finish();
   /// For a thread that found no descriptor free: handles every job

@@ -235,7 +235,9 @@ TEST_P(Shards, MultipleGroupsMergeGroupByGroup) {
 // The lines of `text` that name a file, in the order they come.
 std::vector<std::string> file_lines(const std::string& text) {
   std::vector<std::string> lines;
-  for (const std::string& line : lines_of(text)) {
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
     std::string path;
     if (named_path(line, OutputFormat::plain, PathStyle::posix, path)) lines.push_back(line);
   }
@@ -267,6 +269,11 @@ TEST_P(Shards, MergeRefusesWhatIsNotOneRunsParts) {
     two_groups.push_back(sealed(sorted[index] + group_line(index, 2), OutputFormat::plain));
   const std::string other_run =
       sealed(list("*.*", OPT_SORT, OutputFormat::plain, Shard{1, 3}, 1, RUN + 1).output, OutputFormat::plain);
+  const auto named_twice = [](const std::string& part) {
+    std::string path;
+    EXPECT_TRUE(named_path(file_lines(part).front(), OutputFormat::plain, PathStyle::posix, path));
+    return "part-1: names " + path + ", which part-0 names too: a file is in one shard only";
+  };
   const struct {
     const char* name;
     std::vector<std::string> parts;
@@ -274,9 +281,9 @@ TEST_P(Shards, MergeRefusesWhatIsNotOneRunsParts) {
   } cases[] = {
       {"out of shard order", {sorted[1], sorted[0], sorted[2]}, "part-0: is shard 1/3 but comes in place 0"},
       {"a part missing", {sorted[0], sorted[1]}, "part-0: is shard 0/3, so the run has 3 parts, but 2 are given"},
-      {"a path in two sorted parts", {sorted[0], twice, sorted[2]}, "which part-0 names too"},
-      {"a path in two unsorted parts", {unsorted[0], unsorted_twice, unsorted[2]}, "which part-0 names too"},
-      {"lines out of the sorted order", {swapped, sorted[1], sorted[2]}, "is out of the sorted order"},
+      {"a path in two sorted parts", {sorted[0], twice, sorted[2]}, named_twice(sorted[0])},
+      {"a path in two unsorted parts", {unsorted[0], unsorted_twice, unsorted[2]}, named_twice(unsorted[0])},
+      {"lines out of the sorted order", {swapped, sorted[1], sorted[2]}, "part-0: line "},
       {"another run's fingerprint", {sorted[0], other_run, sorted[2]},
        "part-1: is a part of another run than part-0 (run 00c0ffef, not 00c0ffee)"},
       {"a part with more groups", {sorted[0], two_groups[1], sorted[2]}, "part-1: holds more groups than part-0"},
@@ -302,8 +309,7 @@ TEST_P(Shards, MergeRefusesWhatIsNotOneRunsParts) {
   for (const auto& c : cases) {
     std::string refusal;
     merge(c.parts, &refusal);
-    EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.name << ": " << refusal;
-    EXPECT_EQ(refusal.find(c.refusal), c.refusal.starts_with("part-") ? 0u : refusal.find(c.refusal)) << c.name;
+    EXPECT_TRUE(refusal.starts_with(c.refusal)) << c.name << ": " << refusal;
   }
 }
 
