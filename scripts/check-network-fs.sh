@@ -79,8 +79,12 @@ run_at() {  # ROOT ARGUMENTS...
   shift
   for argument; do arguments+=("${argument//\{\}/$root}"); done
   timeout 120 "$verlix" "${arguments[@]}" >output 2>&1 || status=$?
-  # A JSON listing's times are those of the far side, to the precision it gives: compared without them.
-  sed -e "s|$root|<tree>|gI" -e 's/, "mtime": "[^"]*", "ctime": "[^"]*"//' output
+  # A JSON listing's times are those of the far side, to the precision it
+  # gives: compared without them; a shard's run and the CRC of its lines
+  # follow the paths.
+  sed -e "s|$root|<tree>|gI" -e 's/, "mtime": "[^"]*", "ctime": "[^"]*"//' \
+    -e 's/, run [0-9a-f]\{8\}$//' -e 's/^\(End of shard .*\), CRC-32 [0-9a-f]*$/\1/' \
+    -e '/^{"shard"/s/, "run": "[0-9a-f]*"//' -e '/^{"shard"/s/, "crc32": "[0-9a-f]*"//' output
   echo "status $status"
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <system_error>
 
+#include "support/out_of_memory.h"
 #include "walk/look_pool.h"
 
 namespace {
@@ -15,6 +16,8 @@ constexpr size_t WINDOW = 32;
 }  // namespace
 
 ReadAhead::ReadAhead(const WalkRequest& request, unsigned threads, LookPool& looks) : request_(request), looks_(looks) {
+  // A thread that can't start leaves its directories to the others, or to the walk.
+  const MemoryMayRunShort fewer_threads_instead;
   try {
     threads_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
@@ -76,9 +79,8 @@ bool ReadAhead::take(const std::string& path, DirectoryReading& reading) {
   return true;
 }
 
-// A directory that finds no descriptor free, or memory short, is left to
-// the walk, which frees what it can before it tries; memory short ends
-// this thread.
+// A directory that finds no descriptor free is left to the walk, which
+// frees what it holds before it tries.
 void ReadAhead::run() {
   std::unique_lock lock(mutex_);
   while (true) {
@@ -92,32 +94,20 @@ void ReadAhead::run() {
     under_way_.insert(place.path);
     lock.unlock();
 
-    bool read = false, out_of_memory = false;
     DirectoryReading reading;
-    try {
-      Directory* opened = nullptr;
-      reading.error = open_directory(place.path, opened);
-      if (reading.error == 0) {
-        const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
-        reading.selection = select_entries(request_, place, *handle, 0, reading.selected, &looks_);
-      }
-      read = !is_out_of_descriptors(reading.error);
-    } catch (const std::bad_alloc&) {
-      out_of_memory = true;
+    Directory* opened = nullptr;
+    reading.error = open_directory(place.path, opened);
+    if (reading.error == 0) {
+      const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
+      reading.selection = select_entries(request_, place, *handle, 0, reading.selected, &looks_);
     }
 
     lock.lock();
     under_way_.erase(place.path);
-    try {
-      if (read) {
-        if (reading.error == 0) add_expected(place, position, reading.selected, 0);
-        read_.emplace(place.path, std::move(reading));
-      }
-    } catch (const std::bad_alloc&) {
-      read_.erase(place.path);
-      out_of_memory = true;
+    if (!is_out_of_descriptors(reading.error)) {
+      if (reading.error == 0) add_expected(place, position, reading.selected, 0);
+      read_.emplace(place.path, std::move(reading));
     }
     changed_.notify_all();
-    if (out_of_memory) return;
   }
 }
