@@ -272,6 +272,30 @@ SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t 
   }
 }
 
+SystemError find_data(FileHandle file, uint64_t offset, uint64_t& data_begin, uint64_t& data_end) {
+  const int fd = fd_of(file);
+  const off_t begin = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (begin < 0) {
+    if (errno != ENXIO) {
+      // A file system without SEEK_DATA: every byte is data.
+      data_begin = offset;
+      data_end = UINT64_MAX;
+      return 0;
+    }
+    // No data from `offset` to the end: the rest is one hole.
+    struct stat status;
+    if (fstat(fd, &status) != 0) return errno;
+    data_begin = data_end = std::max(offset, static_cast<uint64_t>(status.st_size));
+    return 0;
+  }
+  // The end of the file counts as a hole, so the run of data ends there at the latest.
+  const off_t end = lseek(fd, begin, SEEK_HOLE);
+  if (end < 0) return errno;
+  data_begin = static_cast<uint64_t>(begin);
+  data_end = static_cast<uint64_t>(end);
+  return 0;
+}
+
 namespace {
 
 #if defined(__linux__) && !defined(SYS_cachestat) && (defined(__x86_64__) || defined(__aarch64__))

@@ -185,6 +185,14 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got);
 /// several threads may read one file at once; `got` is 0 at the end.
 SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got);
 
+/// The first run of data of `file` at or after `offset`, as [data_begin,
+/// data_end): the bytes from `offset` to `data_begin` are a hole, which reads
+/// as zeros. Where no data follows `offset`, both are the file's end (or
+/// `offset` past it). Where the system keeps no holes or can't tell, all from
+/// `offset` on is data: data_end is then UINT64_MAX. May move the position;
+/// several threads may ask at once.
+SystemError find_data(FileHandle file, uint64_t offset, uint64_t& data_begin, uint64_t& data_end);
+
 /// Whether nearly all of the `length` bytes of `file` from `offset` are in
 /// the system's memory, so that reading them waits on no disk: several
 /// threads may then read parts of them at once without making a disk seek
