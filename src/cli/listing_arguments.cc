@@ -1,5 +1,6 @@
 // The listing's arguments: each group of an optional option argument and a
 // path argument, read and resolved, becomes one walk of the listing mode.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,10 +19,12 @@
 #include "format/listing_format.h"
 #include "match/exclusions.h"
 #include "modes/listing.h"
+#include "modes/named_files.h"
 #include "modes/old_listing.h"
 #include "parallel/ordered_checksums.h"
 #include "parallel/thread_count.h"
 #include "platform/platform.h"
+#include "support/line_stream.h"
 #include "support/path.h"
 
 namespace {
@@ -56,13 +59,14 @@ void capture_current_directory(std::string& captured, OutputStream& out, const L
 /// The groups of the command line, walked one after another.
 class Run {
  public:
-  Run(const std::vector<std::string>& arguments, const Settings& settings, const OldListing* old, OutputStream& out,
-      Activity& activity)
+  Run(const std::vector<std::string>& arguments, const Settings& settings, const OldListing* old,
+      LineStream* names, OutputStream& out, Activity& activity)
       : arguments_(arguments),
         settings_(settings),
         format_(listing_format(settings.format)),
         exclusions_(settings.exclusions, native_path_style()),
         old_(old),
+        names_(names),
         out_(out),
         activity_(activity) {}
 
@@ -75,6 +79,11 @@ class Run {
       if (arguments_[position].starts_with('-')) {
         options = read_option_argument(arguments_[position], messages, format_);
         ++position;
+      }
+      // The letters last on the line are those of the names --files-from gives.
+      if (names_ != nullptr && position == arguments_.size()) {
+        if (prints_messages()) out_.write(messages);
+        break;
       }
       const std::string* path = position < arguments_.size() ? &arguments_[position] : nullptr;
       if (PathArgumentProblem problem = check_path_argument(path); problem.status != EXIT_COMPLETE) {
@@ -93,6 +102,10 @@ class Run {
           resolve_path_argument(*path, captured_directory, native_path_style(), get_drive_directory);
       if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
     }
+    if (names_ != nullptr) {
+      if (ExitStatus status = list_names(options, group + 1, captured_directory); status != EXIT_COMPLETE)
+        return status;
+    }
     // Paths of another tree, or of other letters: nothing could be taken.
     if (old_ != nullptr && old_->size() > 0 && named_in_old_ == 0)
       out_.write_error(name_line("verlix: ", settings_.reuse, " names none of the files listed; each was read"));
@@ -102,6 +115,28 @@ class Run {
   }
 
  private:
+  // The files --files-from names, from the current directory, as one group
+  // more: in the order given, so the letters s, d and r mean nothing there.
+  ExitStatus list_names(OptionFlags options, unsigned group, std::string& captured_directory) {
+    if (settings_.shard)
+      out_.write(shard_line(settings_.format,
+                            {.index = settings_.shard->index, .count = settings_.shard->count, .group = group}));
+    capture_current_directory(captured_directory, out_, format_, prints_messages());
+    ResolvedPath here{captured_directory, "*.*"};
+    end_with_separator(here.directory, native_path_style());
+    activity_.enter_group(here.directory);
+    if (!checksums_) checksums_.emplace(thread_count(settings_.threads, here.directory), settings_.read_rules);
+    ListingRequest request =
+        listing_request(here, static_cast<OptionFlags>(options & (OPT_ASCII | OPT_LOWERCASE)), settings_, exclusions_);
+    request.old = old_;
+    const ListingTally tally =
+        list_named_files(request, *names_, settings_.files_from, captured_directory, *checksums_, out_);
+    // A name that could not be listed fails the run as a checksum file's missing file does.
+    incomplete_ = incomplete_ || tally.incomplete || tally.unlisted;
+    named_in_old_ += tally.named_in_old;
+    return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
+  }
+
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
     activity_.enter_group(resolved.directory);
     // One pool for the whole run, its thread count decided by where the
@@ -125,6 +160,7 @@ class Run {
   const ListingFormat& format_;
   const Exclusions exclusions_;
   const OldListing* old_;  ///< --reuse; null: every file is read
+  LineStream* names_;      ///< --files-from; null: none
   size_t named_in_old_ = 0;
   OutputStream& out_;
   Activity& activity_;
@@ -158,6 +194,20 @@ ExitStatus run_listing(const Settings& settings, const std::vector<std::string>&
       return EXIT_BAD_LONG_OPTION;
     }
   }
+  std::unique_ptr<LineStream> names;
+  if (!settings.files_from.empty()) {
+    std::string current_directory;
+    SystemError error = get_current_directory(current_directory);
+    const std::string path = settings.files_from == "-" ? settings.files_from
+                                                        : make_absolute(settings.files_from, current_directory,
+                                                                        native_path_style(), get_drive_directory);
+    if (error != 0 || (error = LineStream::open(path, names)) != 0) {
+      write_mode_error(out, "can't read the list of files ", settings.files_from, ": " + describe_error(error));
+      return EXIT_BAD_LONG_OPTION;
+    }
+    names->read_once();
+    if (settings.null_separated) names->end_lines_with('\0');
+  }
   out.write(listing_format(settings.format).header(VERLIX_VERSION));
-  return Run(arguments, settings, settings.reuse.empty() ? nullptr : &old, out, activity).list_all();
+  return Run(arguments, settings, settings.reuse.empty() ? nullptr : &old, names.get(), out, activity).list_all();
 }
