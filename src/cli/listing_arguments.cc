@@ -18,6 +18,7 @@
 #include "format/part_lines.h"
 #include "format/listing_format.h"
 #include "match/exclusions.h"
+#include "modes/count_ahead.h"
 #include "modes/listing.h"
 #include "modes/named_files.h"
 #include "modes/old_listing.h"
@@ -54,6 +55,34 @@ void capture_current_directory(std::string& captured, OutputStream& out, const L
   out.write_error("Error encounterd with _getcwd: : " + describe_error(error) + "\n");
   // With no earlier directory to fall back on, paths are taken from here.
   if (captured.empty()) captured.assign(1, '.');
+}
+
+/// The listings of the groups of `arguments`, as Run makes them, up to the
+/// first group it would refuse: what the count ahead walks. Letters it
+/// ignores, and the current directory that can't be had, it leaves to Run
+/// to report.
+std::vector<ListingRequest> requests_of_groups(const std::vector<std::string>& arguments, const Settings& settings,
+                                               const Exclusions& exclusions) {
+  std::vector<ListingRequest> requests;
+  std::string current_directory;
+  if (get_current_directory(current_directory) != 0) return requests;
+  const ListingFormat& format = listing_format(settings.format);
+  OptionFlags options = 0;
+  for (size_t position = 0; position < arguments.size(); ++position) {
+    if (arguments[position].starts_with('-')) {
+      std::string ignored;
+      options = read_option_argument(arguments[position], ignored, format);
+      ++position;
+    }
+    const std::string* path = position < arguments.size() ? &arguments[position] : nullptr;
+    if (check_path_argument(path).status != EXIT_COMPLETE) break;
+    const ResolvedPath resolved =
+        resolve_path_argument(*path, current_directory, native_path_style(), get_drive_directory);
+    requests.push_back(listing_request(
+        format.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved, options,
+        settings, exclusions));
+  }
+  return requests;
 }
 
 /// The groups of the command line, walked one after another.
@@ -209,5 +238,19 @@ ExitStatus run_listing(const Settings& settings, const std::vector<std::string>&
     if (settings.null_separated) names->end_lines_with('\0');
   }
   out.write(listing_format(settings.format).header(VERLIX_VERSION));
+  // The status line counts the files ahead of the run; a list of names is
+  // read only once, so its files are not.
+  ProgressTotals totals;
+  std::optional<CountAhead> count;
+  if (out.shows_progress() && names == nullptr) {
+    count.emplace(requests_of_groups(arguments, settings, Exclusions(settings.exclusions, native_path_style())),
+                  totals);
+    out.count_ahead(&totals);
+  }
+  // However the run ends, the line lets go of the totals before they go.
+  struct LetGo {
+    OutputStream& out;
+    ~LetGo() { out.count_ahead(nullptr); }
+  } let_go{out};
   return Run(arguments, settings, settings.reuse.empty() ? nullptr : &old, names.get(), out, activity).list_all();
 }

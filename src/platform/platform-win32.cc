@@ -163,6 +163,8 @@ unsigned available_processors() {
 }
 
 // The volume's disk says whether seeking costs it time: a rotational disk does.
+void lower_thread_priority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
+
 bool is_on_rotational_disk(const std::string& path) {
   std::u16string wide, volume(MAX_PATH + 1, u'\0');
   if (system_path(path, wide) != 0 ||

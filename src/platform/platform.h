@@ -39,6 +39,11 @@ void prepare_process();
 /// How many processors this process may run on (at least 1).
 unsigned available_processors();
 
+/// Lowers the calling thread's priority below the process's other threads,
+/// for work that may wait whenever they want the processor. Where the
+/// system can't, nothing changes.
+void lower_thread_priority();
+
 /// Whether the directory at `path` lies on a spinning disk, where reading
 /// several files at once makes the head seek between them. A virtual disk
 /// that calls itself rotational does not count. False when unknown.

@@ -258,6 +258,8 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
 
 SystemError open_stream_at_path(const std::string& path, FileHandle& file) { return open_file_at_path(path, file); }
 
+void lower_thread_priority() {}
+
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
 bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
