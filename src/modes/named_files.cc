@@ -18,6 +18,8 @@ class NamedFiles {
   bool take(std::string_view name, bool& unlisted) {
     const PathStyle style = request_.walk.style;
     path_ = normalize_path(make_absolute(name, current_directory_, style, get_drive_directory), style);
+    // "sub/" names the entry "sub", which a message then names.
+    while (path_.size() > path_root(path_, style).length && is_separator(path_.back(), style)) path_.pop_back();
     const size_t split = directory_length(path_, style);
     const std::string_view directory = std::string_view(path_).substr(0, split);
     const std::string_view file = std::string_view(path_).substr(split);

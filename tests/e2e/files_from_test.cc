@@ -65,7 +65,7 @@ TEST_F(FilesFrom, ListsExactlyTheNamedFilesInTheirOrder) {
        "No files matching filespec 'nope' in directory " + in_t("") + "\nUnable to locate the directory: " +
            in_t("no/") + "\nError encountered reading the file sub\n" + a,
        INCOMPLETE},
-      {"no recursion with letters given", "sub\n", {"-r"}, "Error encountered reading the file sub\n", INCOMPLETE},
+      {"no recursion with letters given", "sub/\n", {"-r"}, "Error encountered reading the file sub\n", INCOMPLETE},
       {"ASCII mode from the letters", "a.txt\n", {"-a"}, a},
       {"an absolute name", in_t("a.txt") + "\n", {}, a},
       {"exclusions", "a.txt\nsub/b.txt\n", {"--exclude", "sub"}, a},
