@@ -13,6 +13,7 @@
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "cli/version.h"
+#include "checksum/text_tally.h"
 #include "format/escaped_line.h"
 #include "format/line_texts.h"
 #include "format/part_lines.h"
@@ -85,17 +86,49 @@ std::vector<ListingRequest> requests_of_groups(const std::vector<std::string>& a
   return requests;
 }
 
+/// The fingerprint of a sharded run, which each shard line of its parts
+/// carries so that the merge takes no part of another run: the CRC-32 of the
+/// arguments as given (letters and path arguments), the format, what leaves
+/// files out (--exclude, --exclude-from, --one-file-system) and N.
+uint32_t run_fingerprint(const std::vector<std::string>& arguments, const Settings& settings) {
+  TextTally tally;
+  // Each string behind its length, so no two lists of them read alike.
+  const auto add = [&tally](std::string_view text) {
+    tally.add(std::to_string(text.size()));
+    tally.add(":");
+    tally.add(text);
+  };
+  add(std::to_string(settings.shard->count));
+  add(std::to_string(static_cast<int>(settings.format)));
+  add(settings.one_file_system ? "one file system" : "");
+  add(std::to_string(arguments.size()));
+  for (const std::string& argument : arguments) add(argument);
+  for (const std::string& pattern : settings.exclusions) add(pattern);
+  add(settings.files_from);
+  return tally.crc();
+}
+
+/// What a part's closing line says: the lines of the report written while it is tapped.
+class PartTally final : public ReportTap {
+ public:
+  void take(std::string_view text) override { tally.add(text); }
+  TextTally tally;
+};
+
 /// The groups of the command line, walked one after another.
 class Run {
  public:
+  /// `part`: the tally of the part that a sharded run writes, which closes it; null without --shard.
   Run(const std::vector<std::string>& arguments, const Settings& settings, const OldListing* old,
-      LineStream* names, OutputStream& out, Activity& activity)
+      LineStream* names, const PartTally* part, OutputStream& out, Activity& activity)
       : arguments_(arguments),
         settings_(settings),
         format_(listing_format(settings.format)),
         exclusions_(settings.exclusions, native_path_style()),
         old_(old),
         names_(names),
+        part_(part),
+        fingerprint_(settings.shard ? run_fingerprint(arguments, settings) : 0),
         out_(out),
         activity_(activity) {}
 
@@ -124,7 +157,8 @@ class Run {
       // file come from the first shard alone, so a merge holds each once.
       if (settings_.shard)
         out_.write(shard_line(settings_.format, {.index = settings_.shard->index, .count = settings_.shard->count,
-                                                 .group = ++group, .sorted = (options & OPT_SORT) != 0}));
+                                                 .group = ++group, .sorted = (options & OPT_SORT) != 0,
+                                                 .run = fingerprint_}));
       if (prints_messages()) out_.write(messages);
       capture_current_directory(captured_directory, out_, format_, prints_messages());
       ResolvedPath resolved =
@@ -140,6 +174,12 @@ class Run {
       out_.write_error(name_line("verlix: ", settings_.reuse, " names none of the files listed; each was read"));
     if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
     out_.clear_progress();
+    // Only a part that came to its end is closed, so the merge can tell one cut short.
+    if (part_ != nullptr) {
+      out_.tap(nullptr);
+      out_.write(closing_line(settings_.format, {.index = settings_.shard->index, .count = settings_.shard->count,
+                                                 .lines = part_->tally.lines(), .crc = part_->tally.crc()}));
+    }
     return incomplete_ ? EXIT_INCOMPLETE : EXIT_COMPLETE;
   }
 
@@ -148,8 +188,8 @@ class Run {
   // more: in the order given, so the letters s, d and r mean nothing there.
   ExitStatus list_names(OptionFlags options, unsigned group, std::string& captured_directory) {
     if (settings_.shard)
-      out_.write(shard_line(settings_.format,
-                            {.index = settings_.shard->index, .count = settings_.shard->count, .group = group}));
+      out_.write(shard_line(settings_.format, {.index = settings_.shard->index, .count = settings_.shard->count,
+                                               .group = group, .run = fingerprint_}));
     capture_current_directory(captured_directory, out_, format_, prints_messages());
     ResolvedPath here{captured_directory, "*.*"};
     end_with_separator(here.directory, native_path_style());
@@ -191,6 +231,8 @@ class Run {
   const OldListing* old_;  ///< --reuse; null: every file is read
   LineStream* names_;      ///< --files-from; null: none
   size_t named_in_old_ = 0;
+  const PartTally* part_;
+  const uint32_t fingerprint_;  ///< of the run, in each shard line
   OutputStream& out_;
   Activity& activity_;
   std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
@@ -199,27 +241,16 @@ class Run {
 
 }  // namespace
 
-void Activity::enter_group(std::string_view directory) {
-  listing_report = name_line("verlix: out of memory while listing ", directory, "");
-}
-
-void Activity::report_out_of_memory(OutputStream& out) const {
-  if (listing_report.empty()) {
-    out.write_error("verlix: out of memory while starting\n");
-    return;
-  }
-  out.write_error(listing_report);
-}
-
 ExitStatus run_listing(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out,
                        Activity& activity) {
   OldListing old;
   if (!settings.reuse.empty()) {
+    activity.enter("reading the old listing");
     std::string current_directory;
     SystemError error = get_current_directory(current_directory);
     const std::string path = make_absolute(settings.reuse, current_directory, native_path_style(), get_drive_directory);
     if (error != 0 || !old.load(path, settings.reuse, out, error)) {
-      write_mode_error(out, "can't read the old listing ", settings.reuse, ": " + describe_error(error));
+      if (error != 0) write_mode_error(out, "can't read the old listing ", settings.reuse, ": " + describe_error(error));
       return EXIT_BAD_LONG_OPTION;
     }
   }
@@ -237,6 +268,8 @@ ExitStatus run_listing(const Settings& settings, const std::vector<std::string>&
     names->read_once();
     if (settings.null_separated) names->end_lines_with('\0');
   }
+  PartTally part;
+  if (settings.shard) out.tap(&part);
   out.write(listing_format(settings.format).header(VERLIX_VERSION));
   // The status line counts the files ahead of the run; a list of names is
   // read only once, so its files are not.
@@ -252,5 +285,8 @@ ExitStatus run_listing(const Settings& settings, const std::vector<std::string>&
     OutputStream& out;
     ~LetGo() { out.count_ahead(nullptr); }
   } let_go{out};
-  return Run(arguments, settings, settings.reuse.empty() ? nullptr : &old, names.get(), out, activity).list_all();
+  const ExitStatus status = Run(arguments, settings, settings.reuse.empty() ? nullptr : &old, names.get(),
+                                settings.shard ? &part : nullptr, out, activity).list_all();
+  out.tap(nullptr);
+  return status;
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <system_error>
 
+#include "support/out_of_memory.h"
+
 namespace {
 
 // Enough that workers go on past a large file whose line is awaited, few
@@ -41,6 +43,7 @@ OrderedChecksums::OrderedChecksums(unsigned threads, ReadRules rules) : rules_(r
 // or, with none, the submitting thread checksums alone. Each worker's buffer
 // is taken here, so a worker never fails for want of one.
 void OrderedChecksums::start_workers(unsigned wanted) {
+  const MemoryMayRunShort what_starts_is_enough;
   std::vector<std::unique_ptr<Checksummer>> checksummers;
   try {
     // Made once: a slot does not move. A ring for all that were wanted
@@ -190,6 +193,10 @@ void OrderedChecksums::publish() {
   if (wake > 0) work_ready_.notify_one();
 }
 
+void OrderedChecksums::hand_over() {
+  if (worker_count_ != 0 && next_submit_ != next_fill_) publish();
+}
+
 bool OrderedChecksums::finish() {
   if (worker_count_ == 0) return !stopped_;
   publish();
@@ -219,10 +226,9 @@ void OrderedChecksums::handle_done(size_t until_free, bool all) {
       writer_waiting_ = true;
       awaited_.store(next_handle_);
       if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
-      job_done_.wait(lock, [&] { return slot.done.load() || out_of_memory_; });
+      job_done_.wait(lock, [&] { return slot.done.load(); });
       awaited_.store(NONE_AWAITED);
       writer_waiting_ = false;
-      if (out_of_memory_) throw std::bad_alloc();
     }
     // A slot that is done is only read by others until it is handed back.
     if (!stopped_) stopped_ = slot.action ? !slot.action() : !slot.job.handler->take_outcome(slot.job, slot.result);
@@ -400,13 +406,9 @@ void OrderedChecksums::work(Checksummer& checksummer) {
       // file read counts at once.
       const bool short_of_descriptors = short_of_descriptors_.load();
       if (short_of_descriptors) give_up_directories(taken, taken.next + 1);
-      try {
-        slot.result = checksum_job(job, taken, checksummer);
-        // The directory closes when its last file has been read.
-        job.file.directory.reset();
-      } catch (const std::bad_alloc&) {
-        break;
-      }
+      slot.result = checksum_job(job, taken, checksummer);
+      // The directory closes when its last file has been read.
+      job.file.directory.reset();
       const bool found_descriptor =
           !(slot.result.failure == ReadFailure::open_failed && is_out_of_descriptors(slot.result.error));
       // Releases the result with the flag. The submitting thread says which
@@ -429,11 +431,6 @@ void OrderedChecksums::work(Checksummer& checksummer) {
     lock.lock();
     --reading_;
     count_read(taken, taken.next);
-    if (taken.next < taken.count) {
-      out_of_memory_ = true;
-      job_done_.notify_one();
-      continue;
-    }
     if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
   }
 }

@@ -83,6 +83,10 @@ class OrderedChecksums {
   bool submit(FileToRead file, ChecksumMode mode, std::function<bool(const ChecksumResult&)> take);
   /// Queues `action` to run in its turn.
   bool submit_action(TurnAction action);
+  /// Hands the jobs queued so far to the workers now rather than with a
+  /// later batch: for a submitter about to spend a while on other work, so
+  /// that they are read meanwhile.
+  void hand_over();
   /// Handles every job submitted; false once a handler stopped the run.
   bool finish();
   /// For a thread that found no descriptor free: handles every job
@@ -175,7 +179,6 @@ class OrderedChecksums {
   uint64_t next_handle_ = 0;
   bool stopping_ = false;
   bool stopped_ = false;  ///< a handler stopped the run; the submitting thread's alone
-  bool out_of_memory_ = false;
   // Who sleeps on the condition variables, so that nobody is woken for nothing.
   unsigned idle_workers_ = 0;
   bool writer_waiting_ = false;

@@ -18,6 +18,14 @@ std::string_view take_until(std::string_view& rest, char separator) {
 
 }  // namespace
 
+std::string too_long_line_text(size_t number) {
+  return std::string(":")
+      .append(std::to_string(number))
+      .append(": line longer than ")
+      .append(std::to_string(LONGEST_LIST_LINE))
+      .append(" bytes; the list is read no further");
+}
+
 LineStream::LineStream(Read read, Rewind rewind)
     : read_(std::move(read)), rewind_(std::move(rewind)), keeping_(rewind_ == nullptr) {}
 
