@@ -105,8 +105,13 @@ if os.path.isdir(tiny):
                    + ours("verlix", tiny + "/") + ours("verlix -s", "-s %s/" % tiny), None))
 if os.path.exists(sparse):
     # The holes are not read: the terabyte takes about as long as its data alone.
-    groups.append(("1 TiB sparse, 4 MiB data", [("verlix, the 4 MiB of data", "%s %s" % (verlix, sparse_data))]
-                   + ours("verlix", sparse) + ours("verlix -a", "-a " + sparse), None))
+    # No earlier build: one that reads the holes would take minutes a run.
+    groups.append(("1 TiB sparse, 4 MiB data", [
+        ("verlix, the 4 MiB of data", "%s %s" % (verlix, sparse_data)),
+        ("verlix", "%s %s" % (verlix, sparse)),
+        ("verlix, 1 thread", "%s --threads 1 %s" % (verlix, sparse)),
+        ("verlix -a", "%s -a %s" % (verlix, sparse)),
+    ], None))
 if shutil.which("vmtouch"):
     groups += [
         ("2 GiB file, cold", big_file, evict(big)),
