@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -75,6 +76,13 @@ bool is_on_round_trip_file_system(const std::string& path) {
   if (statfs(path.c_str(), &status) != 0) return false;
   const auto type = static_cast<uint32_t>(status.f_type);
   return std::ranges::find(ROUND_TRIP_FILE_SYSTEMS, type) != std::end(ROUND_TRIP_FILE_SYSTEMS);
+}
+
+// On Linux each thread has a nice value of its own, set by its thread id.
+void lower_thread_priority() {
+#if defined(__linux__)
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#endif
 }
 
 bool is_on_rotational_disk(const std::string& path) {
@@ -336,6 +344,30 @@ SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t 
     }
     if (errno != EINTR) return errno;
   }
+}
+
+SystemError find_data(FileHandle file, uint64_t offset, uint64_t& data_begin, uint64_t& data_end) {
+  const int fd = fd_of(file);
+  const off_t begin = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (begin < 0) {
+    if (errno != ENXIO) {
+      // A file system without SEEK_DATA: every byte is data.
+      data_begin = offset;
+      data_end = UINT64_MAX;
+      return 0;
+    }
+    // No data from `offset` to the end: the rest is one hole.
+    struct stat status;
+    if (fstat(fd, &status) != 0) return errno;
+    data_begin = data_end = std::max(offset, static_cast<uint64_t>(status.st_size));
+    return 0;
+  }
+  // The end of the file counts as a hole, so the run of data ends there at the latest.
+  const off_t end = lseek(fd, begin, SEEK_HOLE);
+  if (end < 0) return errno;
+  data_begin = static_cast<uint64_t>(begin);
+  data_end = static_cast<uint64_t>(end);
+  return 0;
 }
 
 namespace {
