@@ -62,7 +62,9 @@ class Run {
         settings_(settings),
         format_(listing_format(settings.format)),
         exclusions_(settings.exclusions, native_path_style()),
-        old_(old),
+        // --read-twice promises every file read: OLD is loaded (its faults
+        // are still told) but gives no CRC.
+        old_(settings.read_rules.always_twice ? nullptr : old),
         out_(out),
         activity_(activity) {}
 
@@ -93,8 +95,9 @@ class Run {
           resolve_path_argument(*path, captured_directory, native_path_style(), get_drive_directory);
       if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
     }
-    // Paths of another tree, or of other letters: nothing could be taken.
-    if (old_ != nullptr && old_->size() > 0 && named_in_old_ == 0)
+    // Paths of another tree, or of other letters, or an OLD left empty (as
+    // by a listing redirected onto it): nothing could be taken.
+    if (old_ != nullptr && named_in_old_ == 0)
       out_.write_error(name_line("verlix: ", settings_.reuse, " names none of the files listed; each was read"));
     if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
     out_.clear_progress();

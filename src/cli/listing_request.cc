@@ -13,7 +13,8 @@ WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, cons
           .style = native_path_style(),
           // A shard looks at no file but its own. With --reuse the walk's look
           // settles most files, which then need no worker at all.
-          .stamps_when_listed = !settings.reuse.empty() && (!settings.shard || settings.shard->count == 1),
+          .stamps_when_listed = !settings.reuse.empty() && !settings.read_rules.always_twice &&
+                                (!settings.shard || settings.shard->count == 1),
           .exclusions = exclusions,
           .one_file_system = settings.one_file_system};
 }
