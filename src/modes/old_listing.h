@@ -14,6 +14,9 @@
 
 class OldListing {
  public:
+  /// Empty, with a hash seed of its own.
+  OldListing();
+
   /// Reads the JSON listing at `path`, in place of what it held, named
   /// `shown_name` in messages. A
   /// line that is not one of a JSON listing's is skipped with
@@ -42,7 +45,9 @@ class OldListing {
   /// The slot of `path`, whose hash is `hash`, in `index_`: its entry's, or the empty one where it would go.
   size_t slot_of(std::string_view path, uint64_t hash) const;
   void grow();
+  void clear();
 
+  uint64_t seed_;  ///< mixed into every path's hash
   std::string paths_;
   std::vector<Entry> entries_;
   std::vector<uint64_t> index_;  ///< entry number + 1 and half the path's hash; 0 marks an empty slot
