@@ -181,7 +181,11 @@ struct Directory {
 };
 
 // The clock stands far past every version that stands for a file time.
-int64_t file_time_before_now(unsigned milliseconds) { return (int64_t{1} << 40) - milliseconds; }
+int64_t file_time_before_now(unsigned milliseconds) {
+  auto guard = one_call_at_a_time();
+  if (fs().when_clock_read) fs().when_clock_read();
+  return (int64_t{1} << 40) - milliseconds;
+}
 
 SystemError open_directory(const std::string& path, Directory*& directory) {
   auto guard = one_call_at_a_time();

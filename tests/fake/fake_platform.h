@@ -42,6 +42,9 @@ struct FakeFileSystem {
   std::map<std::string, int> read_fails_at;
   /// File path -> run after each read that returned, with its count from 1.
   std::map<std::string, std::function<void(int)>> after_read;
+  /// Run each time the core reads the clock (which stands still), as time
+  /// passing would let a writer go on.
+  std::function<void()> when_clock_read;
   /// What the listing tells of a file's stamp: all of it, as POSIX does for
   /// a link; its size, as Windows does; nothing, as POSIX does for a file.
   StampKnown listing_stamps = StampKnown::everything;
