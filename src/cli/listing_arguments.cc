@@ -23,6 +23,7 @@
 #include "parallel/thread_count.h"
 #include "platform/platform.h"
 #include "support/path.h"
+#include "walk/listed_directory.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ class Run {
       capture_current_directory(captured_directory, out_, format_, prints_messages());
       ResolvedPath resolved =
           resolve_path_argument(*path, captured_directory, native_path_style(), get_drive_directory);
-      if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
+      const bool shared = resolved.directory == directory_of_group_at(position + 1, captured_directory);
+      if (ExitStatus status = list_group(resolved, options, shared); status != EXIT_COMPLETE) return status;
     }
     // Paths of another tree, or of other letters, or an OLD left empty (as
     // by a listing redirected onto it): nothing could be taken.
@@ -105,7 +107,26 @@ class Run {
   }
 
  private:
-  ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
+  /// The directory the path argument of the group at `position` resolves
+  /// to; empty where no acceptable one comes there.
+  std::string directory_of_group_at(size_t position, const std::string& captured_directory) const {
+    if (position < arguments_.size() && arguments_[position].starts_with('-')) ++position;
+    if (position >= arguments_.size() || check_path_argument(&arguments_[position]).status != EXIT_COMPLETE) return {};
+    return resolve_path_argument(arguments_[position], captured_directory, native_path_style(), get_drive_directory)
+        .directory;
+  }
+
+  /// Reads the directory where the walk of `request` starts once for the
+  /// groups in a row that start there (`shared_with_next`: the next one does).
+  void list_directory_once(WalkRequest& request, bool shared_with_next) {
+    if (!listed_.holds(request.directory, request.stamps_when_listed)) {
+      listed_.clear();
+      if (!shared_with_next || listed_.read(request.directory, request.stamps_when_listed) != 0) return;
+    }
+    request.listed = &listed_;
+  }
+
+  ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options, bool shared_with_next) {
     activity_.enter_group(resolved.directory);
     // One pool for the whole run, its thread count decided by where the
     // first path argument lies.
@@ -115,6 +136,7 @@ class Run {
         listing_request(format_.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
                         options, settings_, exclusions_);
     request.old = old_;
+    list_directory_once(request.walk, shared_with_next && request.walk.directory == resolved.directory);
     const ListingTally tally = list_files(request, *checksums_, out_);
     incomplete_ = incomplete_ || tally.incomplete;
     named_in_old_ += tally.named_in_old;
@@ -132,6 +154,7 @@ class Run {
   OutputStream& out_;
   Activity& activity_;
   std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
+  ListedDirectory listed_;  ///< where the walks of the groups in a row start, read once for them
   bool incomplete_ = false;  ///< a checksum file lacks a file
 };
 

@@ -49,8 +49,10 @@ void OrderedChecksums::start_workers(unsigned wanted) {
     workers_.reserve(wanted);
     checksummers.reserve(wanted);
     for (unsigned i = 0; i < wanted; ++i) checksummers.push_back(std::make_unique<Checksummer>());
+    writer_checksummer_ = std::make_unique<Checksummer>();
   } catch (const std::bad_alloc&) {
     checksummers.clear();
+    writer_checksummer_.reset();
   }
   // The workers wait for the lock until the count and the slots are set.
   std::lock_guard lock(mutex_);
@@ -175,13 +177,13 @@ bool OrderedChecksums::queue() {
   return !stopped_;
 }
 
-void OrderedChecksums::publish() {
+void OrderedChecksums::publish(bool wake_workers) {
   uint64_t wake, idle;
   {
     std::lock_guard lock(mutex_);
     handed_back_ = next_handle_;
     idle = idle_workers_;
-    wake = std::min<uint64_t>(idle, next_fill_ - next_submit_);
+    wake = wake_workers ? std::min<uint64_t>(idle, next_fill_ - next_submit_) : 0;
     next_submit_ = next_fill_;
     if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
   }
@@ -192,10 +194,30 @@ void OrderedChecksums::publish() {
 
 bool OrderedChecksums::finish() {
   if (worker_count_ == 0) return !stopped_;
-  publish();
+  publish(!checksum_last_here());
   handle_done(0, true);
   publish();
   return !stopped_;
+}
+
+// A group that ends with one file not yet handed over, with every job before
+// it handled: reading it here costs no hand-off, where waking a worker and
+// waiting for it costs two, which thousands of path arguments of one file
+// each would pay each time. A large file is still read in pieces with the
+// workers' help.
+bool OrderedChecksums::checksum_last_here() {
+  if (next_fill_ - next_submit_ != 1 || next_handle_ != next_submit_ || stopped_) return false;
+  Slot& slot = slots_[next_submit_ % slots_.size()];
+  if (slot.action) return false;
+  FileChecksum file(slot.job.file, slot.job.mode, rules_);
+  // Short of descriptors, the workers know how to wait for one.
+  if (out_of_descriptors(file)) return false;
+  read_passes(file, *writer_checksummer_);
+  slot.result = file.result();
+  slot.job.file.directory.reset();
+  // The slot is this thread's until published, which orders the store.
+  slot.done.store(true, std::memory_order_relaxed);
+  return true;
 }
 
 bool OrderedChecksums::free_descriptors() {
@@ -241,22 +263,28 @@ bool OrderedChecksums::find_work() {
   return false;
 }
 
+bool OrderedChecksums::out_of_descriptors(const FileChecksum& file) {
+  const ChecksumResult& result = file.result();
+  return file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error);
+}
+
+void OrderedChecksums::read_passes(FileChecksum& file, Checksummer& checksummer) {
+  while (!file.finished()) {
+    const PiecePlan plan = file.begin_pass(worker_count_);
+    if (plan.count == 0) {
+      file.read_pass(checksummer);
+    } else {
+      read_in_pieces(file, plan, checksummer);
+    }
+  }
+}
+
 ChecksumResult OrderedChecksums::checksum_job(FileJob& job, TakenJobs& taken, Checksummer& checksummer) {
   std::optional<std::chrono::steady_clock::time_point> hopeless_since;
   while (true) {
     FileChecksum file(job.file, job.mode, rules_);
-    const ChecksumResult& result = file.result();
-    if (file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error) &&
-        wait_for_descriptor(job, taken, hopeless_since))
-      continue;
-    while (!file.finished()) {
-      const PiecePlan plan = file.begin_pass(worker_count_);
-      if (plan.count == 0) {
-        file.read_pass(checksummer);
-      } else {
-        read_in_pieces(file, plan, checksummer);
-      }
-    }
+    if (out_of_descriptors(file) && wait_for_descriptor(job, taken, hopeless_since)) continue;
+    read_passes(file, checksummer);
     return file.result();
   }
 }

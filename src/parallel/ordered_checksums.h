@@ -124,9 +124,16 @@ class OrderedChecksums {
   void make_room();
   /// Counts the slot at next_fill_ in, and hands a batch to the workers.
   bool queue();
-  /// Makes the slots filled so far visible to the workers, and hands them
-  /// back the slots handled since the last time.
-  void publish();
+  /// Makes the slots filled so far visible to the workers (waking them for
+  /// those, unless not `wake_workers`), and hands them back the slots handled
+  /// since the last time.
+  void publish(bool wake_workers = true);
+  /// At the end of a group: checksums its last job on this thread where no
+  /// worker has anything of the group left; whether it did.
+  bool checksum_last_here();
+  static bool out_of_descriptors(const FileChecksum& file);
+  /// Reads passes of `file` until one is trusted, large files in pieces with the idle workers' help.
+  void read_passes(FileChecksum& file, Checksummer& checksummer);
   bool find_work();
   /// Takes the next jobs for one worker, with the lock held: up to
   /// TakenJobs::MOST small files at once, so that a worker comes back to the
@@ -196,4 +203,5 @@ class OrderedChecksums {
   std::condition_variable piece_done_;
   std::vector<std::thread> workers_;
   std::vector<std::unique_ptr<Checksummer>> checksummers_;  ///< one for each worker
+  std::unique_ptr<Checksummer> writer_checksummer_;  ///< for the submitting thread's checksum_last_here()
 };

@@ -301,6 +301,7 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
   OpenFile& open = g_open_files.at(file.value);
   int count = ++fs().reads[open.path];
   fs().reading_threads.insert(std::this_thread::get_id());
+  fs().files_read_by[std::this_thread::get_id()].insert(open.path);
   if (auto fault = fs().read_fails_at.find(open.path); fault != fs().read_fails_at.end() && fault->second == count)
     return EIO;
   // A file that changes while open is seen as it is at each read.

@@ -75,6 +75,7 @@ struct FakeFileSystem {
   std::map<std::string, int> reads;  ///< by path, over every opening
   std::map<std::string, int> reads_at_offsets;  ///< by path: the reads of pieces at an offset
   std::set<std::thread::id> reading_threads;  ///< every thread that read a file
+  std::map<std::thread::id, std::set<std::string>> files_read_by;  ///< the paths each thread read
   int writes = 0;
   int open_files = 0;
   int most_open_files = 0;
