@@ -130,8 +130,18 @@ void OldListing::add(std::string_view path, const RecordedFile& file) {
 }
 
 const RecordedFile* OldListing::find(std::string_view path) const {
-  if (index_.empty()) return nullptr;
-  const uint64_t value = index_[slot_of(path, path_hash(path, seed_))];
-  if (value == 0 || entries_[entry_number(value)].ambiguous) return nullptr;
-  return &entries_[entry_number(value)].file;
+  size_t next = entries_.size();
+  return find(path, next);
+}
+
+const RecordedFile* OldListing::find(std::string_view path, size_t& next) const {
+  size_t number = next;
+  if (number >= entries_.size() || path_of(entries_[number]) != path) {
+    if (index_.empty()) return nullptr;
+    const uint64_t value = index_[slot_of(path, path_hash(path, seed_))];
+    if (value == 0) return nullptr;
+    number = entry_number(value);
+  }
+  next = number + 1;
+  return entries_[number].ambiguous ? nullptr : &entries_[number].file;
 }

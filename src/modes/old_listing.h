@@ -30,6 +30,10 @@ class OldListing {
   /// What the listing recorded of the file at `path`; null for none. Stays
   /// valid while the listing lives and nothing is added.
   const RecordedFile* find(std::string_view path) const;
+  /// The same, looking first at the file listed after the one found last
+  /// (`next`, which it moves on): a tree listed again in the order it was
+  /// listed before finds most files there, without a search of the index.
+  const RecordedFile* find(std::string_view path, size_t& next) const;
 
   /// How many files it lists (a path listed twice counts once).
   size_t size() const { return entries_.size(); }

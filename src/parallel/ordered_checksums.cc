@@ -13,8 +13,14 @@ namespace {
 constexpr size_t SLOTS_PER_WORKER = 128;
 
 // Jobs are handed to the workers this many at a time: one wake-up for each
-// rather than for every file.
+// rather than for every file. A file that an old listing may settle with a
+// look alone is far less work than one to read: eight times as many go in a
+// batch, so that a wake-up and the lock cost less than the looks they hand over.
 constexpr uint64_t PUBLISH_BATCH = 16;
+constexpr uint64_t READ_WEIGHT = 8;
+constexpr uint64_t PUBLISH_WEIGHT = PUBLISH_BATCH * READ_WEIGHT;
+
+uint64_t weight_of(const FileToRead& file) { return file.recorded != nullptr ? 1 : READ_WEIGHT; }
 
 // A worker takes several small files at once, but large ones each alone, so
 // that other workers read them side by side.
@@ -167,8 +173,9 @@ void OrderedChecksums::make_room() {
 bool OrderedChecksums::queue() {
   if (stopped_) return false;
   // Slots from next_submit_ on are this thread's alone until published.
+  unpublished_weight_ += weight_of(slots_[next_fill_ % slots_.size()].job.file);
   ++next_fill_;
-  if (next_fill_ - next_submit_ >= PUBLISH_BATCH ||
+  if (unpublished_weight_ >= PUBLISH_WEIGHT ||
       (publish_soon_.load(std::memory_order_relaxed) && publish_soon_.exchange(false, std::memory_order_relaxed))) {
     // Published first, so that the workers go on while this thread handles.
     publish();
@@ -185,6 +192,7 @@ void OrderedChecksums::publish(bool wake_workers) {
     idle = idle_workers_;
     wake = wake_workers ? std::min<uint64_t>(idle, next_fill_ - next_submit_) : 0;
     next_submit_ = next_fill_;
+    unpublished_weight_ = 0;
     if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
   }
   // One wake-up: each worker that finds more to take wakes the next, so no
@@ -377,21 +385,23 @@ void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksumme
 void OrderedChecksums::take_jobs(TakenJobs& taken) {
   // One at a time once the run has been short of descriptors: a job taken
   // and not yet read keeps its directory open.
-  const size_t share = short_of_descriptors_ ? 1 : TakenJobs::MOST;
+  const size_t share = short_of_descriptors_ ? 1 : TakenJobs::MOST_WEIGHT;
   taken.count = 0;
   taken.next = 0;
   taken.counted = 0;
-  uint64_t bytes = 0;
-  while (taken.count < share && bytes < BYTES_TAKEN_AT_ONCE && next_take_ < next_submit_) {
+  uint64_t bytes = 0, weight = 0;
+  while (weight < share && bytes < BYTES_TAKEN_AT_ONCE && next_take_ < next_submit_) {
     const uint64_t job = next_take_++;
     const Slot& slot = slots_[job % slots_.size()];
     // Done already: an action, which needs no worker.
     if (slot.done.load(std::memory_order_relaxed)) continue;
     taken.jobs[taken.count++] = job;
-    // The size as listed; a file listed with none may be large, and ends what is taken.
+    // The size as listed; a file listed with none may be large, and ends
+    // what is taken. One that an old listing may settle is looked at first.
     const FileToRead& file = slot.job.file;
     const bool size_listed = file.stamp_known != StampKnown::nothing || file.stamp.size != 0;
-    bytes += size_listed ? file.stamp.size : BYTES_TAKEN_AT_ONCE;
+    weight += short_of_descriptors_ ? share : weight_of(file);
+    if (file.recorded == nullptr) bytes += size_listed ? file.stamp.size : BYTES_TAKEN_AT_ONCE;
   }
 }
 

@@ -102,8 +102,11 @@ class OrderedChecksums {
 
   /// The jobs one worker took at once, read one after another.
   struct TakenJobs {
+    /// Files to read at once; files that an old listing may settle with a
+    /// look alone count an eighth each (see weight_of).
     static constexpr size_t MOST = 8;
-    uint64_t jobs[MOST];
+    static constexpr size_t MOST_WEIGHT = MOST * 8;
+    uint64_t jobs[MOST_WEIGHT];
     size_t count = 0;
     size_t next = 0;  ///< the next to read; those after it hold their directories yet
     size_t counted = 0;  ///< how many of those read jobs_read_ counts
@@ -136,8 +139,9 @@ class OrderedChecksums {
   void read_passes(FileChecksum& file, Checksummer& checksummer);
   bool find_work();
   /// Takes the next jobs for one worker, with the lock held: up to
-  /// TakenJobs::MOST small files at once, so that a worker comes back to the
-  /// lock less often, but a large one alone.
+  /// TakenJobs::MOST small files at once (eight times as many that an old
+  /// listing may settle), so that a worker comes back to the lock less
+  /// often, but a large one alone.
   void take_jobs(TakenJobs& taken);
   /// Checksums the file of `job` on a worker, without the lock.
   ChecksumResult checksum_job(FileJob& job, TakenJobs& taken, Checksummer& checksummer);
@@ -177,6 +181,7 @@ class OrderedChecksums {
   // before handed_back_, which no worker looks at any more.
   uint64_t next_fill_ = 0;
   uint64_t next_submit_ = 0;
+  uint64_t unpublished_weight_ = 0;  ///< of the slots from next_submit_ to next_fill_
   uint64_t next_take_ = 0;
   uint64_t handed_back_ = 0;
   uint64_t next_handle_ = 0;
