@@ -17,10 +17,10 @@ constexpr size_t SLOTS_PER_WORKER = 128;
 // look alone is far less work than one to read: eight times as many go in a
 // batch, so that a wake-up and the lock cost less than the looks they hand over.
 constexpr uint64_t PUBLISH_BATCH = 16;
-constexpr uint64_t READ_WEIGHT = 8;
+constexpr uint8_t READ_WEIGHT = 8;
 constexpr uint64_t PUBLISH_WEIGHT = PUBLISH_BATCH * READ_WEIGHT;
 
-uint64_t weight_of(const FileToRead& file) { return file.recorded != nullptr ? 1 : READ_WEIGHT; }
+uint8_t weight_of(const FileToRead& file) { return file.recorded != nullptr ? 1 : READ_WEIGHT; }
 
 // A worker takes several small files at once, but large ones each alone, so
 // that other workers read them side by side.
@@ -52,6 +52,7 @@ void OrderedChecksums::start_workers(unsigned wanted) {
     // Made once: a slot does not move. A ring for all that were wanted
     // serves as well the fewer that may start.
     slots_ = std::vector<Slot>(SLOTS_PER_WORKER * wanted);
+    weights_.assign(slots_.size(), 0);
     workers_.reserve(wanted);
     checksummers.reserve(wanted);
     for (unsigned i = 0; i < wanted; ++i) checksummers.push_back(std::make_unique<Checksummer>());
@@ -173,7 +174,10 @@ void OrderedChecksums::make_room() {
 bool OrderedChecksums::queue() {
   if (stopped_) return false;
   // Slots from next_submit_ on are this thread's alone until published.
-  unpublished_weight_ += weight_of(slots_[next_fill_ % slots_.size()].job.file);
+  const Slot& slot = slots_[next_fill_ % slots_.size()];
+  const uint8_t weight = slot.action ? 0 : weight_of(slot.job.file);
+  weights_[next_fill_ % slots_.size()] = weight;
+  unpublished_weight_ += weight;
   ++next_fill_;
   if (unpublished_weight_ >= PUBLISH_WEIGHT ||
       (publish_soon_.load(std::memory_order_relaxed) && publish_soon_.exchange(false, std::memory_order_relaxed))) {
@@ -225,6 +229,7 @@ bool OrderedChecksums::checksum_last_here() {
   slot.job.file.directory.reset();
   // The slot is this thread's until published, which orders the store.
   slot.done.store(true, std::memory_order_relaxed);
+  weights_[next_submit_ % slots_.size()] = 0;
   return true;
 }
 
@@ -392,16 +397,18 @@ void OrderedChecksums::take_jobs(TakenJobs& taken) {
   uint64_t bytes = 0, weight = 0;
   while (weight < share && bytes < BYTES_TAKEN_AT_ONCE && next_take_ < next_submit_) {
     const uint64_t job = next_take_++;
-    const Slot& slot = slots_[job % slots_.size()];
-    // Done already: an action, which needs no worker.
-    if (slot.done.load(std::memory_order_relaxed)) continue;
+    // Weightless: done already (an action), needing no worker. The weights
+    // lie apart from the slots, so that taking a share reads few of them.
+    const uint8_t job_weight = weights_[job % slots_.size()];
+    if (job_weight == 0) continue;
     taken.jobs[taken.count++] = job;
+    weight += short_of_descriptors_ ? share : job_weight;
+    if (job_weight != READ_WEIGHT) continue;
     // The size as listed; a file listed with none may be large, and ends
     // what is taken. One that an old listing may settle is looked at first.
-    const FileToRead& file = slot.job.file;
+    const FileToRead& file = slots_[job % slots_.size()].job.file;
     const bool size_listed = file.stamp_known != StampKnown::nothing || file.stamp.size != 0;
-    weight += short_of_descriptors_ ? share : weight_of(file);
-    if (file.recorded == nullptr) bytes += size_listed ? file.stamp.size : BYTES_TAKEN_AT_ONCE;
+    bytes += size_listed ? file.stamp.size : BYTES_TAKEN_AT_ONCE;
   }
 }
 

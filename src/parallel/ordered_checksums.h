@@ -172,6 +172,8 @@ class OrderedChecksums {
   std::unique_ptr<Checksummer> inline_checksummer_;
   FileJob inline_job_;
   std::vector<Slot> slots_;
+  /// Each slot's share of a worker's take, set as it is queued; 0: done already.
+  std::vector<uint8_t> weights_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
