@@ -38,32 +38,42 @@ constexpr std::chrono::milliseconds MOST_HOPELESS_WAIT{100};
 
 // A single worker would only add the hand-off to the work of the one thread.
 OrderedChecksums::OrderedChecksums(unsigned threads, ReadRules rules) : rules_(rules) {
-  if (threads > 1) start_workers(threads);
-  if (worker_count_ == 0) inline_checksummer_ = std::make_unique<Checksummer>();
+  if (threads > 1) prepare_workers(threads);
+  if (slots_.empty()) inline_checksummer_ = std::make_unique<Checksummer>();
 }
 
-// A thread that can't start, for want of memory or of processes, costs the
-// run its share of the work, not the run: the workers that did start go on,
-// or, with none, the submitting thread checksums alone. Each worker's buffer
-// is taken here, so a worker never fails for want of one.
-void OrderedChecksums::start_workers(unsigned wanted) {
-  std::vector<std::unique_ptr<Checksummer>> checksummers;
+// Each worker's buffer is taken here, so a worker never fails for want of
+// one; the threads start when jobs are first handed over (start_workers), so
+// a run whose every file the submitting thread reads (thousands of path
+// arguments of a file each) starts none.
+void OrderedChecksums::prepare_workers(unsigned wanted) {
   try {
     // Made once: a slot does not move. A ring for all that were wanted
     // serves as well the fewer that may start.
     slots_ = std::vector<Slot>(SLOTS_PER_WORKER * wanted);
     weights_.assign(slots_.size(), 0);
     workers_.reserve(wanted);
-    checksummers.reserve(wanted);
-    for (unsigned i = 0; i < wanted; ++i) checksummers.push_back(std::make_unique<Checksummer>());
+    checksummers_.reserve(wanted);
+    for (unsigned i = 0; i < wanted; ++i) checksummers_.push_back(std::make_unique<Checksummer>());
     writer_checksummer_ = std::make_unique<Checksummer>();
+    worker_count_ = wanted;
   } catch (const std::bad_alloc&) {
-    checksummers.clear();
+    slots_ = std::vector<Slot>();
+    weights_ = {};
+    checksummers_.clear();
     writer_checksummer_.reset();
   }
-  // The workers wait for the lock until the count and the slots are set.
+}
+
+// A thread that can't start, for want of memory or of processes, costs the
+// run its share of the work, not the run: the workers that did start go on,
+// or, with none, the submitting thread checksums each job as it hands it over.
+void OrderedChecksums::start_workers() {
+  if (started_) return;
+  started_ = true;
+  // The workers wait for the lock until the count is set.
   std::lock_guard lock(mutex_);
-  for (const std::unique_ptr<Checksummer>& checksummer : checksummers) {
+  for (const std::unique_ptr<Checksummer>& checksummer : checksummers_) {
     try {
       workers_.emplace_back([this, mine = checksummer.get()] { work(*mine); });
     } catch (const std::system_error&) {
@@ -73,8 +83,7 @@ void OrderedChecksums::start_workers(unsigned wanted) {
     }
   }
   worker_count_ = static_cast<unsigned>(workers_.size());
-  checksummers.resize(worker_count_);
-  checksummers_ = std::move(checksummers);
+  checksummers_.resize(worker_count_);
 }
 
 OrderedChecksums::~OrderedChecksums() {
@@ -116,7 +125,7 @@ FunctionHandler FUNCTION_HANDLER;
 
 FileJob& OrderedChecksums::new_job() {
   FileJob* job = &inline_job_;
-  if (worker_count_ != 0) {
+  if (!slots_.empty()) {
     make_room();
     job = &slots_[next_fill_ % slots_.size()].job;
   }
@@ -125,7 +134,7 @@ FileJob& OrderedChecksums::new_job() {
 }
 
 bool OrderedChecksums::submit_job() {
-  if (worker_count_ == 0) {
+  if (slots_.empty()) {
     if (stopped_) return false;
     const ChecksumResult result = inline_checksummer_->checksum_file(inline_job_.file, inline_job_.mode, rules_);
     inline_job_.file.directory.reset();
@@ -149,7 +158,7 @@ bool OrderedChecksums::submit(FileToRead file, ChecksumMode mode, std::function<
 }
 
 bool OrderedChecksums::submit_action(TurnAction action) {
-  if (worker_count_ == 0) {
+  if (slots_.empty()) {
     if (stopped_) return false;
     stopped_ = !action();
     return !stopped_;
@@ -189,6 +198,10 @@ bool OrderedChecksums::queue() {
 }
 
 void OrderedChecksums::publish(bool wake_workers) {
+  // Started for the first job that a worker is to read.
+  for (uint64_t job = next_submit_; !started_ && job < next_fill_; ++job)
+    if (weights_[job % slots_.size()] != 0) start_workers();
+  if (started_ && workers_.empty()) checksum_unpublished_here();
   uint64_t wake, idle;
   {
     std::lock_guard lock(mutex_);
@@ -205,7 +218,7 @@ void OrderedChecksums::publish(bool wake_workers) {
 }
 
 bool OrderedChecksums::finish() {
-  if (worker_count_ == 0) return !stopped_;
+  if (slots_.empty()) return !stopped_;
   publish(!checksum_last_here());
   handle_done(0, true);
   publish();
@@ -224,17 +237,40 @@ bool OrderedChecksums::checksum_last_here() {
   FileChecksum file(slot.job.file, slot.job.mode, rules_);
   // Short of descriptors, the workers know how to wait for one.
   if (out_of_descriptors(file)) return false;
-  read_passes(file, *writer_checksummer_);
+  checksum_slot_here(next_submit_, file);
+  return true;
+}
+
+void OrderedChecksums::checksum_unpublished_here() {
+  for (uint64_t job = next_submit_; job < next_fill_; ++job) {
+    if (weights_[job % slots_.size()] == 0) continue;
+    const Slot& slot = slots_[job % slots_.size()];
+    FileChecksum file(slot.job.file, slot.job.mode, rules_);
+    checksum_slot_here(job, file);
+  }
+}
+
+void OrderedChecksums::checksum_slot_here(uint64_t job, FileChecksum& file) {
+  Slot& slot = slots_[job % slots_.size()];
+  while (!file.finished()) {
+    const PiecePlan plan = file.begin_pass(worker_count_);
+    if (plan.count == 0) {
+      file.read_pass(*writer_checksummer_);
+      continue;
+    }
+    // Pieces want the workers' help.
+    start_workers();
+    read_in_pieces(file, plan, *writer_checksummer_);
+  }
   slot.result = file.result();
   slot.job.file.directory.reset();
   // The slot is this thread's until published, which orders the store.
   slot.done.store(true, std::memory_order_relaxed);
-  weights_[next_submit_ % slots_.size()] = 0;
-  return true;
+  weights_[job % slots_.size()] = 0;
 }
 
 bool OrderedChecksums::free_descriptors() {
-  if (worker_count_ == 0 || next_handle_ == next_fill_) return false;
+  if (slots_.empty() || next_handle_ == next_fill_) return false;
   finish();
   return true;
 }

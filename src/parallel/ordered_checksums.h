@@ -134,6 +134,11 @@ class OrderedChecksums {
   /// At the end of a group: checksums its last job on this thread where no
   /// worker has anything of the group left; whether it did.
   bool checksum_last_here();
+  /// With no worker started: checksums on this thread every job not yet handed over.
+  void checksum_unpublished_here();
+  /// Reads `file`, opened for the slot of `job` (this thread's until
+  /// published), on this thread, and marks the slot done.
+  void checksum_slot_here(uint64_t job, FileChecksum& file);
   static bool out_of_descriptors(const FileChecksum& file);
   /// Reads passes of `file` until one is trusted, large files in pieces with the idle workers' help.
   void read_passes(FileChecksum& file, Checksummer& checksummer);
@@ -164,13 +169,18 @@ class OrderedChecksums {
   // `until_free` slots are not yet free, or, with `all`, until none is left.
   // Takes the lock only to wait: the slots handled go back at the next publish().
   void handle_done(size_t until_free, bool all);
-  void start_workers(unsigned wanted);
+  void prepare_workers(unsigned wanted);
+  /// Starts the workers prepared, once; the submitting thread's alone.
+  void start_workers();
   void work(Checksummer& checksummer);
 
   const ReadRules rules_;
-  unsigned worker_count_ = 0;  ///< 0: jobs are checksummed as they come, with `inline_checksummer_`
+  /// Workers wanted until they start, then those that did.
+  unsigned worker_count_ = 0;
+  bool started_ = false;  ///< the submitting thread's alone
   std::unique_ptr<Checksummer> inline_checksummer_;
   FileJob inline_job_;
+  /// Empty: jobs are checksummed as they come, with `inline_checksummer_`.
   std::vector<Slot> slots_;
   /// Each slot's share of a worker's take, set as it is queued; 0: done already.
   std::vector<uint8_t> weights_;
