@@ -1,4 +1,4 @@
-# Bash completion for verlix: the long options, the values of --format, and
+# Bash completion for verlix: the long options, the values of --format and --shard, and
 # file names where an option or a path argument takes one. Installed as
 # share/bash-completion/completions/verlix, where bash-completion loads it.
 
@@ -24,7 +24,11 @@ _verlix() {
       _verlix_paths -d
       return
       ;;
-    --exclude | --threads | --new-pattern | --shard)
+    --shard)
+      mapfile -t COMPREPLY < <(compgen -W "auto" -- "$cur")  # or I/N, which has nothing to offer
+      return
+      ;;
+    --exclude | --threads | --new-pattern)
       COMPREPLY=()  # a pattern or a number: nothing to offer
       return
       ;;

@@ -1,4 +1,4 @@
-# Fish completion for verlix: the long options, the values of --format, and
+# Fish completion for verlix: the long options, the values of --format and --shard, and
 # file names where an option or a path argument takes one. Installed as
 # share/fish/vendor_completions.d/verlix.fish.
 
@@ -13,10 +13,10 @@ complete -c verlix -l one-file-system -d 'Enter no directory on another file sys
 complete -c verlix -l progress -d 'A status line on standard error when it is a terminal'
 complete -c verlix -l threads -x -d 'Checksum on N threads'
 complete -c verlix -l new -d 'With --check, also report new and moved files'
-complete -c verlix -l new-pattern -x -d 'With --new, only the files the pattern selects'
+complete -c verlix -l new-pattern -x -d 'With --new, only the files whose names the pattern selects'
 complete -c verlix -l ignore-missing -d 'With --check, pass over listed files that are gone'
 complete -c verlix -l reuse -r -F -d 'Take the CRC of each file whose path, size and times an earlier JSON listing gives'
-complete -c verlix -l shard -x -d 'List, check or compare one shard of the files (I/N or auto)'
+complete -c verlix -l shard -x -a 'auto' -d 'List, check or compare one shard of the files (I/N or auto)'
 complete -c verlix -l output -r -F -d 'Write the listing to a file once whole; {shard} is the shard'
 complete -c verlix -l merge -r -F -d 'Join the parts of a sharded listing into one'
 complete -c verlix -l read-twice -d 'Read every file twice; list it only when both reads agree'

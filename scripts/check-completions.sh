@@ -48,12 +48,13 @@ zsh_options() { sed -n "s/^ *'\(([^)]*)\)\{0,1\}\*\{0,1\}\(--[a-z0-9-]*\)[=[].*/
 fish_options() { sed -n 's/^complete -c verlix -l \([a-z0-9-]*\).*/--\1/p' "$fish_completion" | sort -u; }
 
 # The values of --format: those verlix names when it refuses another, and
-# those each completion offers.
+# those --help and each completion offer.
 verlix_formats() {
   local refusal
   refusal=$("$verlix" --format '?' x 2>&1 >/dev/null || true)
   sed 's/.*--format takes//' <<<"$refusal" | grep -o "'[^']*'" | tr -d "'" | sort
 }
+help_formats() { "$verlix" --help | sed -n 's/^  --format \([a-z]*\) .*/\1/p' | sort; }
 bash_formats() { bash_offers verlix --format ''; }
 zsh_formats() { sed -n "s/^ *'--format=.*:(\([^)]*\))'.*/\1/p" "$zsh_completion" | tr ' ' '\n' | sort; }
 fish_formats() { sed -n "s/^complete -c verlix -l format .*-a '\([^']*\)'.*/\1/p" "$fish_completion" | tr ' ' '\n' | sort; }
@@ -104,7 +105,7 @@ case $check in
 $undescribed"
     same_sets "long options" --help help_options "the man page" man_options \
       "the bash completion" bash_options "the zsh completion" zsh_options "the fish completion" fish_options
-    same_sets "values of --format" verlix verlix_formats \
+    same_sets "values of --format" verlix verlix_formats "--help" help_formats \
       "the bash completion" bash_formats "the zsh completion" zsh_formats "the fish completion" fish_formats
     ;;
   bash)
@@ -122,6 +123,8 @@ $undescribed"
     expect_bash "adir" verlix --check x.lst --root a
     expect_bash "" verlix --exclude a
     expect_bash "" verlix --threads ''
+    expect_bash "auto" verlix --shard ''
+    expect_bash "auto" verlix --shard = a
     expect_bash "a b.lst|abc.txt|adir" verlix -s a
     expect_bash "a b.lst|abc.txt|adir" verlix --compare adir a
     ;;
@@ -141,6 +144,7 @@ $undescribed"
     done <<'EOF'
 --exclude|--exclude-from;verlix --ex
 --format=jsonl;verlix --format=j
+--shard=auto;verlix --shard=
 a b.lst|abc.txt|adir/;verlix --check a
 adir/;verlix --root a
 ;verlix --exclude a

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The shards of one run under the engines that clusters run them with: four
 # shards under GNU parallel, four ranks under Open MPI's mpirun and, where a
-# private single-node Slurm comes up (as root), a job array of four and four
-# tasks of srun. Each shard writes --output 'part-{shard}.lst' (mpirun and
+# private single-node Slurm comes up (as root), a job array of four, one of
+# four in steps of two and four tasks of srun. Each shard writes --output 'part-{shard}.lst' (mpirun and
 # Slurm with --shard auto); the merge of the parts must be the single sorted
 # run byte for byte. Then a check split in four shards, on the tree and on a
 # changed copy: the shards' lines together are the single check's and the
@@ -161,4 +161,6 @@ exec '$verlix' --shard auto --output 'part-{shard}.lst' -s '$work/tree/'
 EOF
 chmod +x job.sh
 sharded slurm-array single.lst sbatch --wait --array=0-3 -o /dev/null "$work/job.sh"
+# An array in steps numbers its tasks 0, 2, 4, 6: still four shards.
+sharded slurm-array-step single.lst sbatch --wait --array=0-6:2 -o /dev/null "$work/job.sh"
 sharded srun single.lst srun -n 4 "$verlix" --shard auto --output 'part-{shard}.lst' -s "$work/tree/"

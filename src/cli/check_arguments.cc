@@ -9,6 +9,21 @@
 #include "support/line_stream.h"
 #include "support/path.h"
 
+namespace {
+
+// The list as the audit knows it, whatever way its path was spelt; none when
+// the system can't tell.
+std::optional<ListItself> list_itself(const std::string& path) {
+  ListItself itself;
+  FileStamp stamp;
+  if (identify_file(path, itself.identity) != 0 || look_at_entry(nullptr, path, stamp, itself.regular) != 0)
+    return std::nullopt;
+  itself.size = stamp.size;
+  return itself;
+}
+
+}  // namespace
+
 ExitStatus run_check(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
   const PathStyle style = native_path_style();
   OptionFlags options = 0;
@@ -44,6 +59,12 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
     write_mode_error(out, "can't read ", request.list_name, ": " + describe_error(error));
     return EXIT_NOT_COMPARED;
   }
+  // A pipe or FIFO (`<(...)` names one in /dev/fd) is no folder of files:
+  // its names are taken as standard input's are. Only a regular file can be read twice.
+  if (!lines->can_read_twice()) {
+    request.list_folder = current_directory;
+    end_with_separator(request.list_folder, style);
+  }
   request.mode = checksum_mode_of(options);
   request.quiet = settings.quiet;
   request.style = style;
@@ -57,7 +78,7 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
     request.new_files = NewFileSearch{.pattern = settings.new_pattern.empty() ? "*.*" : settings.new_pattern,
                                       .recurse = (options & OPT_NO_RECURSE) == 0,
                                       .pattern_selects_directories = (options & OPT_DIR_PATTERN) != 0};
-    if (list != "-") request.list_path = path;
+    if (list != "-") request.list_itself = list_itself(path);
   }
   CheckTally tally = check_list(request, *lines, out);
   if (tally.directory_not_found || tally.list_incomplete) return EXIT_NOT_COMPARED;
@@ -67,7 +88,9 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
     return EXIT_NOT_COMPARED;
   }
   // Passing over missing files must not let a check that found none pass.
-  if (request.ignore_missing && tally.verified() == 0) {
+  // Of several shards the first says so, and only when no shard finds one.
+  if (request.ignore_missing && tally.verified() == 0 && request.shard.prints_messages() &&
+      !tally.found_in_other_shards) {
     write_mode_error(out, "none of the files ", request.list_name, " names was found: nothing was verified");
     return EXIT_DIFFERENT;
   }

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "cli/shard_option.h"
 #include "platform/platform.h"
 #include "format/escaped_line.h"
+#include "support/path.h"
 
 namespace {
 
@@ -22,6 +24,10 @@ bool read_count(std::string_view text, unsigned most, unsigned& count) {
   const char* end = text.data() + text.size();
   auto [stopped, error] = std::from_chars(text.data(), end, count);
   return error == std::errc() && stopped == end && count >= 1 && count <= most;
+}
+
+bool holds_separator(std::string_view text, PathStyle style) {
+  return std::ranges::any_of(text, [style](char c) { return is_separator(c, style); });
 }
 
 // The message line "verlix: BEFORE NAME AFTER", with a name from the command
@@ -111,12 +117,16 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--exclude-from") {
       if (!take_value() || value.empty()) {
         line.error = error_line("--exclude-from takes a file name");
-      } else if (SystemError error =
-                     read_exclusion_file(std::string(value), native_path_style(), line.settings.exclusions)) {
-        line.error = error_line("can't read the exclusion file ", value, ": " + describe_error(error));
+      } else {
+        line.error = read_exclusion_file(std::string(value), native_path_style(), line.settings.exclusions);
       }
     } else if (name == "--new-pattern") {
-      if (!take_value() || value.empty()) line.error = error_line("--new-pattern takes a pattern");
+      if (!take_value() || value.empty()) {
+        line.error = error_line("--new-pattern takes a pattern");
+      } else if (holds_separator(value, native_path_style())) {
+        // The pattern is matched against the names in each directory, which hold no separator.
+        line.error = error_line("--new-pattern takes a pattern of names, without a separator: ", value);
+      }
       line.settings.new_pattern = value;
     } else if (name == "--shard") {
       Shard shard;
@@ -164,5 +174,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
   if (line.error.empty()) {
     if (std::string misplaced = misplaced_setting(line.settings); !misplaced.empty()) line.error = error_line(misplaced);
   }
+  // A usage error, as a mode's missing arguments are.
+  if (line.error.empty() && line.settings.mode == Mode::merge && line.group_arguments.empty())
+    line.error = error_line("--merge takes the parts of a sharded run");
   return line;
 }

@@ -12,6 +12,7 @@
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "cli/version.h"
+#include "checksum/text_tally.h"
 #include "format/escaped_line.h"
 #include "format/line_texts.h"
 #include "format/part_lines.h"
@@ -54,11 +55,40 @@ void capture_current_directory(std::string& captured, OutputStream& out, const L
   if (captured.empty()) captured.assign(1, '.');
 }
 
+/// The fingerprint of a sharded run, which each shard line of its parts
+/// carries so that the merge takes no part of another run: the CRC-32 of the
+/// arguments as given (letters and path arguments), the format, what leaves
+/// files out (--exclude, --exclude-from, --one-file-system) and N.
+uint32_t run_fingerprint(const std::vector<std::string>& arguments, const Settings& settings) {
+  TextTally tally;
+  // Each string behind its length, so no two lists of them read alike.
+  const auto add = [&tally](std::string_view text) {
+    tally.add(std::to_string(text.size()));
+    tally.add(":");
+    tally.add(text);
+  };
+  add(std::to_string(settings.shard->count));
+  add(std::to_string(static_cast<int>(settings.format)));
+  add(settings.one_file_system ? "one file system" : "");
+  add(std::to_string(arguments.size()));
+  for (const std::string& argument : arguments) add(argument);
+  for (const std::string& pattern : settings.exclusions) add(pattern);
+  return tally.crc();
+}
+
+/// What a part's closing line says: the lines of the report written while it is tapped.
+class PartTally final : public ReportTap {
+ public:
+  void take(std::string_view text) override { tally.add(text); }
+  TextTally tally;
+};
+
 /// The groups of the command line, walked one after another.
 class Run {
  public:
-  Run(const std::vector<std::string>& arguments, const Settings& settings, const OldListing* old, OutputStream& out,
-      Activity& activity)
+  /// `part`: the tally of the part that a sharded run writes, which closes it; null without --shard.
+  Run(const std::vector<std::string>& arguments, const Settings& settings, const OldListing* old,
+      const PartTally* part, OutputStream& out, Activity& activity)
       : arguments_(arguments),
         settings_(settings),
         format_(listing_format(settings.format)),
@@ -66,6 +96,8 @@ class Run {
         // --read-twice promises every file read: OLD is loaded (its faults
         // are still told) but gives no CRC.
         old_(settings.read_rules.always_twice ? nullptr : old),
+        part_(part),
+        fingerprint_(settings.shard ? run_fingerprint(arguments, settings) : 0),
         out_(out),
         activity_(activity) {}
 
@@ -89,7 +121,8 @@ class Run {
       // file come from the first shard alone, so a merge holds each once.
       if (settings_.shard)
         out_.write(shard_line(settings_.format, {.index = settings_.shard->index, .count = settings_.shard->count,
-                                                 .group = ++group, .sorted = (options & OPT_SORT) != 0}));
+                                                 .group = ++group, .sorted = (options & OPT_SORT) != 0,
+                                                 .run = fingerprint_}));
       if (prints_messages()) out_.write(messages);
       capture_current_directory(captured_directory, out_, format_, prints_messages());
       ResolvedPath resolved =
@@ -103,6 +136,12 @@ class Run {
       out_.write_error(name_line("verlix: ", settings_.reuse, " names none of the files listed; each was read"));
     if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
     out_.clear_progress();
+    // Only a part that came to its end is closed, so the merge can tell one cut short.
+    if (part_ != nullptr) {
+      out_.tap(nullptr);
+      out_.write(closing_line(settings_.format, {.index = settings_.shard->index, .count = settings_.shard->count,
+                                                 .lines = part_->tally.lines(), .crc = part_->tally.crc()}));
+    }
     return incomplete_ ? EXIT_INCOMPLETE : EXIT_COMPLETE;
   }
 
@@ -151,6 +190,8 @@ class Run {
   const Exclusions exclusions_;
   const OldListing* old_;  ///< --reuse; null: every file is read
   size_t named_in_old_ = 0;
+  const PartTally* part_;
+  const uint32_t fingerprint_;  ///< of the run, in each shard line
   OutputStream& out_;
   Activity& activity_;
   std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
@@ -160,30 +201,24 @@ class Run {
 
 }  // namespace
 
-void Activity::enter_group(std::string_view directory) {
-  listing_report = name_line("verlix: out of memory while listing ", directory, "");
-}
-
-void Activity::report_out_of_memory(OutputStream& out) const {
-  if (listing_report.empty()) {
-    out.write_error("verlix: out of memory while starting\n");
-    return;
-  }
-  out.write_error(listing_report);
-}
-
 ExitStatus run_listing(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out,
                        Activity& activity) {
   OldListing old;
   if (!settings.reuse.empty()) {
+    activity.enter("reading the old listing");
     std::string current_directory;
     SystemError error = get_current_directory(current_directory);
     const std::string path = make_absolute(settings.reuse, current_directory, native_path_style(), get_drive_directory);
     if (error != 0 || !old.load(path, settings.reuse, out, error)) {
-      write_mode_error(out, "can't read the old listing ", settings.reuse, ": " + describe_error(error));
+      if (error != 0) write_mode_error(out, "can't read the old listing ", settings.reuse, ": " + describe_error(error));
       return EXIT_BAD_LONG_OPTION;
     }
   }
+  PartTally part;
+  if (settings.shard) out.tap(&part);
   out.write(listing_format(settings.format).header(VERLIX_VERSION));
-  return Run(arguments, settings, settings.reuse.empty() ? nullptr : &old, out, activity).list_all();
+  const ExitStatus status = Run(arguments, settings, settings.reuse.empty() ? nullptr : &old,
+                                settings.shard ? &part : nullptr, out, activity).list_all();
+  out.tap(nullptr);
+  return status;
 }

@@ -1,7 +1,6 @@
 // The main routine: reads the long options and hands the rest of the command
 // line to the mode they select, or prints the usage text; the one place that
-// catches exhausted memory and reports a failed output.
-#include <new>
+// ends the run when memory runs out and reports a failed output.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "cli/version.h"
 #include "format/output.h"
 #include "platform/platform.h"
+#include "support/out_of_memory.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ ExitStatus run(const CommandLine& command_line, OutputStream& out, Activity& act
       out.write(LONG_OPTIONS_HELP);
       return EXIT_COMPLETE;
     case Mode::version: out.write("verlix " + std::string(VERLIX_VERSION) + "\n"); return EXIT_COMPLETE;
-    case Mode::compare: return run_compare(settings, arguments, out);
-    case Mode::check: return run_check(settings, arguments, out);
-    case Mode::merge: return run_merge(arguments, out);
+    case Mode::compare: activity.enter("comparing the trees"); return run_compare(settings, arguments, out);
+    case Mode::check: activity.enter("checking the list"); return run_check(settings, arguments, out);
+    case Mode::merge: activity.enter("merging the parts"); return run_merge(arguments, out);
     case Mode::listing: break;
   }
   if (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-'))) {
@@ -55,20 +55,36 @@ ExitStatus run(const CommandLine& command_line, OutputStream& out, Activity& act
   return run_listing(settings, arguments, out, activity);
 }
 
+/// What the run has and does, for its end when memory runs out.
+struct RunState {
+  Activity activity;
+  OutputStream* out = nullptr;  ///< once made
+  const OutputFile* file = nullptr;  ///< with --output
+  std::string not_written;  ///< the message that says the file is not written
+};
+
+void end_out_of_memory(void* context) {
+  RunState& run = *static_cast<RunState*>(context);
+  const std::string_view message = run.activity.out_of_memory_message.empty()
+                                       ? "verlix: out of memory while starting\n"
+                                       : std::string_view(run.activity.out_of_memory_message);
+  if (run.out == nullptr) {
+    write_error_text(message);
+  } else {
+    run.out->write_out_when_memory_ran_out(message);
+  }
+  if (run.file == nullptr) return;
+  remove_file(run.file->partial);
+  write_error_text(run.not_written);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   prepare_process();
-  Activity activity;
-  CommandLine command_line;
-  // The standard containers report exhausted memory by throwing; these are
-  // the places that catch it, so what was printed still goes out.
-  try {
-    command_line = read_command_line(command_line_arguments(argc, argv));
-  } catch (const std::bad_alloc&) {
-    write_error_text("verlix: out of memory while starting\n");
-    exit_process(EXIT_OUT_OF_MEMORY);
-  }
+  RunState state;
+  end_run_when_memory_runs_out(EXIT_OUT_OF_MEMORY, end_out_of_memory, &state);
+  const CommandLine command_line = read_command_line(command_line_arguments(argc, argv));
   if (!command_line.error.empty()) {
     write_error_text(command_line.error);
     exit_process(EXIT_BAD_LONG_OPTION);
@@ -76,24 +92,20 @@ int main(int argc, char** argv) {
   const Settings& settings = command_line.settings;
   std::optional<OutputFile> file;
   if (!settings.output.empty()) {
-    file = output_file_for(settings.output, settings.shard.value_or(Shard{}), native_path_style());
-    if (SystemError error = redirect_standard_output(file->partial)) {
-      write_error_text("verlix: can't write " + file->partial + ": " + describe_error(error) + "\n");
+    file = output_file_for(settings.output, settings.shard.value_or(Shard{}));
+    if (SystemError error = open_output_file(*file, native_path_style())) {
+      write_error_text("verlix: can't write a file beside " + file->path + ": " + describe_error(error) + "\n");
       exit_process(EXIT_WRITE_ERROR);
     }
+    state.file = &*file;
+    state.not_written = not_written_message(*file, EXIT_OUT_OF_MEMORY);
   }
   OutputStream out(standard_output_is_terminal());
-  int status;
-  try {
-    status = run(command_line, out, activity);
-  } catch (const std::bad_alloc&) {
-    status = EXIT_OUT_OF_MEMORY;
-  }
+  state.out = &out;
+  int status = run(command_line, out, state.activity);
   out.clear_progress();
   out.flush();
-  if (status == EXIT_OUT_OF_MEMORY) {
-    activity.report_out_of_memory(out);
-  } else if (out.failed()) {
+  if (out.failed()) {
     // A reader that closed the pipe wants no more output and no complaint about it.
     if (!is_reader_gone(out.error())) {
       out.write_error("verlix: error writing to " + (file ? file->partial : std::string("standard output")) + ": " +

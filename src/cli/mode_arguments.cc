@@ -3,28 +3,32 @@
 #include "cli/mode_arguments.h"
 
 #include "format/escaped_line.h"
+#include "support/out_of_memory.h"
 
 const char* const LONG_OPTIONS_HELP =
     "\nLong options (anywhere on the line):\n"
     "  --compare [-adr] PATH_A PATH_B   list the files that differ between two trees\n"
     "  --check [-a] LIST [--root DIR]   check the files a listing, SFV file or coreutils list names\n"
-    "                                   (LIST '-' is standard input)\n"
+    "                                   (plain or JSON; LIST '-' is standard input)\n"
+    "                                   a JSON listing tells CORRUPT (same size and time) from FAILED\n"
     "  --root DIR                       with --check, the files are under DIR\n"
     "  --quiet                          with --check, print only the problems\n"
     "  --new                            with --check [-adr], also report new and moved files\n"
-    "  --new-pattern PATTERN            with --new, only the files that PATTERN selects\n"
+    "  --new-pattern PATTERN            with --new, only the files whose names PATTERN selects\n"
     "  --ignore-missing                 with --check, pass over listed files that are gone\n"
+    "  --format listing                 write the listing, as without --format\n"
     "  --format sfv                     write an SFV file instead of a listing\n"
     "  --format jsonl                   write one JSON object per line\n"
     "  --format bsd                     write BSD tags, CRC32 (NAME) = CRC, instead of a listing\n"
     "  --reuse OLD                      take a file's CRC from OLD, an earlier JSON listing,\n"
     "                                   unread, while its path, size and times match OLD's\n"
+    "                                   (corruption then goes unseen: --check the listing finds it)\n"
     "  --exclude PATTERN                leave out the files and directories it matches\n"
     "  --exclude-from FILE              the same for each pattern in FILE, one a line\n"
     "  --one-file-system                enter no directory on another file system\n"
     "  --shard I/N                      list, check or compare shard I of N of the files\n"
     "  --shard auto                     the shard Slurm, Open MPI or a PMI launcher gives\n"
-    "  --output PATH                    write PATH once whole; {shard} is the shard\n"
+    "  --output PATH                    replace PATH once the output is whole; {shard} is the shard\n"
     "  --merge PART...                  join the parts of a sharded listing into one\n"
     "  --progress                       a status line on standard error when it is a terminal\n"
     "  --threads N                      checksum on N threads\n"
@@ -54,4 +58,16 @@ bool read_mode_letters(const std::string& argument, std::string_view allowed, st
     }
   }
   return true;
+}
+
+void Activity::enter(std::string_view doing) {
+  std::string message = std::string("verlix: out of memory while ").append(doing).append("\n");
+  const OutputLock lock;
+  out_of_memory_message.swap(message);
+}
+
+void Activity::enter_group(std::string_view directory) {
+  std::string message = name_line("verlix: out of memory while listing ", directory, "");
+  const OutputLock lock;
+  out_of_memory_message.swap(message);
 }

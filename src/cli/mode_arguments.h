@@ -12,15 +12,16 @@
 #include "cli/options.h"
 #include "format/output.h"
 
-/// What the listing is doing, for the report when memory runs out.
+/// What the run is doing, for the message when memory runs out.
 struct Activity {
-  /// The reports for the group being listed, made when it starts, since there
-  /// may be no memory to make them when they are needed; empty before the first.
-  std::string listing_report;
+  /// Made when the work it names starts, since there may be no memory to
+  /// make it when it is needed; empty while the run starts.
+  std::string out_of_memory_message;
 
+  /// "verlix: out of memory while DOING"; under the OutputLock, for the
+  /// thread that runs out may be another.
+  void enter(std::string_view doing);
   void enter_group(std::string_view directory);
-  /// Tells on standard error what ran out of memory; allocates nothing.
-  void report_out_of_memory(OutputStream& out) const;
 };
 
 /// [-LETTERS] PATH [[-LETTERS] PATH ...]: the header, then one walk per group.

@@ -18,13 +18,14 @@ struct EngineVariables {
   std::string_view index;
   std::string_view count;
   std::string_view first_index;  ///< subtracted from the index; empty: the index counts from 0
+  std::string_view step;         ///< what the index grows by from one task to the next; empty: 1
 };
 
 constexpr EngineVariables ENGINES[] = {
-    {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_COUNT", "SLURM_ARRAY_TASK_MIN"},
-    {"OMPI_COMM_WORLD_RANK", "OMPI_COMM_WORLD_SIZE", ""},
-    {"PMI_RANK", "PMI_SIZE", ""},
-    {"SLURM_PROCID", "SLURM_NTASKS", ""},
+    {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_COUNT", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_STEP"},
+    {"OMPI_COMM_WORLD_RANK", "OMPI_COMM_WORLD_SIZE", "", ""},
+    {"PMI_RANK", "PMI_SIZE", "", ""},
+    {"SLURM_PROCID", "SLURM_NTASKS", "", ""},
 };
 
 std::string number_from(std::string_view variable, unsigned& number) {
@@ -57,17 +58,22 @@ std::string shard_from_environment(Shard& shard) {
     Shard found;
     if (std::string problem = number_from(engine.index, found.index); !problem.empty()) return problem;
     if (std::string problem = number_from(engine.count, found.count); !problem.empty()) return problem;
-    unsigned first = 0;
-    std::string first_text;
-    if (!engine.first_index.empty() && environment_variable(engine.first_index, first_text)) {
+    unsigned first = 0, step = 1;
+    std::string text;
+    if (!engine.first_index.empty() && environment_variable(engine.first_index, text)) {
       if (std::string problem = number_from(engine.first_index, first); !problem.empty()) return problem;
     }
-    // An array such as 0-63:2 or 1,5,7 numbers its tasks with gaps.
-    if (found.index < first || found.index - first >= found.count || found.count > MOST_SHARDS)
+    if (!engine.step.empty() && environment_variable(engine.step, text)) {
+      if (std::string problem = number_from(engine.step, step); !problem.empty()) return problem;
+      if (step == 0) return "--shard auto finds " + std::string(engine.step) + "=0, not a step";
+    }
+    // An array such as 0-6:2 numbers its tasks MIN, MIN + STEP, ...; one such as 1,5,7 with gaps.
+    if (found.index < first || (found.index - first) % step != 0 || (found.index - first) / step >= found.count ||
+        found.count > MOST_SHARDS)
       return "--shard auto finds " + std::string(engine.index) + " " + index_text + " outside the " +
              std::to_string(found.count) + " shards of " + std::string(engine.count) +
-             " (a job array must number its tasks without gaps)";
-    found.index -= first;
+             " (a job array must number its tasks without gaps, as 0-63 and 0-6:2 do)";
+    found.index = (found.index - first) / step;
     shard = found;
     return "";
   }

@@ -2,7 +2,6 @@
 // write them, the name relative to the directory the path argument names and
 // the CRC in lower-case hex, with no header.
 #include "format/checksum_file_format.h"
-#include "format/escaped_line.h"
 #include "format/figures.h"
 #include "format/line_texts.h"
 
@@ -11,15 +10,12 @@ namespace {
 class BsdTagsFormat final : public ChecksumFileFormat {
  public:
   std::string header(std::string_view) const override { return ""; }
-  // A line end would split the line, and the tags' readers unescape nothing
-  // on a line that begins with "CRC32".
-  std::string refusal(std::string_view name, PathStyle) const override {
-    if (needs_escaping(name)) return name_line("verlix: ", name, " can't be named in BSD tags: it holds a control character");
-    return "";
-  }
 
  private:
   char comment_mark() const override { return COREUTILS_COMMENT; }
+  std::string_view title() const override { return "BSD tags"; }
+  // The line begins with "CRC32 (", so a name may begin with a comment mark.
+  bool line_begins_with_name() const override { return false; }
   void append_entry(std::string& line, std::string_view name, uint32_t crc) const override {
     line.append(BSD_TAG_PREFIX).append(name).append(BSD_TAG_MIDDLE).append(crc_digits(crc, HexCase::lower)).append("\n");
   }

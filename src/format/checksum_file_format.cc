@@ -1,7 +1,34 @@
 #include "format/checksum_file_format.h"
 
+#include "format/escaped_line.h"
 #include "format/line_texts.h"
 #include "format/report_line.h"
+
+namespace {
+
+// Why a line for `name` would not be read back as that name, by verlix or by
+// the other tools that read the format (rhash, cksfv); empty when it would.
+// Readers drop blanks at either end of a name and take a first ';' or '#' of
+// a line for a comment; rhash drops a first '*' of a name and reads a
+// backslash as a separator.
+std::string_view unnamable_reason(std::string_view name, PathStyle style, bool line_begins_with_name) {
+  if (needs_escaping(name)) return "it holds a control character";
+  if (line_begins_with_name && name.starts_with(SFV_COMMENT)) return "it begins with ';'";
+  if (line_begins_with_name && name.starts_with(COREUTILS_COMMENT)) return "it begins with '#'";
+  if (name.starts_with('*')) return "it begins with '*'";
+  if (name.starts_with(' ')) return "it begins with a blank";
+  if (name.ends_with(' ')) return "it ends with a blank";
+  if (style == PathStyle::posix && name.find('\\') != std::string_view::npos) return "it holds a backslash";
+  return {};
+}
+
+}  // namespace
+
+std::string ChecksumFileFormat::refusal(std::string_view name, PathStyle style) const {
+  const std::string_view reason = unnamable_reason(name, style, line_begins_with_name());
+  if (reason.empty()) return "";
+  return name_line("verlix: ", name, std::string(" can't be named in ").append(title()).append(": ").append(reason));
+}
 
 void ChecksumFileFormat::file_line(const ChecksumResult& result, std::string_view name, std::string_view,
                                    FormattedLine& line) const {

@@ -21,11 +21,19 @@ class ChecksumFileFormat : public ListingFormat {
   std::optional<FormattedLine> special_file_line(std::string_view name) const final;
   /// The plain listing's, on standard output as there.
   std::string message_line(std::string_view text) const final { return std::string(text) + "\n"; }
+  /// Refuses a name that the format's readers would read back as another
+  /// name or as no name at all.
+  std::string refusal(std::string_view name, PathStyle style) const final;
 
  protected:
   ~ChecksumFileFormat() = default;
   /// What begins a comment line for the format's readers.
   virtual char comment_mark() const = 0;
+  /// The format as its refusals name it.
+  virtual std::string_view title() const = 0;
+  /// Whether an entry's line begins with the name, so that a name that
+  /// begins with a comment mark makes the line a comment.
+  virtual bool line_begins_with_name() const = 0;
   /// Appends the entry of a file read to its end, with its line end; an empty file has the CRC 0.
   virtual void append_entry(std::string& line, std::string_view name, uint32_t crc) const = 0;
 };

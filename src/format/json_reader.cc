@@ -235,3 +235,18 @@ JsonLineKind read_json_listing_line(std::string_view line, JsonFileLine& file) {
                     read_utc_time(*modified, file.modified) && read_utc_time(*changed, file.changed);
   return read ? JsonLineKind::file : JsonLineKind::malformed;
 }
+
+JsonFileNote read_json_file_note(std::string_view line, std::string& path) {
+  std::map<std::string, Value, std::less<>> members;
+  if (!ObjectReader(line).read(members)) return JsonFileNote::none;
+  const auto has_string = [&](std::string_view key) {
+    auto found = members.find(key);
+    return found != members.end() && found->second.is_string;
+  };
+  const bool skipped = has_string(JSON_SKIPPED_KEY);
+  if (!has_string(JSON_PATH_KEY) || (!skipped && !has_string(JSON_ERROR_KEY))) return JsonFileNote::none;
+  const auto bytes = members.find(std::string(JSON_PATH_KEY).append(JSON_BYTES_SUFFIX));
+  if (bytes == members.end() || !bytes->second.is_string || !read_base64(bytes->second.text, path))
+    path = members.find(JSON_PATH_KEY)->second.text;
+  return skipped ? JsonFileNote::empty : JsonFileNote::unreadable;
+}

@@ -33,3 +33,14 @@ enum class JsonLineKind {
 /// Reads one line of a JSON listing, without its line end; `file` is filled
 /// in for JsonLineKind::file.
 JsonLineKind read_json_listing_line(std::string_view line, JsonFileLine& file);
+
+/// What a JSON listing's line says of a file it did not read to its end.
+enum class JsonFileNote {
+  none,        ///< no file's line: a directory's, a message, a shard's line, or no JSON object
+  empty,       ///< {"path": PATH, "skipped": ...}: listed as skipped for being empty
+  unreadable,  ///< {"path": PATH, "error": ...}: it could not be read
+};
+
+/// Reads a line that read_json_listing_line() calls other, filling in `path`
+/// for a note on a file.
+JsonFileNote read_json_file_note(std::string_view line, std::string& path);

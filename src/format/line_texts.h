@@ -65,5 +65,8 @@ inline constexpr std::string_view JSON_SIZE_KEY = "size";
 inline constexpr std::string_view JSON_CRC_KEY = "crc32";
 inline constexpr std::string_view JSON_MODIFIED_KEY = "mtime";
 inline constexpr std::string_view JSON_CHANGED_KEY = "ctime";
+/// Beside the path of a file listed as empty, and of one that could not be read.
+inline constexpr std::string_view JSON_SKIPPED_KEY = "skipped";
+inline constexpr std::string_view JSON_ERROR_KEY = "error";
 /// Beside a name that is not valid UTF-8, its key with this added holds the base64 of its bytes.
 inline constexpr std::string_view JSON_BYTES_SUFFIX = "_bytes";

@@ -1,5 +1,6 @@
 #include "format/list_reader.h"
 
+#include "format/json_reader.h"
 #include "format/line_texts.h"
 #include "format/part_lines.h"
 #include "support/path.h"
@@ -101,8 +102,9 @@ bool holds_nul(std::string_view line) { return line.find('\0') != std::string_vi
 ListedLine parse_plain_line(std::string_view line, PathStyle style) {
   if (holds_nul(line)) return with_kind(ListedKind::malformed);
   if (line == PLAIN_HEADER_TITLE || line == PLAIN_HEADER_RULE) return with_kind(ListedKind::ignored);
-  // A sharded listing opens each group with its shard's line.
+  // A sharded listing opens each group with its shard's line and ends with its closing line.
   if (ShardMark mark; read_shard_line(line, OutputFormat::plain, mark)) return with_kind(ListedKind::ignored);
+  if (PartEnd end; read_closing_line(line, OutputFormat::plain, end)) return with_kind(ListedKind::ignored);
   const bool escaped = line.starts_with('\\');
   if (escaped) line.remove_prefix(1);
   ListedLine listed;
@@ -195,9 +197,42 @@ ListedLine parse_bsd_line(std::string_view line) {
   return listed;
 }
 
+ListedLine parse_json_line(std::string_view line, PathStyle style) {
+  if (ShardMark mark; read_shard_line(line, OutputFormat::jsonl, mark)) return with_kind(ListedKind::ignored);
+  if (PartEnd end; read_closing_line(line, OutputFormat::jsonl, end)) return with_kind(ListedKind::ignored);
+  JsonFileLine file;
+  ListedLine listed;
+  switch (read_json_listing_line(line, file)) {
+    case JsonLineKind::malformed: return with_kind(ListedKind::malformed);
+    case JsonLineKind::file:
+      listed.kind = ListedKind::file;
+      listed.path = std::move(file.path);
+      listed.crc = file.crc;
+      listed.size = file.size;
+      listed.has_size = true;
+      listed.modified = file.modified;
+      listed.has_modified = true;
+      break;
+    case JsonLineKind::other:
+      switch (read_json_file_note(line, listed.path)) {
+        case JsonFileNote::none: return with_kind(ListedKind::not_checkable);
+        case JsonFileNote::empty:
+          listed.kind = ListedKind::empty_file;
+          listed.has_size = true;
+          break;
+        case JsonFileNote::unreadable: listed.kind = ListedKind::not_checkable; break;
+      }
+      break;
+  }
+  // A NUL would cut the name where the system reads it.
+  if (holds_nul(listed.path) || !is_absolute_path(listed.path, style)) return with_kind(ListedKind::malformed);
+  return listed;
+}
+
 ListedLine parse_list_line(std::string_view line, ListForm form, PathStyle style) {
   switch (form) {
     case ListForm::plain: return parse_plain_line(line, style);
+    case ListForm::json_lines: return parse_json_line(line, style);
     case ListForm::sfv: return parse_sfv_line(line);
     case ListForm::checksum_first: return parse_checksum_first_line(line);
     case ListForm::bsd_tags: return parse_bsd_line(line);
@@ -209,6 +244,8 @@ ListForm detect_list_form(std::string_view text, PathStyle style) {
   while (!text.empty()) {
     std::string_view line = take_line(text);
     if (!says_nothing(line)) {
+      if (line.starts_with('{') && parse_json_line(line, style).kind != ListedKind::malformed)
+        return ListForm::json_lines;
       ListedKind kind = parse_plain_line(line, style).kind;
       if (kind != ListedKind::malformed && (kind != ListedKind::ignored || line == PLAIN_HEADER_TITLE))
         return ListForm::plain;

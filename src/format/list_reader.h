@@ -1,6 +1,6 @@
 // Reads back, one line at a time, the forms of checksum list the check mode
 // takes: the plain listing verlix prints (any options, escaped names
-// included), a Simple File Verification (SFV) file, and the two forms of
+// included), its JSON listing, a Simple File Verification (SFV) file, and the two forms of
 // coreutils' tools, a checksum first or a BSD tag. A line that fits none of
 // its list's form, or holds a NUL byte (raw or escaped), is malformed and
 // never taken for a file.
@@ -26,7 +26,11 @@ struct ListedLine {
   std::string path;  ///< as listed, unescaped
   uint32_t crc = 0;
   uint64_t size = 0;
-  bool has_size = false;  ///< true only in plain listings: the other forms give no size
+  bool has_size = false;  ///< true only in listings, plain or JSON: the other forms give no size
+  /// A JSON listing's file lines give the file's modification time when it
+  /// was read, in nanoseconds since 1970-01-01 00:00 UTC; the other forms none.
+  int64_t modified = 0;
+  bool has_modified = false;
 };
 
 /// One line of a plain listing, without its line end.
@@ -46,15 +50,26 @@ ListedLine parse_checksum_first_line(std::string_view line);
 /// a comment.
 ListedLine parse_bsd_line(std::string_view line);
 
+/// One line of a JSON listing (--format jsonl), without its line end: a
+/// file's line gives its path, size and CRC; the line of an empty file and
+/// of one that could not be read are read as a sorted plain listing's
+/// messages for them; the other objects name no file, and the shard's line
+/// is passed over. A path must be absolute, as in a plain listing.
+ListedLine parse_json_line(std::string_view line, PathStyle style);
+
 /// The form of a checksum list.
-enum class ListForm { plain, sfv, checksum_first, bsd_tags };
+enum class ListForm { plain, json_lines, sfv, checksum_first, bsd_tags };
+
+/// Whether a list in `form` names files by their full paths, as verlix's
+/// listings do; the other forms' names are relative to the list's folder.
+inline bool names_full_paths(ListForm form) { return form == ListForm::plain || form == ListForm::json_lines; }
 
 /// One line of a list in `form`.
 ListedLine parse_list_line(std::string_view line, ListForm form, PathStyle style);
 
 /// Tells the forms apart by the first line that says something (not blank,
 /// not a '#' comment): the listing's header or a line of the listing's own
-/// forms says plain; a BSD tag says BSD tags; a checksum-first line that can't
+/// forms says plain; a JSON object says JSON lines; a BSD tag says BSD tags; a checksum-first line that can't
 /// be an SFV line says checksum first, and one that can leaves it to the next
 /// line; anything else says SFV, as does a list with no line that tells.
 ListForm detect_list_form(std::string_view text, PathStyle style);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "format/base64.h"
+#include "format/figures.h"
 #include "format/line_texts.h"
 #include "format/list_reader.h"
 #include "support/path.h"
@@ -27,6 +28,34 @@ bool take(std::string_view& text, std::string_view expected) {
 bool take_shard(std::string_view& text, ShardMark& mark) {
   return take_number(text, mark.index) && take(text, "/") && take_number(text, mark.count) &&
          mark.index < mark.count;
+}
+
+// Eight lower-case hex digits, as crc_digits() writes them.
+bool take_crc(std::string_view& text, uint32_t& crc) {
+  if (text.size() < 8) return false;
+  auto [end, error] = std::from_chars(text.data(), text.data() + 8, crc, 16);
+  const Digits digits = crc_digits(crc, HexCase::lower);
+  if (error != std::errc() || end != text.data() + 8 || text.substr(0, 8) != std::string_view(digits)) return false;
+  text.remove_prefix(8);
+  return true;
+}
+
+bool take_count(std::string_view& text, uint64_t& number) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end == text.data()) return false;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return true;
+}
+
+// The mark that a checksum file's comments begin with, "; " or "# "; empty for the other formats.
+std::string_view comment_prefix(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::sfv: return "; ";
+    case OutputFormat::bsd: return "# ";
+    case OutputFormat::plain:
+    case OutputFormat::jsonl: break;
+  }
+  return "";
 }
 
 // The body of a JSON string as json_line writes it, up to its closing quote;
@@ -91,17 +120,12 @@ bool listing_path(std::string_view line, PathStyle style, std::string& path) {
 std::string shard_line(OutputFormat format, const ShardMark& mark) {
   const std::string shard = std::to_string(mark.index) + "/" + std::to_string(mark.count);
   const std::string group = std::to_string(mark.group);
-  switch (format) {
-    case OutputFormat::jsonl:
-      return "{\"shard\": \"" + shard + "\", \"group\": " + group + ", \"sorted\": " +
-             (mark.sorted ? "true" : "false") + "}\n";
-    case OutputFormat::sfv:
-      return "; Shard " + shard + ", group " + group + (mark.sorted ? ", sorted\n" : ", unsorted\n");
-    case OutputFormat::bsd:
-      return "# Shard " + shard + ", group " + group + (mark.sorted ? ", sorted\n" : ", unsorted\n");
-    case OutputFormat::plain: break;
-  }
-  return "Shard " + shard + ", group " + group + (mark.sorted ? ", sorted\n" : ", unsorted\n");
+  const std::string run(crc_digits(mark.run, HexCase::lower));
+  if (format == OutputFormat::jsonl)
+    return "{\"shard\": \"" + shard + "\", \"group\": " + group + ", \"sorted\": " + (mark.sorted ? "true" : "false") +
+           ", \"run\": \"" + run + "\"}\n";
+  return std::string(comment_prefix(format)) + "Shard " + shard + ", group " + group +
+         (mark.sorted ? ", sorted" : ", unsorted") + ", run " + run + "\n";
 }
 
 bool read_shard_line(std::string_view line, OutputFormat format, ShardMark& mark) {
@@ -109,15 +133,54 @@ bool read_shard_line(std::string_view line, OutputFormat format, ShardMark& mark
     if (!take(line, "{\"shard\": \"") || !take_shard(line, mark) || !take(line, "\", \"group\": ") ||
         !take_number(line, mark.group) || !take(line, ", \"sorted\": "))
       return false;
-    mark.sorted = line == "true}";
-    return mark.sorted || line == "false}";
+    mark.sorted = take(line, "true");
+    return (mark.sorted || take(line, "false")) && take(line, ", \"run\": \"") && take_crc(line, mark.run) &&
+           line == "\"}";
   }
-  if (format == OutputFormat::sfv && !take(line, "; ")) return false;
-  if (format == OutputFormat::bsd && !take(line, "# ")) return false;
-  if (!take(line, "Shard ") || !take_shard(line, mark) || !take(line, ", group ") || !take_number(line, mark.group))
+  if (!take(line, comment_prefix(format)) || !take(line, "Shard ") || !take_shard(line, mark) ||
+      !take(line, ", group ") || !take_number(line, mark.group))
     return false;
-  mark.sorted = line == ", sorted";
-  return mark.sorted || line == ", unsorted";
+  mark.sorted = take(line, ", sorted");
+  return (mark.sorted || take(line, ", unsorted")) && take(line, ", run ") && take_crc(line, mark.run) && line.empty();
+}
+
+std::string closing_line(OutputFormat format, const PartEnd& end) {
+  const std::string shard = std::to_string(end.index) + "/" + std::to_string(end.count);
+  const std::string lines(decimal_digits(end.lines));
+  const std::string crc(crc_digits(end.crc, HexCase::lower));
+  if (format == OutputFormat::jsonl)
+    return "{\"shard\": \"" + shard + "\", \"lines\": " + lines + ", \"crc32\": \"" + crc + "\"}\n";
+  return std::string(comment_prefix(format)) + "End of shard " + shard + ": " + lines + " lines, CRC-32 " + crc + "\n";
+}
+
+bool read_closing_line(std::string_view line, OutputFormat format, PartEnd& end) {
+  ShardMark shard;
+  if (format == OutputFormat::jsonl) {
+    if (!take(line, "{\"shard\": \"") || !take_shard(line, shard) || !take(line, "\", \"lines\": ") ||
+        !take_count(line, end.lines) || !take(line, ", \"crc32\": \"") || !take_crc(line, end.crc) || line != "\"}")
+      return false;
+  } else if (!take(line, comment_prefix(format)) || !take(line, "End of shard ") || !take_shard(line, shard) ||
+             !take(line, ": ") || !take_count(line, end.lines) || !take(line, " lines, CRC-32 ") ||
+             !take_crc(line, end.crc) || !line.empty()) {
+    return false;
+  }
+  end.index = shard.index;
+  end.count = shard.count;
+  return true;
+}
+
+bool is_part_message(std::string_view line, OutputFormat format, PathStyle style) {
+  switch (format) {
+    case OutputFormat::plain: return parse_plain_line(line, style).kind == ListedKind::not_checkable;
+    case OutputFormat::jsonl:
+      return (line.starts_with("{\"directory\": \"") || line.starts_with("{\"message\": \"")) && line.ends_with("\"}");
+    case OutputFormat::sfv:
+    case OutputFormat::bsd: break;
+  }
+  // A checksum file holds the messages about the command line as they are.
+  for (std::string_view prefix : PLAIN_MESSAGE_PREFIXES)
+    if (line.starts_with(prefix)) return true;
+  return false;
 }
 
 bool named_path(std::string_view line, OutputFormat format, PathStyle style, std::string& path) {

@@ -1,8 +1,10 @@
 #include "modes/check.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "walk/case_blind_lookup.h"
@@ -12,6 +14,7 @@
 #include "parallel/ordered_checksums.h"
 #include "format/read_failure.h"
 #include "format/escaped_line.h"
+#include "modes/case_twins.h"
 #include "modes/tree_audit.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
@@ -26,7 +29,9 @@ bool has_upper_case(std::string_view text) {
 
 bool is_blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-enum class Verdict { ok, failed, missing, ambiguous, unreadable, outside_root };
+enum class Verdict { ok, failed, corrupt, missing, ambiguous, unreadable, outside_root };
+
+enum class Presence { there, gone, left_out };
 
 /// What a verdict needs of a file's line besides its path.
 struct ListedFacts {
@@ -34,28 +39,54 @@ struct ListedFacts {
   uint32_t crc = 0;
   uint64_t size = 0;
   bool has_size = false;
+  int64_t modified = 0;  ///< where a JSON listing gives it
+  bool has_modified = false;
 
   explicit ListedFacts(const ListedLine& listed)
       : empty(listed.kind == ListedKind::empty_file),
         crc(empty ? 0 : listed.crc),
         size(empty ? 0 : listed.size),
-        has_size(listed.has_size) {}
+        has_size(listed.has_size),
+        modified(listed.modified),
+        has_modified(listed.has_modified) {}
 
-  /// All but the size in one number, for a job's own number; the job keeps
-  /// the size as the file's listed one.
-  size_t packed() const { return size_t{crc} | size_t{has_size} << 32 | size_t{empty} << 33; }
+  /// All but the size and time in one number, for a job's own number; the
+  /// job keeps the size as the file's listed one, the check the time.
+  size_t packed() const {
+    return size_t{crc} | size_t{has_size} << 32 | size_t{empty} << 33 | size_t{has_modified} << 34;
+  }
   ListedFacts(size_t packed, uint64_t listed_size)
       : empty((packed >> 33 & 1) != 0),
         crc(static_cast<uint32_t>(packed)),
         size(listed_size),
-        has_size((packed >> 32 & 1) != 0) {}
+        has_size((packed >> 32 & 1) != 0),
+        has_modified((packed >> 34 & 1) != 0) {}
 };
-static_assert(sizeof(size_t) >= 8, "a job's number holds a CRC and two flags");
+static_assert(sizeof(size_t) >= 8, "a job's number holds a CRC and three flags");
 
 /// A listed file that was not where the list says: missing, unless the audit finds it moved.
 struct MissingFile {
   std::string shown;
   ListedFacts listed;
+};
+
+/// The lines of a lowercased listing whose path stands for several files
+/// that differ only in case, and those files: checked as one group once the
+/// list is read, since the lines of one such path need not be adjacent.
+struct TwinGroup {
+  std::vector<FoundFile> files;  ///< none when too many
+  bool too_many = false;  ///< more than MOST_CASE_TWINS: every line is AMBIGUOUS
+  std::vector<TwinFile> contents;  ///< beside `files`, as read
+  std::vector<std::pair<std::string, ListedFacts>> lines;  ///< what each line shows, and says, in the list's order
+};
+
+/// Groups of case twins larger than this are not read: their lines are AMBIGUOUS.
+constexpr size_t MOST_CASE_TWINS = 64;
+
+/// A listed file that another shard checks, kept for the audit.
+struct ElsewhereFile {
+  ListedLine listed;
+  size_t named;  ///< its number in the audit
 };
 
 /// What the check learns of the whole list before its first verdict.
@@ -96,7 +127,7 @@ class ListCheck final : public OutcomeHandler {
   CheckTally run() {
     if (!survey()) return tally_;
     format_ = survey_.format;
-    if (format_ == ListForm::plain) {
+    if (names_full_paths(format_)) {
       top_length_ = directory_length(survey_.common, request_.style);
       // Paths that `l` or `s` lowercased are found by their letters alone
       // where the system tells case apart.
@@ -116,6 +147,7 @@ class ListCheck final : public OutcomeHandler {
     std::optional<TreeAudit> tree;
     if (!audit_top_.empty()) tree.emplace(audit_request());
     check_lines(checksums, tree);
+    check_twins(checksums);
     checksums.finish();
     tally_.excluded += counts_.excluded;
     tally_.other_shards += counts_.other_shards;
@@ -133,7 +165,7 @@ class ListCheck final : public OutcomeHandler {
  private:
   // Whether the check needs the directory that all of a listing's paths share.
   bool needs_top() const {
-    return format_ == ListForm::plain &&
+    return names_full_paths(format_) &&
            (!request_.root.empty() || !request_.exclusions.empty() || request_.new_files || request_.one_file_system);
   }
 
@@ -172,7 +204,7 @@ class ListCheck final : public OutcomeHandler {
         format_ = survey.format = *told;
         format_known = true;
         // A listing has no blank lines: those before its first line are malformed.
-        if (format_ == ListForm::plain)
+        if (names_full_paths(format_))
           for (size_t number = 1; number <= leading_blank_lines; ++number) write_malformed(number);
       }
       const ListedLine listed = parse(line);
@@ -204,7 +236,7 @@ class ListCheck final : public OutcomeHandler {
   // before its first verdict: the lines after them can't change it.
   bool all_known() const {
     if (!survey_.any_file) return false;
-    if (format_ != ListForm::plain) return true;
+    if (!names_full_paths(format_)) return true;
     return !needs_top() && (request_.style != PathStyle::posix || !survey_.lowercased);
   }
 
@@ -271,8 +303,7 @@ class ListCheck final : public OutcomeHandler {
             });
             return;
           }
-          if (tree) name(*tree, listed);
-          check(std::move(listed), checksums);
+          check(std::move(listed), checksums, tree ? name(*tree, listed) : TreeAudit::NOT_NAMED);
           break;
       }
     }
@@ -293,9 +324,7 @@ class ListCheck final : public OutcomeHandler {
   // A line that long ends the reading: the list is taken for no list at all.
   void write_too_long(size_t number) {
     tally_.list_incomplete = true;
-    out_.write_error(name_line("verlix: ", request_.list_name,
-                               std::string(":").append(std::to_string(number)) + ": line longer than " +
-                                   std::to_string(LONGEST_LIST_LINE) + " bytes; the list is read no further"));
+    out_.write_error(name_line("verlix: ", request_.list_name, too_long_line_text(number)));
   }
 
   void write_read_error(SystemError error) {
@@ -312,7 +341,7 @@ class ListCheck final : public OutcomeHandler {
       std::string top;
       if (!request_.root.empty()) {
         top = request_.root;
-      } else if (format_ != ListForm::plain) {
+      } else if (!names_full_paths(format_)) {
         top = request_.list_folder;
       } else {
         top = survey_.first_file.path.substr(0, top_length_);
@@ -331,6 +360,12 @@ class ListCheck final : public OutcomeHandler {
       }
       if (request_.new_files) audit_top_ = top;
       if (request_.one_file_system) same_file_system_as = top;
+      // Found, not given: the audit can't see a file beside that directory.
+      if (request_.new_files && request_.root.empty() && names_full_paths(format_) &&
+          request_.shard.prints_messages())
+        out_.write_error(escaped_line({{"verlix: --new walks "}, name_piece(top),
+                                       {", the deepest directory that holds every path of "},
+                                       name_piece(request_.list_name), {"; no file outside it is called new"}}));
     }
     if (!find_directory(request_.root) || !find_directory(audit_top_) || !find_directory(same_file_system_as))
       return false;
@@ -367,7 +402,7 @@ class ListCheck final : public OutcomeHandler {
   bool target_of(const ListedLine& listed, std::string& target) const {
     if (request_.root.empty()) {
       // A name with a root or a drive ("C:x") is read as the system reads it.
-      const bool relative = format_ != ListForm::plain && is_relative_path(listed.path, request_.style);
+      const bool relative = !names_full_paths(format_) && is_relative_path(listed.path, request_.style);
       target = relative ? request_.list_folder + listed.path : listed.path;
       return true;
     }
@@ -377,17 +412,27 @@ class ListCheck final : public OutcomeHandler {
     return true;
   }
 
+  // What the list shows of a listed path: SFV names as written, listed paths under the root.
+  std::string shown_path(std::string&& path) const {
+    return !names_full_paths(format_) || request_.root.empty() ? std::move(path)
+                                                                : request_.root + std::string(below_top(path));
+  }
+
   // A listed path below the listing's top directory, an SFV name as written.
   std::string_view below_top(std::string_view path) const {
-    return format_ != ListForm::plain ? path : path.substr(top_length_);
+    return !names_full_paths(format_) ? path : path.substr(top_length_);
   }
 
   // Finds the file the line names and queues its checksum, filling the job
-  // in place; the verdict is given in the line's turn (take_outcome).
-  void check(ListedLine listed, OrderedChecksums& checksums) {
+  // in place; the verdict is given in the line's turn (take_outcome). With
+  // an audit, the line's file is `named` in it.
+  void check(ListedLine listed, OrderedChecksums& checksums, size_t named) {
     const bool excluded = is_excluded(listed.path);
     if (!request_.shard.holds(below_top(listed.path), request_.style)) {
-      if (!excluded) ++counts_.other_shards;
+      if (!excluded) {
+        ++counts_.other_shards;
+        look_elsewhere(std::move(listed), named);
+      }
       return;
     }
     if (excluded) {
@@ -396,13 +441,10 @@ class ListCheck final : public OutcomeHandler {
     }
     const ListedFacts facts(listed);
     // A listed path without a root is the file's: it is shown and looked up as it stands.
-    const bool as_listed = format_ == ListForm::plain && request_.root.empty();
+    const bool as_listed = names_full_paths(format_) && request_.root.empty();
     std::string target;
     const bool inside = as_listed || target_of(listed, target);
-    // What the list shows: SFV names as written, listed paths under the root.
-    std::string shown = format_ != ListForm::plain || request_.root.empty()
-                            ? std::move(listed.path)
-                            : request_.root + std::string(below_top(listed.path));
+    std::string shown = shown_path(std::move(listed.path));
     if (!inside) {
       then(checksums, [this, shown = std::move(shown)] { return report(shown, Verdict::outside_root, 0); });
       return;
@@ -416,8 +458,17 @@ class ListCheck final : public OutcomeHandler {
         return;
       }
       if (found.outcome == LookupOutcome::ambiguous) {
-        then(checksums, [this, shown = std::move(shown)] { return report(shown, Verdict::ambiguous, 0); });
-        return;
+        // Where the path stands for one file after all, it is checked as any.
+        TwinGroup& group = twin_group(as_listed ? shown : target, exact);
+        if (group.files.empty() && !group.too_many) {
+          then(checksums, [this, shown = std::move(shown), facts] { return found_missing(shown, facts); });
+          return;
+        }
+        if (group.files.size() != 1) {
+          group.lines.emplace_back(std::move(shown), facts);
+          return;
+        }
+        found = group.files[0];
       }
     }
     FileJob& job = checksums.new_job();
@@ -437,11 +488,116 @@ class ListCheck final : public OutcomeHandler {
     job.handler = this;
     job.shown.assign(shown);
     job.item = facts.packed();
+    // Pushed first: with one thread the outcome is taken within submit_job().
+    if (facts.has_modified) listed_times_.push_back(facts.modified);
     if (!checksums.submit_job()) stopped_ = true;
   }
 
+  // The group of the case twins that the lowercased `path` stands for, made
+  // the first time it is asked for.
+  TwinGroup& twin_group(const std::string& path, size_t exact) {
+    auto [known, added] = twin_groups_.try_emplace(path, twins_.size());
+    if (!added) return twins_[known->second];
+    TwinGroup& group = twins_.emplace_back();
+    if (!lookup_->find_every(path, exact, MOST_CASE_TWINS, group.files)) {
+      group.files.clear();
+      group.too_many = true;
+    }
+    return group;
+  }
+
+  // Reads the files of each group of case twins in turn and then judges its
+  // lines, pairing them with the files by content.
+  void check_twins(OrderedChecksums& checksums) {
+    for (TwinGroup& group : twins_) {
+      if (group.lines.empty()) continue;
+      group.contents.resize(group.files.size());
+      for (size_t index = 0; index < group.files.size() && !stopped_; ++index) {
+        FileToRead file;
+        file.path = group.files[index].path;
+        file.kind = group.files[index].kind;
+        if (!checksums.submit(std::move(file), request_.mode, [this, &group, index](const ChecksumResult& result) {
+              group.contents[index] = twin_content(group.files[index].path, result);
+              return !out_.failed();
+            }))
+          stopped_ = true;
+      }
+      then(checksums, [this, &group] { return judge_twins(group); });
+      if (stopped_) return;
+    }
+  }
+
+  // What a twin holds; the progress counts the group's lines as they are judged.
+  TwinFile twin_content(const std::string& path, const ChecksumResult& result) {
+    if (result.outcome != CHECKSUM_OPEN_FAILED)
+      return {TwinFile::State::read, result.outcome == CHECKSUM_OK ? result.size : 0,
+              result.outcome == CHECKSUM_OK ? result.crc : 0};
+    if (result.failure == ReadFailure::not_regular && !is_directory(path)) return {TwinFile::State::special};
+    write_reason(path, result);
+    return {TwinFile::State::unreadable};
+  }
+
+  // False once output has failed, as for report().
+  bool judge_twins(const TwinGroup& group) {
+    if (group.too_many) {
+      for (const auto& [shown, listed] : group.lines)
+        if (!report(shown, Verdict::ambiguous, 0)) return false;
+      return true;
+    }
+    std::vector<TwinLine> lines;
+    for (const auto& [shown, listed] : group.lines) lines.push_back({listed.empty, listed.size, listed.crc});
+    const TwinPairing pairing = pair_case_twins(lines, group.contents);
+    static constexpr Verdict VERDICTS[] = {Verdict::ok, Verdict::failed, Verdict::ambiguous, Verdict::unreadable};
+    for (size_t index = 0; index < lines.size(); ++index)
+      if (!report(group.lines[index].first, VERDICTS[static_cast<int>(pairing.lines[index])], 0)) return false;
+    // Where every line paired, a twin left over came since the list was
+    // made; where one did not, the files left over are the ones its verdict is about.
+    const bool all_paired = std::ranges::count(pairing.lines, TwinVerdict::ok) == std::ssize(lines);
+    if (!audit_top_.empty() && all_paired)
+      for (size_t index = 0; index < group.files.size(); ++index)
+        if (!pairing.file_paired[index]) unnamed_twins_.push_back(group.files[index].path);
+    return true;
+  }
+
+  // A line another shard checks. An audit must know whether its file is
+  // gone, for the moves, which pair files of every shard (it looks after
+  // its walk); the first shard, with --ignore-missing, whether any file of
+  // the list is there at all.
+  void look_elsewhere(ListedLine listed, size_t named) {
+    if (!audit_top_.empty()) {
+      elsewhere_.push_back({std::move(listed), named});
+    } else if (request_.ignore_missing && request_.shard.prints_messages() && !tally_.found_in_other_shards) {
+      tally_.found_in_other_shards = look_for(listed) == Presence::there;
+    }
+  }
+
+  // What a check of the file of `listed` would find of it, told without
+  // reading it: whether it is there, is gone, or lies on another file system
+  // and is left out. A name out of the root, or that matches twice, is no
+  // missing file: it is there.
+  Presence look_for(const ListedLine& listed) {
+    std::string target;
+    if (!target_of(listed, target)) return Presence::there;
+    std::string path = target;
+    if (lookup_) {
+      FoundFile found = lookup_->find(target, request_.root.empty() ? 1 : request_.root.size());
+      if (found.outcome == LookupOutcome::missing) return Presence::gone;
+      if (found.outcome == LookupOutcome::ambiguous) return Presence::there;
+      path = std::move(found.path);
+    }
+    if (top_file_system_ && on_other_file_system(path)) return Presence::left_out;
+    FileStamp stamp;
+    bool regular = false;
+    const SystemError error = look_at_entry(nullptr, path, stamp, regular);
+    return error != 0 && is_not_found(error) ? Presence::gone : Presence::there;
+  }
+
   bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
-    const ListedFacts facts(job.item, job.file.stamp.size);
+    ListedFacts facts(job.item, job.file.stamp.size);
+    if (facts.has_modified) {
+      facts.modified = listed_times_.front();
+      listed_times_.pop_front();
+    }
     // Only a file listed as skipped can be found no regular file and still be OK.
     return judge(facts, job.shown, facts.empty ? job.file.path : std::string(), result);
   }
@@ -471,14 +627,25 @@ class ListCheck final : public OutcomeHandler {
       // the listing says: still there, and still not a regular file.
       if (listed.empty && result.failure == ReadFailure::not_regular && !is_directory(opened))
         return report(shown, Verdict::ok, 0);
-      out_.write_error(name_line("verlix: ", shown, std::string(": ").append(read_failure_text(result, FailureWording::reason))));
+      write_reason(shown, result);
       return report(shown, Verdict::unreadable, 0);
     }
     // An empty file has the CRC 0.
     const uint32_t crc = result.outcome == CHECKSUM_OK ? result.crc : 0;
     const uint64_t size = result.outcome == CHECKSUM_OK ? result.size : 0;
     const bool same = crc == listed.crc && (!listed.has_size || size == listed.size);
-    return report(shown, same ? Verdict::ok : Verdict::failed, size);
+    if (same) return report(shown, Verdict::ok, size);
+    // Other bytes under the stamp the file was listed with: no writer changed
+    // them (a writer sets the time), the disk or a copy did.
+    const bool stamp_kept = listed.has_modified && result.outcome == CHECKSUM_OK && size == listed.size &&
+                            result.stamp.modified == listed.modified;
+    return report(shown, stamp_kept ? Verdict::corrupt : Verdict::failed, size);
+  }
+
+  // Why the file at `path` could not be read, on standard error.
+  void write_reason(const std::string& path, const ChecksumResult& result) const {
+    out_.write_error(
+        name_line("verlix: ", path, std::string(": ").append(read_failure_text(result, FailureWording::reason))));
   }
 
   static bool is_directory(const std::string& path) {
@@ -497,9 +664,9 @@ class ListCheck final : public OutcomeHandler {
 
   // Counts and prints the verdict; false once output has failed.
   bool report(const std::string& shown, Verdict verdict, uint64_t bytes) {
-    static constexpr std::string_view WORDS[] = {": OK",        ": FAILED",     ": MISSING",
+    static constexpr std::string_view WORDS[] = {": OK",        ": FAILED",     ": CORRUPT",     ": MISSING",
                                                  ": AMBIGUOUS", ": UNREADABLE", ": OUTSIDE ROOT"};
-    uint64_t* counts[] = {&tally_.ok,        &tally_.failed,     &tally_.missing,
+    uint64_t* counts[] = {&tally_.ok,        &tally_.failed,     &tally_.corrupt,     &tally_.missing,
                           &tally_.ambiguous, &tally_.unreadable, &tally_.outside_root};
     out_.file_done(shown, bytes);
     if (verdict == Verdict::missing && request_.ignore_missing) {
@@ -523,17 +690,17 @@ class ListCheck final : public OutcomeHandler {
                      .one_file_system = request_.one_file_system},
             .mode = request_.mode,
             .fold_case = request_.style == PathStyle::windows || lookup_.has_value(),
-            .leave_out_special = format_ != ListForm::plain};
+            .leave_out_special = !names_full_paths(format_),
+            .list = request_.list_itself};
   }
 
-  // Tells the audit that the list names the file of `listed`.
-  void name(TreeAudit& tree, const ListedLine& listed) const {
+  // Tells the audit that the list names the file of `listed`; its number there.
+  size_t name(TreeAudit& tree, const ListedLine& listed) const {
     const std::string_view path = listed.path;
-    if (format_ == ListForm::plain || !request_.root.empty() || !is_absolute_path(path, request_.style)) {
-      tree.name(below_top(path));
-    } else if (path.starts_with(audit_top_)) {
-      tree.name(path.substr(audit_top_.size()));
-    }
+    if (names_full_paths(format_) || !request_.root.empty() || !is_absolute_path(path, request_.style))
+      return tree.name(below_top(path));
+    if (path.starts_with(audit_top_)) return tree.name(path.substr(audit_top_.size()));
+    return TreeAudit::NOT_NAMED;
   }
 
   // Tells the audit of a file a line names that can't be checked.
@@ -541,7 +708,7 @@ class ListCheck final : public OutcomeHandler {
     const std::string_view listing_top = std::string_view(survey_.common).substr(0, top_length_);
     if (!is_absolute_path(path, request_.style)) {
       tree.name_anywhere(path);
-    } else if (format_ == ListForm::plain && path.starts_with(listing_top)) {
+    } else if (names_full_paths(format_) && path.starts_with(listing_top)) {
       tree.name(path.substr(top_length_));
     }
   }
@@ -549,17 +716,28 @@ class ListCheck final : public OutcomeHandler {
   // Walks the tree the list covers; prints its missing, moved and new files
   // and the directories of it that can't be read, in path order.
   void audit(TreeAudit& tree, OrderedChecksums& checksums) {
-    if (std::string_view(request_.list_path).starts_with(audit_top_))
-      tree.name(std::string_view(request_.list_path).substr(audit_top_.size()));
-
     std::vector<MoveEnd> gone;
     for (const MissingFile& file : missing_)
       gone.push_back({file.shown, file.listed.crc, file.listed.size, file.listed.has_size});
-    const AuditFindings found = tree.run(gone, checksums, out_);
+    // The files other shards check and find gone may have moved to a file
+    // this shard reports, or this shard's to one of theirs: every shard
+    // pairs all of them, as the single audit does, and reports its own.
+    // A file the walk came upon is there.
+    AuditFindings found = tree.walk();
+    for (ElsewhereFile& file : elsewhere_) {
+      const Presence presence = tree.walked(file.named) ? Presence::there : look_for(file.listed);
+      if (presence == Presence::there) tally_.found_in_other_shards = true;
+      if (presence != Presence::gone) continue;
+      const ListedFacts facts(file.listed);
+      std::string shown = shown_path(std::move(file.listed.path));  // what the pairing orders by
+      file.listed.path = std::move(shown);
+      gone.push_back({file.listed.path, facts.crc, facts.size, facts.has_size});
+    }
+    tree.find_moves(gone, checksums, out_, found);
     tally_.excluded_from_walk = found.excluded;
 
     // SFV names are relative to the top, so the new files' paths are too.
-    const size_t shown_from = format_ != ListForm::plain ? audit_top_.size() : 0;
+    const size_t shown_from = !names_full_paths(format_) ? audit_top_.size() : 0;
     struct Line {
       std::string_view path;
       std::string text;
@@ -568,7 +746,9 @@ class ListCheck final : public OutcomeHandler {
     std::vector<bool> moved(missing_.size(), false);
     std::vector<bool> arrived(found.new_files.size(), false);
     for (auto [gone_index, new_index] : found.moves) {
-      moved[gone_index] = arrived[new_index] = true;
+      arrived[new_index] = true;
+      if (gone_index >= missing_.size()) continue;  // another shard's move
+      moved[gone_index] = true;
       ++tally_.moved;
       const std::string_view path = std::string_view(found.new_files[new_index]).substr(shown_from);
       lines.push_back({path, two_name_line("", path, ": MOVED from ", missing_[gone_index].shown)});
@@ -583,12 +763,19 @@ class ListCheck final : public OutcomeHandler {
       lines.push_back({missing_[index].shown, name_line("", missing_[index].shown, ": MISSING")});
     }
     for (size_t index = 0; index < found.new_files.size(); ++index) {
-      if (arrived[index]) continue;
+      const std::string_view relative = std::string_view(found.new_files[index]).substr(audit_top_.size());
+      if (arrived[index] || !request_.shard.holds(relative, request_.style)) continue;
       ++tally_.new_files;
       const std::string_view path = std::string_view(found.new_files[index]).substr(shown_from);
       lines.push_back({path, name_line("", path, ": NEW")});
     }
+    for (const std::string& path : unnamed_twins_) {
+      ++tally_.new_files;
+      lines.push_back({path, name_line("", path, ": NEW")});
+    }
+    // The directories that can't be read belong to the first shard, as the walk's messages do.
     for (const std::string& directory : found.unreadable_directories) {
+      if (!request_.shard.prints_messages()) break;
       ++tally_.unreadable;
       lines.push_back({directory, name_line("", directory, ": UNREADABLE")});
     }
@@ -602,6 +789,8 @@ class ListCheck final : public OutcomeHandler {
   void write_summary() const {
     std::string text = "verlix: " + std::to_string(tally_.ok) + " of " + std::to_string(tally_.checked()) +
                        " files OK, " + std::to_string(tally_.failed) + " FAILED, " +
+                       // Only a listing with times can tell corruption from a change.
+                       (format_ == ListForm::json_lines ? std::to_string(tally_.corrupt) + " CORRUPT, " : "") +
                        std::to_string(tally_.missing + tally_.missing_ignored) + " MISSING" +
                        (request_.ignore_missing ? " (ignored), " : ", ") + std::to_string(tally_.unreadable) +
                        " UNREADABLE";
@@ -634,6 +823,11 @@ class ListCheck final : public OutcomeHandler {
   bool stopped_ = false;  ///< the pool took no more: the output failed
   // What the outcomes are handed to, on the submitting thread.
   std::vector<MissingFile> missing_;  ///< with an audit, in the list's order
+  std::deque<int64_t> listed_times_;  ///< the listed modification times of the jobs in flight that have one
+  std::vector<TwinGroup> twins_;  ///< in the order of their first lines
+  std::unordered_map<std::string, size_t> twin_groups_;  ///< into `twins_`, by the path looked up
+  std::vector<std::string> unnamed_twins_;  ///< with an audit, files of groups whose every line paired with another
+  std::vector<ElsewhereFile> elsewhere_;  ///< with an audit in shards, in the list's order
   CheckTally tally_;
 };
 

@@ -1,8 +1,10 @@
-// The check mode: every file that a checksum list names (a verlix listing, an
-// SFV file, or coreutils' checksum-first or BSD-tag lines) is
-// checksummed again and its verdict printed, "PATH: OK", "PATH: FAILED",
-// "PATH: MISSING", "PATH: AMBIGUOUS", "PATH: UNREADABLE" or, with a root,
-// "PATH: OUTSIDE ROOT", in the list's order. As an audit it also walks the
+// The check mode: every file that a checksum list names (a verlix listing,
+// plain or JSON, an SFV file, or coreutils' checksum-first or BSD-tag lines)
+// is checksummed again and its verdict printed, "PATH: OK", "PATH: FAILED",
+// "PATH: CORRUPT" (a JSON listing's file whose bytes changed under its listed
+// size and time), "PATH: MISSING", "PATH: AMBIGUOUS", "PATH: UNREADABLE" or, with a root,
+// "PATH: OUTSIDE ROOT", in the list's order, those of case twins last, a group
+// each. As an audit it also walks the
 // tree the list covers and reports "PATH: NEW" and "NEWPATH: MOVED from PATH".
 // The list is read as a stream: a plain check holds only the lines in flight.
 #pragma once
@@ -17,6 +19,7 @@
 #include "match/exclusions.h"
 #include "format/output.h"
 #include "modes/shard.h"
+#include "modes/tree_audit.h"
 #include "support/line_stream.h"
 
 /// How the audit walks the tree the list covers.
@@ -49,7 +52,7 @@ struct CheckRequest {
   /// not name. That tree is the root; else an SFV file's folder, or the
   /// directory all of a listing's paths share.
   std::optional<NewFileSearch> new_files;
-  std::string list_path;  ///< the list's own absolute path, which the audit never calls new; empty: none
+  std::optional<ListItself> list_itself;  ///< the list, which the audit never calls new; none: standard input
   /// The lines checked: those whose files' paths, taken as for exclusions,
   /// fall to the shard. The first shard alone counts and reports the lines
   /// that name no file to check.
@@ -60,6 +63,7 @@ struct CheckRequest {
 struct CheckTally {
   uint64_t ok = 0;
   uint64_t failed = 0;  ///< another CRC or size
+  uint64_t corrupt = 0;  ///< another CRC under the size and modification time a JSON listing gives
   uint64_t missing = 0;
   uint64_t missing_ignored = 0;  ///< missing, but neither printed nor counted against the status
   uint64_t unreadable = 0;       ///< files, and directories of the audit's walk
@@ -74,16 +78,23 @@ struct CheckTally {
   uint64_t excluded_from_walk = 0;  ///< entries of the audit's walk that an exclusion left out
   /// The root, or the tree the audit walks, can't be opened: nothing was checked.
   bool directory_not_found = false;
+  /// A file that another shard checks is there (looked for by an audit, and
+  /// with --ignore-missing by the first shard): the run as a whole verifies one.
+  bool found_in_other_shards = false;
   /// The list could not be read to its end (a read failed, a line was too
   /// long, it changed while read): its later lines were not checked.
   bool list_incomplete = false;
 
   /// Lines whose file was looked for.
-  uint64_t checked() const { return ok + failed + missing + missing_ignored + unreadable + outside_root + moved; }
+  uint64_t checked() const {
+    return ok + failed + corrupt + missing + missing_ignored + unreadable + outside_root + moved;
+  }
   /// Files found and read.
-  uint64_t verified() const { return ok + failed + moved; }
+  uint64_t verified() const { return ok + failed + corrupt + moved; }
   /// Whether the tree matches its list: every file OK, and nothing new or moved.
-  bool matches() const { return failed + missing + unreadable + outside_root + ambiguous + moved + new_files == 0; }
+  bool matches() const {
+    return failed + corrupt + missing + unreadable + outside_root + ambiguous + moved + new_files == 0;
+  }
 };
 
 /// Checks every line of `list` in order, then, for the audit, prints the

@@ -199,6 +199,9 @@ class TreeCompare {
   void descend(const Level& parent, const OrderedDirectory& directory, const Entry& entry, bool in_a, bool in_b) {
     Level level;
     const std::string_view name = directory.name_of(entry);
+    // The walks may keep this thread waiting for the directory: the pairs
+    // known so far are read meanwhile.
+    checksums_.hand_over();
     for (size_t side : {A, B}) {
       if (side == A ? in_a : in_b) level.in[side] = walks_[side]->next();
       level.covers[side] = parent.covers[side] ||

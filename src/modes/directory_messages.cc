@@ -4,6 +4,8 @@
 #include <new>
 #include <system_error>
 
+#include "support/out_of_memory.h"
+
 namespace {
 
 // How long in all the walk waits for descriptors before it reports a
@@ -18,6 +20,8 @@ DirectoryMessages::DirectoryMessages(const WalkRequest& walk, const ListingForma
   // Files are dropped unread: their stamps are not needed.
   request_.stamps_when_listed = false;
   if (beside_) {
+    // A thread that can't start leaves the walk to this one.
+    const MemoryMayRunShort walked_here_instead;
     try {
       thread_ = std::thread([this] { find(); });
       return;

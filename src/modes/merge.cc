@@ -4,6 +4,8 @@
 #include <queue>
 #include <unordered_map>
 
+#include "checksum/text_tally.h"
+#include "format/figures.h"
 #include "format/line_texts.h"
 #include "format/part_lines.h"
 #include "support/ascii_case.h"
@@ -33,6 +35,8 @@ struct Part {
   bool names_path = false;  ///< the line names a file, by `path`
   std::string path;
   std::string key;  ///< in a sorted group, `path` lowercased: its place in the order
+  bool header_read = false;  ///< the format is known, and what each line is can be told
+  TextTally tally;           ///< of the lines read, for the closing line to prove
 };
 
 class Merge {
@@ -61,19 +65,52 @@ class Merge {
     return false;
   }
 
-  // Reads the next line of `part` and tells what it is.
+  // Reads the next line of `part` and tells what it is; the part ends at its
+  // closing line, which must be its last and tell its lines as they are.
   bool advance(Part& part) {
     std::string_view line;
     part.at_mark = part.names_path = false;
     if (!part.reader->next(line)) {
+      if (part.reader->too_long()) {
+        refusal_ = part.source->name + too_long_line_text(part.reader->line_number());
+        return false;
+      }
       part.ended = true;
       if (part.reader->error() != 0) return refuse(part, "can't be read: " + describe_error(part.reader->error()));
+      if (part.header_read) return refuse(part, "has no closing line: the part is cut short");
       return true;
     }
     if (part.reader->last_line_unended()) return refuse(part, "its last line has no line end: the part is cut short");
+    if (PartEnd end; part.header_read && read_closing_line(line, part.format, end)) return close(part, end);
+    part.tally.add(line);
+    part.tally.add("\n");
     part.line.assign(line);
     part.at_mark = read_shard_line(line, part.format, part.mark);
-    if (!part.at_mark) part.names_path = named_path(line, part.format, style_, part.path);
+    if (!part.header_read || part.at_mark) return true;
+    part.names_path = named_path(line, part.format, style_, part.path);
+    if (!part.names_path && !is_part_message(line, part.format, style_))
+      return refuse(part, "line " + std::to_string(part.reader->line_number()) +
+                              " is not a line verlix writes: not a part as verlix wrote it");
+    return true;
+  }
+
+  // The part has come to its closing line `end`.
+  bool close(Part& part, const PartEnd& end) {
+    if (end.index != part.mark.index || end.count != part.mark.count)
+      return refuse(part, "its closing line is shard " + std::to_string(end.index) + "/" + std::to_string(end.count) +
+                              "'s, its shard line " + std::to_string(part.mark.index) + "/" +
+                              std::to_string(part.mark.count) + "'s");
+    if (end.lines != part.tally.lines() || end.crc != part.tally.crc())
+      return refuse(part, "its closing line tells " + std::to_string(end.lines) + " lines of CRC-32 " +
+                              std::string(crc_digits(end.crc, HexCase::lower)) + " before it, but they are " +
+                              std::to_string(part.tally.lines()) + " lines of CRC-32 " +
+                              std::string(crc_digits(part.tally.crc(), HexCase::lower)) +
+                              ": the part was changed or cut");
+    std::string_view after;
+    if (part.reader->next(after)) return refuse(part, "has lines after its closing line");
+    if (part.reader->error() != 0) return refuse(part, "can't be read: " + describe_error(part.reader->error()));
+    part.at_mark = part.names_path = false;
+    part.ended = true;
     return true;
   }
 
@@ -131,6 +168,7 @@ class Merge {
       }
     }
     if (part.ended || !part.at_mark) return refuse(part, "has no shard line: not a part of a run with --shard");
+    part.header_read = true;
     return true;
   }
 
@@ -147,6 +185,11 @@ class Merge {
       if (part.mark.index != position)
         return refuse(part, "is shard " + shard + " but comes in place " + std::to_string(position) +
                                 ": give the parts in shard order, 0 first");
+      if (part.mark.run != first.run)
+        return refuse(part, "is a part of another run than " + parts_[0].source->name + " (run " +
+                                std::string(crc_digits(part.mark.run, HexCase::lower)) + ", not " +
+                                std::string(crc_digits(first.run, HexCase::lower)) +
+                                "): other path arguments, letters, format, exclusions or count of shards");
       if (part.mark.group != group || part.mark.sorted != first.sorted)
         return refuse(part, "is not a part of the run " + parts_[0].source->name + " is a part of");
     }

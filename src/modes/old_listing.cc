@@ -79,7 +79,8 @@ bool OldListing::load(const std::string& path, std::string_view shown_name, Outp
     }
   }
   error = reader.error();
-  if (error == 0) return true;
+  if (reader.too_long()) out.write_error(name_line("verlix: ", shown_name, too_long_line_text(reader.line_number())));
+  if (error == 0 && !reader.too_long()) return true;
   clear();
   return false;
 }

@@ -21,7 +21,8 @@ class OldListing {
   /// `shown_name` in messages. A
   /// line that is not one of a JSON listing's is skipped with
   /// "verlix: NAME:N: malformed line skipped" on standard error. False, with nothing held,
-  /// when the file can't be read; `error` says why.
+  /// when the file can't be read; `error` says why, or is 0 after the message
+  /// about a line too long, which ends the reading.
   bool load(const std::string& path, std::string_view shown_name, OutputStream& out, SystemError& error);
 
   /// Adds the file at `path`; a path listed twice is taken for neither.

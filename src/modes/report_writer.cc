@@ -1,9 +1,11 @@
 #include "modes/report_writer.h"
 
 #include <utility>
+#include <vector>
 
 #include "modes/file_job.h"
 #include "support/ascii_case.h"
+#include "support/out_of_memory.h"
 
 namespace {
 
@@ -83,7 +85,11 @@ bool ReportWriter::write(const FormattedLine& line) {
 
 void ReportWriter::write_first_when_found(bool now) {
   if (!now && !first_->found() && out_.held_size() < HELD_ROOM) return;
+  // Waits for the messages' walk, which may run out of memory and end the run meanwhile.
+  const std::vector<FormattedLine>& messages = std::exchange(first_, nullptr)->lines();
+  // While the held lines are out of the stream, no other thread ends the run.
+  const OutputLock lock;
   const HeldOutput held = out_.take_held();
-  for (const FormattedLine& message : std::exchange(first_, nullptr)->lines()) write(message);
+  for (const FormattedLine& message : messages) write(message);
   out_.write_held(held);
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <system_error>
 
+#include "support/out_of_memory.h"
+
 namespace {
 
 // Enough that workers go on past a large file whose line is awaited, few
@@ -47,6 +49,7 @@ OrderedChecksums::OrderedChecksums(unsigned threads, ReadRules rules) : rules_(r
 // a run whose every file the submitting thread reads (thousands of path
 // arguments of a file each) starts none.
 void OrderedChecksums::prepare_workers(unsigned wanted) {
+  const MemoryMayRunShort what_starts_is_enough;
   try {
     // Made once: a slot does not move. A ring for all that were wanted
     // serves as well the fewer that may start.
@@ -71,6 +74,7 @@ void OrderedChecksums::prepare_workers(unsigned wanted) {
 void OrderedChecksums::start_workers() {
   if (started_) return;
   started_ = true;
+  const MemoryMayRunShort what_starts_is_enough;
   // The workers wait for the lock until the count is set.
   std::lock_guard lock(mutex_);
   for (const std::unique_ptr<Checksummer>& checksummer : checksummers_) {
@@ -217,6 +221,10 @@ void OrderedChecksums::publish(bool wake_workers) {
   if (wake > 0) work_ready_.notify_one();
 }
 
+void OrderedChecksums::hand_over() {
+  if (!slots_.empty() && next_submit_ != next_fill_) publish();
+}
+
 bool OrderedChecksums::finish() {
   if (slots_.empty()) return !stopped_;
   publish(!checksum_last_here());
@@ -290,10 +298,9 @@ void OrderedChecksums::handle_done(size_t until_free, bool all) {
       writer_waiting_ = true;
       awaited_.store(next_handle_);
       if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
-      job_done_.wait(lock, [&] { return slot.done.load() || out_of_memory_; });
+      job_done_.wait(lock, [&] { return slot.done.load(); });
       awaited_.store(NONE_AWAITED);
       writer_waiting_ = false;
-      if (out_of_memory_) throw std::bad_alloc();
     }
     // A slot that is done is only read by others until it is handed back.
     if (!stopped_) stopped_ = slot.action ? !slot.action() : !slot.job.handler->take_outcome(slot.job, slot.result);
@@ -481,13 +488,9 @@ void OrderedChecksums::work(Checksummer& checksummer) {
       // file read counts at once.
       const bool short_of_descriptors = short_of_descriptors_.load();
       if (short_of_descriptors) give_up_directories(taken, taken.next + 1);
-      try {
-        slot.result = checksum_job(job, taken, checksummer);
-        // The directory closes when its last file has been read.
-        job.file.directory.reset();
-      } catch (const std::bad_alloc&) {
-        break;
-      }
+      slot.result = checksum_job(job, taken, checksummer);
+      // The directory closes when its last file has been read.
+      job.file.directory.reset();
       const bool found_descriptor =
           !(slot.result.failure == ReadFailure::open_failed && is_out_of_descriptors(slot.result.error));
       // Releases the result with the flag. The submitting thread says which
@@ -510,11 +513,6 @@ void OrderedChecksums::work(Checksummer& checksummer) {
     lock.lock();
     --reading_;
     count_read(taken, taken.next);
-    if (taken.next < taken.count) {
-      out_of_memory_ = true;
-      job_done_.notify_one();
-      continue;
-    }
     if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
   }
 }

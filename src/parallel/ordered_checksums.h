@@ -66,8 +66,12 @@ class OrderedChecksums {
   OrderedChecksums(const OrderedChecksums&) = delete;
   OrderedChecksums& operator=(const OrderedChecksums&) = delete;
 
-  /// How many threads checksum: 1 for the submitting thread alone.
-  unsigned threads() const { return worker_count_ == 0 ? 1 : worker_count_; }
+  /// How many threads checksum: 1 for the submitting thread alone. The
+  /// workers start for the asking, so that the count is the one that runs.
+  unsigned threads() {
+    if (!slots_.empty()) start_workers();
+    return worker_count_ == 0 ? 1 : worker_count_;
+  }
 
   /// The job to fill for the next file, emptied, its strings keeping their
   /// room; while the ring is full, waits for the oldest jobs and handles them
@@ -83,6 +87,10 @@ class OrderedChecksums {
   bool submit(FileToRead file, ChecksumMode mode, std::function<bool(const ChecksumResult&)> take);
   /// Queues `action` to run in its turn.
   bool submit_action(TurnAction action);
+  /// Hands the jobs queued so far to the workers now rather than with a
+  /// later batch: for a submitter about to spend a while on other work, so
+  /// that they are read meanwhile.
+  void hand_over();
   /// Handles every job submitted; false once a handler stopped the run.
   bool finish();
   /// For a thread that found no descriptor free: handles every job
@@ -199,7 +207,6 @@ class OrderedChecksums {
   uint64_t next_handle_ = 0;
   bool stopping_ = false;
   bool stopped_ = false;  ///< a handler stopped the run; the submitting thread's alone
-  bool out_of_memory_ = false;
   // Who sleeps on the condition variables, so that nobody is woken for nothing.
   unsigned idle_workers_ = 0;
   bool writer_waiting_ = false;

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -91,9 +92,21 @@ int64_t file_time_before_now(unsigned milliseconds) {
   return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec - static_cast<int64_t>(milliseconds) * 1000000;
 }
 
+namespace {
+
+// The system found no memory for what it was asked: the run ends as when its
+// own memory runs out, by the new-handler, where one is set.
+int unless_out_of_memory(int error) {
+  if (error == ENOMEM)
+    if (std::new_handler handler = std::get_new_handler()) handler();
+  return error;
+}
+
+}  // namespace
+
 SystemError open_directory(const std::string& path, Directory*& directory) {
   DIR* stream = opendir(path.c_str());
-  if (stream == nullptr) return errno;
+  if (stream == nullptr) return unless_out_of_memory(errno);
   directory = new (std::nothrow) Directory{stream, path};
   if (directory == nullptr) {
     closedir(stream);
@@ -166,7 +179,7 @@ SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
   while (true) {
     errno = 0;
     const dirent* item = readdir(directory.stream);
-    if (item == nullptr) return errno;
+    if (item == nullptr) return unless_out_of_memory(errno);
     if (!visitor.wants(item->d_name)) continue;
     if (!describe_entry(dirfd(directory.stream), *item, visitor.wants_file_stamps(), entry)) continue;
     entry.name = item->d_name;
@@ -198,7 +211,7 @@ namespace {
 constexpr int OPEN_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 SystemError opened(int fd, FileHandle& file) {
-  if (fd < 0) return errno;
+  if (fd < 0) return unless_out_of_memory(errno);
   file.value = fd;
   return 0;
 }
@@ -231,7 +244,7 @@ bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error 
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   struct stat status;
-  if (fstat(fd_of(file), &status) != 0) return errno;
+  if (fstat(fd_of(file), &status) != 0) return unless_out_of_memory(errno);
   stamp = stamp_of(status);
   regular = S_ISREG(status.st_mode);
   return 0;
@@ -242,9 +255,16 @@ SystemError look_at_entry(const Directory* directory, std::string_view name, Fil
   const std::string terminated(name);
   const int found = directory != nullptr ? fstatat(dirfd(directory->stream), terminated.c_str(), &status, 0)
                                          : stat(terminated.c_str(), &status);
-  if (found != 0) return errno;
+  if (found != 0) return unless_out_of_memory(errno);
   stamp = stamp_of(status);
   regular = S_ISREG(status.st_mode);
+  return 0;
+}
+
+SystemError identify_file(const std::string& path, FileIdentity& identity) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return errno;
+  identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
   return 0;
 }
 
@@ -525,8 +545,8 @@ bool is_reader_gone(SystemError error) { return error == EPIPE; }
 
 // --- An output file in place of standard output ------------------------------------------
 
-SystemError redirect_standard_output(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+SystemError redirect_standard_output_to_new_file(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   SystemError error = dup2(fd, STDOUT_FILENO) < 0 ? errno : 0;
   close(fd);
@@ -537,6 +557,22 @@ SystemError put_redirected_output_in_place(const std::string& from, const std::s
   if (fsync(STDOUT_FILENO) != 0) return errno;
   if (close(STDOUT_FILENO) != 0) return errno;
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+bool is_name_taken(SystemError error) { return error == EEXIST; }
+
+SystemError random_bytes(void* buffer, size_t size) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = getrandom(bytes, size, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes += got;
+    size -= static_cast<size_t>(got);
+  }
+  return 0;
 }
 
 SystemError remove_file(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }

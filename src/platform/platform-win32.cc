@@ -5,6 +5,7 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <bcrypt.h>
 #include <shellapi.h>
 #include <winioctl.h>
 
@@ -25,7 +26,14 @@ const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const 
 
 std::u16string_view utf16(const wchar_t* text) { return reinterpret_cast<const char16_t*>(text); }
 
-SystemError last_error() { return static_cast<SystemError>(GetLastError()); }
+// The system found no memory for what it was asked: the run ends as when its
+// own memory runs out, by the new-handler, where one is set.
+SystemError last_error() {
+  const DWORD error = GetLastError();
+  if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY)
+    if (std::new_handler handler = std::get_new_handler()) handler();
+  return static_cast<SystemError>(error);
+}
 
 // One read or write request takes at most a DWORD's worth.
 constexpr size_t MAX_REQUEST = size_t{1} << 30;
@@ -462,6 +470,22 @@ SystemError look_at_entry(const Directory* directory, std::string_view name, Fil
   return error;
 }
 
+SystemError identify_file(const std::string& path, FileIdentity& identity) {
+  std::u16string system;
+  if (SystemError error = system_path(path, system)) return error;
+  HANDLE handle = CreateFileW(wide(system), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return last_error();
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(handle, &information);
+  const SystemError error = known ? 0 : last_error();
+  CloseHandle(handle);
+  if (known)
+    identity = {information.dwVolumeSerialNumber,
+                uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+  return error;
+}
+
 SystemError rewind_file(FileHandle file) {
   LARGE_INTEGER start{};
   return SetFilePointerEx(handle_of(file), start, nullptr, FILE_BEGIN) ? 0 : last_error();
@@ -637,11 +661,12 @@ bool is_reader_gone(SystemError error) {
 
 // --- An output file in place of standard output ------------------------------------------
 
-SystemError redirect_standard_output(const std::string& path) {
+SystemError redirect_standard_output_to_new_file(const std::string& path) {
   std::u16string system;
   if (SystemError error = system_path(path, system)) return error;
-  HANDLE handle = CreateFileW(wide(system), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  // CREATE_NEW fails where any entry of the name is; a reparse point is not followed.
+  HANDLE handle = CreateFileW(wide(system), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return last_error();
   if (!SetStdHandle(STD_OUTPUT_HANDLE, handle)) {
     SystemError error = last_error();
@@ -665,6 +690,14 @@ SystemError put_redirected_output_in_place(const std::string& from, const std::s
   if (!MoveFileExW(wide(system_from), wide(system_to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return last_error();
   return 0;
+}
+
+bool is_name_taken(SystemError error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+SystemError random_bytes(void* buffer, size_t size) {
+  const NTSTATUS status = BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size),
+                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  return BCRYPT_SUCCESS(status) ? 0 : ERROR_GEN_FAILURE;
 }
 
 SystemError remove_file(const std::string& path) {

@@ -175,6 +175,18 @@ SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular);
 /// whether it is a regular file. 0 or the error.
 SystemError look_at_entry(const Directory* directory, std::string_view name, FileStamp& stamp, bool& regular);
 
+/// What tells a file from every other on the system while it exists,
+/// however its path is spelt: on POSIX its device and inode, on Windows its
+/// volume's serial number and file index.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// The identity of the file at the absolute `path`, a link followed: 0 or the error.
+SystemError identify_file(const std::string& path, FileIdentity& identity);
+
 /// Moves back to the start of the file, to read it once more.
 SystemError rewind_file(FileHandle file);
 
@@ -230,9 +242,17 @@ bool is_reader_gone(SystemError error);
 
 // --- An output file in place of standard output ------------------------------------------
 
-/// From here on, standard output goes to the file at `path`, created or
-/// emptied, as it would be redirected there: 0 or the error.
-SystemError redirect_standard_output(const std::string& path);
+/// From here on, standard output goes to a new file at `path`, created only
+/// where no file, folder or link of that name is (a link is never followed):
+/// 0 or the error, which is_name_taken() tells when the name is taken.
+SystemError redirect_standard_output_to_new_file(const std::string& path);
+
+/// Whether `error` says that a file could not be created as one of its name exists.
+bool is_name_taken(SystemError error);
+
+/// Fills `buffer` with `size` bytes from the system's source of randomness,
+/// which no other process can foresee: 0 or the error.
+SystemError random_bytes(void* buffer, size_t size);
 
 /// Writes the file that standard output was redirected to through to its
 /// disk, closes it and renames it from `from` to `to`, replacing any file

@@ -7,8 +7,15 @@ constexpr size_t BLOCK_SIZE = 256 * 1024;
 }  // namespace
 
 bool LineReader::next(std::string_view& line) {
+  if (too_long_) return false;
   size_t end;
   while ((end = buffer_.find('\n', start_)) == std::string::npos) {
+    // Even a CR before its LF would leave the line too long.
+    if (buffer_.size() - start_ > LONGEST_LIST_LINE + 1) {
+      ++line_number_;
+      too_long_ = true;
+      return false;
+    }
     if (at_end_ || error_ != 0) {
       if (start_ >= buffer_.size() || error_ != 0) return false;
       // The last line of a file that does not end in LF.
@@ -29,5 +36,6 @@ bool LineReader::next(std::string_view& line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   start_ = end + 1;
   ++line_number_;
-  return true;
+  too_long_ = line.size() > LONGEST_LIST_LINE;
+  return !too_long_;
 }

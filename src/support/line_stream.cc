@@ -10,6 +10,14 @@ constexpr size_t BLOCK_SIZE = 64 * 1024;
 
 }  // namespace
 
+std::string too_long_line_text(size_t number) {
+  return std::string(":")
+      .append(std::to_string(number))
+      .append(": line longer than ")
+      .append(std::to_string(LONGEST_LIST_LINE))
+      .append(" bytes; the list is read no further");
+}
+
 LineStream::LineStream(Read read, Rewind rewind)
     : read_(std::move(read)), rewind_(std::move(rewind)), keeping_(rewind_ == nullptr) {}
 

@@ -19,6 +19,10 @@
 /// byte escaped as \xHH. Past it the list is taken for no list at all.
 constexpr size_t LONGEST_LIST_LINE = 256 * 1024;
 
+/// What follows a list's name in the message about line `number`, too long
+/// to be read: ":N: line longer than 262144 bytes; the list is read no further".
+std::string too_long_line_text(size_t number);
+
 class LineStream {
  public:
   /// Reads up to `size` bytes into `buffer`; `got` is 0 at the end: 0 or the error.

@@ -1,5 +1,7 @@
 #include "walk/case_blind_lookup.h"
 
+#include <algorithm>
+
 #include "support/ascii_case.h"
 #include "support/path.h"
 
@@ -57,10 +59,15 @@ void FoldedNames::add(std::string_view name, EntryKind kind) {
   const uint64_t hash = folded_hash(name);
   const size_t slot = slot_of(name, hash);
   if (slots_[slot] != 0) {
-    ++entries_[slots_[slot] - 1].count;
+    size_t twin = slots_[slot] - 1;
+    ++entries_[twin].count;
+    while (entries_[twin].next_twin != 0) twin = entries_[twin].next_twin - 1;
+    entries_[twin].next_twin = static_cast<uint32_t>(entries_.size() + 1);
+    entries_.push_back({hash, text_.size(), name.size(), kind, 0, 0});
+    text_.append(name);
     return;
   }
-  entries_.push_back({hash, text_.size(), name.size(), kind, 1});
+  entries_.push_back({hash, text_.size(), name.size(), kind, 1, 0});
   text_.append(name);
   slots_[slot] = static_cast<uint32_t>(entries_.size());
 }
@@ -71,6 +78,17 @@ std::optional<FoldedNames::Match> FoldedNames::find(std::string_view name) const
   if (slots_[slot] == 0) return std::nullopt;
   const Entry& entry = entries_[slots_[slot] - 1];
   return Match{name_of(entry), entry.kind, entry.count};
+}
+
+std::vector<FoldedNames::Match> FoldedNames::every(std::string_view name) const {
+  std::vector<Match> matches;
+  if (slots_.empty()) return matches;
+  const size_t slot = slot_of(name, folded_hash(name));
+  for (uint32_t next = slots_[slot]; next != 0; next = entries_[next - 1].next_twin) {
+    const Entry& entry = entries_[next - 1];
+    matches.push_back({name_of(entry), entry.kind, entries_[slots_[slot] - 1].count});
+  }
+  return matches;
 }
 
 const FoldedNames* CaseBlindLookup::names_of(const std::string& directory) {
@@ -164,4 +182,34 @@ FoundFile CaseBlindLookup::find(std::string_view path, size_t exact_length) {
   }
   found.outcome = LookupOutcome::found;
   return found;
+}
+
+bool CaseBlindLookup::find_every(std::string_view path, size_t exact_length, size_t most,
+                                 std::vector<FoundFile>& found) {
+  found.assign(1, FoundFile{LookupOutcome::found, std::string(path.substr(0, exact_length)), EntryKind::file});
+  for (size_t start = exact_length; start < path.size();) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const bool last = end == path.size();
+    const std::string_view component = path.substr(start, end - start);
+    // As in find(): the system resolves "..", and "." or an empty part changes nothing.
+    const bool changes_nothing = component.empty() || component == ".";
+    std::vector<FoundFile> next;
+    for (FoundFile& partial : found) {
+      const FoldedNames* names = changes_nothing || component == ".." ? nullptr : names_of(partial.path);
+      if (names == nullptr) {
+        if (!changes_nothing || last) partial.path += component;
+        if (!changes_nothing && !last) partial.path += '/';
+        partial.kind = EntryKind::file;
+        next.push_back(std::move(partial));
+        continue;
+      }
+      for (const FoldedNames::Match& match : names->every(component)) {
+        if (next.size() == most) return false;
+        next.push_back({LookupOutcome::found, partial.path + std::string(match.name) + (last ? "" : "/"), match.kind});
+      }
+    }
+    found = std::move(next);
+    start = end + 1;
+  }
+  return true;
 }

@@ -35,6 +35,8 @@ class FoldedNames {
   void add(std::string_view name, EntryKind kind);
   /// The names that fold as `name` does; none when no name does.
   std::optional<Match> find(std::string_view name) const;
+  /// Every name that folds as `name` does, in the order added.
+  std::vector<Match> every(std::string_view name) const;
 
  private:
   struct Entry {
@@ -43,6 +45,7 @@ class FoldedNames {
     size_t length;
     EntryKind kind;
     unsigned count;
+    uint32_t next_twin;  ///< the next entry of a name that folds alike, plus 1; 0: none
   };
   std::string_view name_of(const Entry& entry) const { return std::string_view(text_).substr(entry.offset, entry.length); }
   /// The slot that holds the name, or the free one where it would go.
@@ -61,6 +64,11 @@ class CaseBlindLookup {
   /// can't be read is passed with the name as given; ".", ".." and empty
   /// parts are resolved by the system, as in the exact path.
   FoundFile find(std::string_view path, size_t exact_length);
+  /// Every file `path` stands for where parts of it match several names
+  /// (case twins), looked up as find() does: into `found`, at most `most`,
+  /// in the directories' order; none when no file matches. False when more
+  /// than `most` match.
+  bool find_every(std::string_view path, size_t exact_length, size_t most, std::vector<FoundFile>& found);
 
  private:
   struct Known {

@@ -1,11 +1,24 @@
 #include "walk/walk_ahead.h"
 
+#include <new>
+#include <system_error>
 #include <utility>
+
+#include "support/out_of_memory.h"
 
 WalkAhead::WalkAhead(const WalkRequest& request, PathOrder order, size_t ahead,
                      std::function<void()> free_descriptors)
     : walk_(request, order), ahead_(ahead), free_descriptors_(std::move(free_descriptors)) {
-  if (ahead_ > 0) thread_ = std::thread([this] { run(); });
+  if (ahead_ == 0) return;
+  // A thread that can't start leaves each directory to be read when it is taken.
+  const MemoryMayRunShort read_when_taken_instead;
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    ahead_ = 0;
+  } catch (const std::bad_alloc&) {
+    ahead_ = 0;
+  }
 }
 
 WalkAhead::~WalkAhead() {
@@ -31,7 +44,6 @@ std::shared_ptr<const OrderedDirectory> WalkAhead::next() {
       if (was_full) changed_.notify_all();
       return directory;
     }
-    if (failure_) std::rethrow_exception(failure_);
     if (!left_to_reader_) return nullptr;
   }
   // The walk's thread has ended: the walk is this thread's now.
@@ -51,22 +63,17 @@ std::shared_ptr<const OrderedDirectory> WalkAhead::read_here() {
 // it finds none free, it ends and leaves the directory to the reader, after
 // those it has read.
 void WalkAhead::run() {
-  try {
-    while (true) {
-      bool short_of_descriptors = false;
-      std::shared_ptr<const OrderedDirectory> directory = walk_.next(&short_of_descriptors);
-      std::unique_lock lock(mutex_);
-      left_to_reader_ = short_of_descriptors;
-      if (directory == nullptr || stopping_) break;
-      changed_.wait(lock, [&] { return ready_.size() < ahead_ || stopping_; });
-      if (stopping_) break;
-      ready_.push_back(std::move(directory));
-      lock.unlock();
-      changed_.notify_all();
-    }
-  } catch (...) {
-    std::lock_guard lock(mutex_);
-    failure_ = std::current_exception();
+  while (true) {
+    bool short_of_descriptors = false;
+    std::shared_ptr<const OrderedDirectory> directory = walk_.next(&short_of_descriptors);
+    std::unique_lock lock(mutex_);
+    left_to_reader_ = short_of_descriptors;
+    if (directory == nullptr || stopping_) break;
+    changed_.wait(lock, [&] { return ready_.size() < ahead_ || stopping_; });
+    if (stopping_) break;
+    ready_.push_back(std::move(directory));
+    lock.unlock();
+    changed_.notify_all();
   }
   {
     std::lock_guard lock(mutex_);

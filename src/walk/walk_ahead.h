@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,8 +31,7 @@ class WalkAhead {
 
   /// The next directory of the walk, as OrderedWalk::next() gives it; waits
   /// for it where it is still being read. Once the walk's thread found no
-  /// descriptor free, reads each on this thread. Throws what stopped the
-  /// walk's thread (memory ran out).
+  /// descriptor free, reads each on this thread.
   std::shared_ptr<const OrderedDirectory> next();
 
  private:
@@ -42,7 +40,7 @@ class WalkAhead {
   std::shared_ptr<const OrderedDirectory> read_here();
 
   OrderedWalk walk_;
-  const size_t ahead_;
+  size_t ahead_;  ///< 0 as well when the walk's thread could not start
   const std::function<void()> free_descriptors_;
   // The hand-off: the walk's thread adds to `ready_` while there is room,
   // the reader takes from its front. Once `ended_`, the walk is the reader's.
@@ -53,6 +51,5 @@ class WalkAhead {
   bool stopping_ = false;
   /// The walk's thread found no descriptor free: the rest of the walk is read on the taking thread.
   bool left_to_reader_ = false;
-  std::exception_ptr failure_;
   std::thread thread_;  ///< last, so it starts once the rest is made
 };

@@ -685,6 +685,31 @@ def reuse_case(run, base):
              ["--threads", "4", "--reuse", "old.jsonl", "--format", "jsonl", "-s", tree], base, read_again + second)
 
 
+def corrupt_case(run, base):
+    """--check of a JSON listing (CR LF, as redirected) checks OK on the same
+    tree, and tells a file whose bytes changed under its listed size and
+    last-write time, CORRUPT, from one written since, FAILED."""
+    folder = os.path.join(base, "corrupt")
+    make_tree(folder, {"a.txt": b"abc", "B.txt": b"abcd"})
+    tree = windows_path(folder) + "\\"
+    listed = subprocess.run(run.command(["--format", "jsonl", "-s", tree]), cwd=base, capture_output=True,
+                            timeout=120).stdout
+    with open(os.path.join(base, "corrupt.jsonl"), "wb") as f:
+        f.write(listed)
+    run.case("--check of a JSON listing", ["--check", "corrupt.jsonl"], base,
+             f"{tree.lower()}a.txt: OK\n{tree.lower()}b.txt: OK\n")
+    for name, contents, moved in (("a.txt", b"abd", 0), ("B.txt", b"abce", 10**9)):
+        path = os.path.join(folder, name)
+        status = os.stat(path)
+        with open(path, "wb") as f:
+            f.write(contents)
+        os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns + moved))
+    run.case("--check of a JSON listing tells corruption from change", ["--check", "corrupt.jsonl"], base,
+             f"{tree.lower()}a.txt: CORRUPT\n{tree.lower()}b.txt: FAILED\n", 1,
+             "verlix: 0 of 2 files OK, 1 FAILED, 1 CORRUPT, 0 MISSING, 0 UNREADABLE; 0 lines not checked "
+             "(0 AMBIGUOUS), 0 malformed, 0 excluded\n")
+
+
 def same_as_linux_case(run, base, root, tree, linux_verlix):
     """The Linux build's listing of the tree holds the same lines, apart from
     the path style and the line ends; each system lists in its own order."""
@@ -713,13 +738,18 @@ def shards_case(run, base, root, tree, linux_verlix):
              "verlix: x.lst is not written, as the run did not come to its end (status 4)\n")
     if not linux_verlix:
         return
+
+    def files_of(text):
+        # The shard line's fingerprint and the closing line's CRC are of the path arguments, which differ.
+        return sorted(line for line in text.splitlines() if not line.startswith(("Shard ", "End of shard ")))
+
     for index, part in enumerate(parts):
         with open(os.path.join(base, part), "rb") as f:
             windows = f.read().decode().replace("\r\n", "\n").replace(tree.lower(), root.lower() + "/")
         linux = subprocess.run([linux_verlix, "--shard", f"{index}/3", "-s", root + "/"], cwd=base,
                                capture_output=True, timeout=120).stdout.decode()
         run.expect(f"shard {index} holds the files the Linux build's shard {index} holds",
-                   (sorted(windows.replace("\\", "/").splitlines()), b"", 0), (sorted(linux.splitlines()), b"", 0))
+                   (files_of(windows.replace("\\", "/")), b"", 0), (files_of(linux), b"", 0))
 
 
 def main():
@@ -735,6 +765,7 @@ def main():
         format_cases(run, base, tree)
         pieces_case(run, base)
         reuse_case(run, base)
+        corrupt_case(run, base)
         pair = os.path.join(base, "pair")
         make_tree(pair, PAIR_TREE)
         compare_cases(run, pair)

@@ -246,20 +246,45 @@ TEST(Check, EachProblemRootStandardInputAndQuiet) {
   tree.file("Copy/a.txt", "alphA");
   tree.file("Copy/empty", "x");
   unlink(tree.path("Copy/text.txt").c_str());
-  tree.file("Copy/Sub/b.txt", "a second name for B.TXT");
+  // A case twin of B.TXT, both of B.TXT's size, neither its content: its
+  // line, checked after the others, can't tell which it was.
+  tree.file("Copy/Sub/B.TXT", "bravO");
+  tree.file("Copy/Sub/b.txt", "bravA");
   RunResult run = run_verlix({"--check", listing, "--root", tree.path("Copy")}, tree.root());
   EXPECT_EQ(run.output, tree.path("Copy/") + "a.txt: FAILED\n" + tree.path("Copy/") + "empty: FAILED\n" +
-                            tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n" + tree.path("Copy/") + "sub/c.c: OK\n" +
-                            tree.path("Copy/") + "text.txt: MISSING\n");
+                            tree.path("Copy/") + "sub/c.c: OK\n" + tree.path("Copy/") + "text.txt: MISSING\n" +
+                            tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n");
   EXPECT_EQ(run.errors, "verlix: 1 of 4 files OK, 2 FAILED, 1 MISSING, 0 UNREADABLE, 0 OUTSIDE ROOT; 1 lines not "
                         "checked (1 AMBIGUOUS), 0 malformed, 0 excluded\n");
   EXPECT_EQ(run.status, 1);
   // From standard input, printing only the problems.
   RunResult quiet = run_verlix({"--quiet", "--check", "-", "--root=Copy"}, tree.root(), {.standard_input = listing});
   EXPECT_EQ(quiet.output, tree.path("Copy/") + "a.txt: FAILED\n" + tree.path("Copy/") + "empty: FAILED\n" +
-                              tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n" + tree.path("Copy/") +
-                              "text.txt: MISSING\n");
+                              tree.path("Copy/") + "text.txt: MISSING\n" + tree.path("Copy/") +
+                              "sub/b.txt: AMBIGUOUS\n");
   EXPECT_EQ(quiet.status, 1);
+}
+
+// verlix's JSON listing, checked: a file rewritten with its time set back,
+// as a restore or a bad copy leaves it, is CORRUPT; one rewritten, FAILED.
+TEST(Check, AJsonListingTellsCorruptionFromChange) {
+  ScratchTree tree;
+  make_check_tree(tree);
+  const std::string list = tree.path("data.jsonl");
+  ASSERT_EQ(run_verlix({"-s", "--format", "jsonl", tree.path("Data")}, tree.root(), {.standard_output = list}).status, 0);
+  RunResult same = run_verlix({"--check", list, "--new"}, tree.root());
+  EXPECT_EQ(same.errors, "verlix: --new walks " + tree.path("Data/") + ", the deepest directory that holds every path "
+                         "of " + list + "; no file outside it is called new\n");
+  EXPECT_EQ(same.status, 0);
+  ASSERT_EQ(shell(tree.root(), "touch -r Data/a.txt stamp && printf alphA > Data/a.txt && touch -r stamp Data/a.txt && "
+                               "sleep 0.01 && printf charliE > Data/Sub/c.c"),
+            0);
+  RunResult changed = run_verlix({"--check", list, "--quiet"}, tree.root());
+  EXPECT_EQ(changed.output,
+            lowercased(tree.path("Data/a.txt")) + ": CORRUPT\n" + lowercased(tree.path("Data/Sub/c.c")) + ": FAILED\n");
+  EXPECT_EQ(changed.errors, "verlix: 3 of 5 files OK, 1 FAILED, 1 CORRUPT, 0 MISSING, 0 UNREADABLE; 0 lines not "
+                            "checked (0 AMBIGUOUS), 0 malformed, 0 excluded\n");
+  EXPECT_EQ(changed.status, 1);
 }
 
 TEST(Check, MalformedLinesAndListsWithNothingToCheck) {
@@ -323,6 +348,26 @@ TEST(Audit, ATreeListedChangedAndAudited) {
   EXPECT_EQ(narrowed.status, 1);
 }
 
+// The list, lying in the tree it covers, is known by what it is, however its
+// path is spelt: never new.
+TEST(Audit, TheListIsNeverNewHoweverItsPathIsSpelt) {
+  ScratchTree tree;
+  tree.file("p/f", "abc");
+  tree.file("q/g", "");
+  ASSERT_EQ(run_verlix({"-s", tree.path("p")}, tree.root(), {.standard_output = tree.path("x.lst")}).status, 0);
+  ASSERT_EQ(rename(tree.path("x.lst").c_str(), tree.path("p/x.lst").c_str()), 0);
+  ASSERT_EQ(symlink("p/x.lst", tree.path("link.lst").c_str()), 0);
+  const struct {
+    std::string folder;
+    std::string list;
+  } spellings[] = {{"", "./p/x.lst"}, {"", "p//x.lst"}, {"q", "../p/x.lst"}, {"", "link.lst"}, {"p", "x.lst"}};
+  for (const auto& spelt : spellings) {
+    RunResult run = run_verlix({"--check", spelt.list, "--new"}, tree.path(spelt.folder));
+    EXPECT_EQ(run.output, lowercased(tree.path("p/f")) + ": OK\n") << spelt.list;
+    EXPECT_EQ(run.status, 0) << spelt.list << run.errors;
+  }
+}
+
 TEST(Audit, IgnoreMissingPassesOverWhatIsGoneButNeverPassesNothing) {
   ScratchTree tree;
   tree.file("set/f", "abc");
@@ -366,6 +411,33 @@ TEST(Audit, StatusesSayMatchDifferOrTrouble) {
   EXPECT_EQ(run_verlix({"--new", "x"}, tree.root()).errors, "verlix: --new goes with --check\n");
   EXPECT_EQ(run_verlix({"--check", "list", "--new-pattern", "*.c"}, tree.root()).errors,
             "verlix: --new-pattern goes with --check --new\n");
+  // The pattern is matched against the names in each directory, which hold no separator.
+  RunResult separator = run_verlix({"--check", "list", "--new", "--new-pattern", "set/*.c"}, tree.root());
+  EXPECT_EQ(separator.output, "");
+  EXPECT_EQ(separator.errors, "verlix: --new-pattern takes a pattern of names, without a separator: set/*.c\n");
+  EXPECT_EQ(separator.status, 7);
+}
+
+// Without --root, the audit of a listing walks the deepest directory that
+// holds every listed path, and says so: a listing of q/ whose files all lie
+// in q/sub/ does not see a file in q/.
+TEST(Audit, SaysWhichDirectoryItWalksWhenNoRootNamesIt) {
+  ScratchTree tree;
+  tree.file("q/sub/a", "a");
+  tree.file("q/sub/b", "b");
+  ASSERT_EQ(run_verlix({"-s", "q/"}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  tree.file("q/beside", "new");
+  RunResult audit = run_verlix({"--check", "list", "--new", "--quiet"}, tree.root());
+  EXPECT_EQ(audit.output, "");
+  EXPECT_EQ(audit.errors, "verlix: --new walks " + tree.path("q/sub/") +
+                              ", the deepest directory that holds every path of list; no file outside it is called "
+                              "new\n");
+  EXPECT_EQ(audit.status, 0);
+  // A directory given is not announced; nor does another shard than the first announce it.
+  RunResult rooted = run_verlix({"--check", "list", "--new", "--quiet", "--root", "q/sub"}, tree.root());
+  EXPECT_EQ(rooted.errors, "");
+  EXPECT_EQ(rooted.status, 0);
+  EXPECT_EQ(run_verlix({"--check", "list", "--new", "--quiet", "--shard", "1/2"}, tree.root()).errors, "");
 }
 
 // With --root, a name that leads out of it is not read; without, it is
@@ -399,14 +471,40 @@ TEST(Check, ARootHoldsTheCheckAndDotsResolveAsInTheExactPath) {
 }
 
 // Two names that fold to one are never guessed between, and never pass.
-TEST(Check, AmbiguousNamesFailTheCheck) {
+// Case twins (abc.txt and ABC.txt) share one path in a sorted listing: the
+// unchanged tree checks OK as a whole, audited and in shards too; twins
+// rewritten to one size can't be told apart, and are never guessed at.
+TEST(Check, CaseTwinsOfALowercasedListingCheckAsAGroup) {
   ScratchTree tree;
   tree.file("set/abc.txt", "abc");
-  ASSERT_EQ(run_verlix({"-l", tree.path("set")}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  tree.file("set/ABC.txt", "xyz");
+  tree.file("set/other", "12345");
+  ASSERT_EQ(run_verlix({"-s", tree.path("set")}, tree.root(), {.standard_output = tree.path("list")}).status, 0);
+  const std::string twin = lowercased(tree.path("set/abc.txt"));
+  const std::string other = lowercased(tree.path("set/other"));
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--new"}}) {
+    std::vector<std::string> arguments = {"--check", "list"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    RunResult run = run_verlix(arguments, tree.root());
+    EXPECT_EQ(run.output, other + ": OK\n" + twin + ": OK\n" + twin + ": OK\n") << options.size();
+    const std::string walks = "verlix: --new walks " + tree.path("set/") +
+                              ", the deepest directory that holds every path of list; no file outside it is called new\n";
+    EXPECT_EQ(run.errors, options.empty() ? "" : walks) << options.size();
+    EXPECT_EQ(run.status, 0) << options.size();
+    std::string sharded;
+    for (const char* shard : {"0/2", "1/2"}) {
+      std::vector<std::string> in_shard = arguments;
+      in_shard.insert(in_shard.end(), {"--shard", shard});
+      RunResult part = run_verlix(in_shard, tree.root());
+      EXPECT_EQ(part.status, 0) << shard << part.errors;
+      sharded += part.output;
+    }
+    EXPECT_EQ(sharded.size(), run.output.size()) << sharded;
+  }
   tree.file("set/abc.txt", "abd");
-  tree.file("set/ABC.txt", "abc");
-  RunResult run = run_verlix({"--check", "list"}, tree.root());
-  EXPECT_EQ(run.output, lowercased(tree.path("set/abc.txt")) + ": AMBIGUOUS\n");
+  tree.file("set/ABC.txt", "xyw");
+  RunResult run = run_verlix({"--check", "list", "--quiet"}, tree.root());
+  EXPECT_EQ(run.output, twin + ": AMBIGUOUS\n" + twin + ": AMBIGUOUS\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -535,6 +633,33 @@ TEST(Check, ReadsListsAndPatternFilesFromPipesAsTheirWritersWrite) {
   }
 }
 
+// A list that is no regular file, a FIFO elsewhere or the pipe of `<(...)`
+// in /dev/fd, is read as standard input is: its names are taken from the
+// current directory, which is also the tree --new walks.
+TEST(Check, TakesTheNamesOfAListFromAPipeFromTheCurrentDirectory) {
+  ScratchTree tree;
+  tree.file("work/set/a", "abc");
+  tree.file("work/set/b", "hello");
+  ASSERT_EQ(mkdir(tree.path("fifos").c_str(), 0700), 0);
+  const std::string sfv = "set/a 352441C2\nset/b 3610A686\n";
+  write_file(tree.path("list.sfv"), sfv);
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--new"}}) {
+    std::vector<std::string> arguments = {"--check", "../fifos/list"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::thread writer = slow_writer(tree.path("fifos/list"), sfv);
+    RunResult run = run_verlix(arguments, tree.path("work"));
+    writer.join();
+    unlink(tree.path("fifos/list").c_str());
+    EXPECT_EQ(run.output, "set/a: OK\nset/b: OK\n") << options.size();
+    EXPECT_EQ(run.errors, "") << options.size();
+    EXPECT_EQ(run.status, 0) << options.size();
+    const std::string substituted = "bash -c \"'" VERLIX_BINARY "' --check <(cat ../list.sfv) " +
+                                    (options.empty() ? "" : options[0]) + " > ../out 2>&1\"";
+    EXPECT_EQ(shell(tree.path("work"), substituted), 0) << read_file(tree.path("out"));
+    EXPECT_EQ(read_file(tree.path("out")), "set/a: OK\nset/b: OK\n");
+  }
+}
+
 // A list is read as a stream with a limit on its lines' length: a device of
 // zeros, one endless line, ends the check at once, in little memory.
 TEST(Check, ALineTooLongEndsTheCheckAtOnce) {
@@ -641,39 +766,6 @@ TEST(Sfv, RefusesNamesItCanNotHoldAndSaysTheFileIsIncomplete) {
   EXPECT_EQ(run.status, 8);
 }
 
-// Readers drop blanks at either end of a line ("trail " was read back as
-// "trail", MISSING) and take a first '#' for a comment; rhash drops a first
-// '*' and reads a backslash as a separator. Such names are refused; the
-// same characters elsewhere in a name are written, and every reader checks
-// the whole file.
-TEST(Sfv, RefusesNamesThatReadersWouldReadBackAsOthers) {
-  ScratchTree tree;
-  for (const char* name : {" lead", "trail ", "#hash", "*star", "back\\slash", "fine", "mid  dle", "sub/ ok",
-                           "sub/#ok", "sub/*ok", "sub/ok "})
-    tree.file(std::string("set/") + name, name);
-  RunResult run = run_verlix({"--format", "sfv", "-s", tree.path("set")}, tree.root());
-  EXPECT_EQ(run.output, "; Generated by verlix " VERLIX_VERSION "\n"
-                        "fine BEA95492\n"
-                        "mid  dle 793A7CC3\n"
-                        "sub/ ok 00E89BA7\n"
-                        "sub/#ok 02AE25FE\n"
-                        "sub/*ok 0D7F1E71\n");
-  EXPECT_EQ(run.errors, "verlix:  lead can't be named in SFV: it begins with a blank\n"
-                        "verlix: #hash can't be named in SFV: it begins with '#'\n"
-                        "verlix: *star can't be named in SFV: it begins with '*'\n"
-                        "verlix: back\\slash can't be named in SFV: it holds a backslash\n"
-                        "verlix: sub/ok  can't be named in SFV: it ends with a blank\n"
-                        "verlix: trail  can't be named in SFV: it ends with a blank\n");
-  EXPECT_EQ(run.status, 8);
-  write_file(tree.path("set/set.sfv"), run.output);
-  RunResult check = run_verlix({"--check", tree.path("set/set.sfv")}, tree.root());
-  EXPECT_EQ(check.output, "fine: OK\nmid  dle: OK\nsub/ ok: OK\nsub/#ok: OK\nsub/*ok: OK\n");
-  EXPECT_EQ(check.status, 0);
-  if (!have_tool("rhash") || !have_tool("cksfv")) GTEST_SKIP() << "rhash or cksfv is not installed";
-  EXPECT_EQ(shell(tree.path("set"), "rhash -c set.sfv >/dev/null 2>&1"), 0);
-  EXPECT_EQ(shell(tree.path("set"), "cksfv -q -f set.sfv >/dev/null 2>&1"), 0);
-}
-
 TEST(BsdTags, WritesTagsOtherToolsCheck) {
   ScratchTree tree;
   make_sfv_tree(tree);
@@ -700,6 +792,77 @@ TEST(BsdTags, RefusesNamesItCanNotHoldAndSaysTheFileIsIncomplete) {
   EXPECT_EQ(run.output, "CRC32 (fine) = 352441c2\n");
   EXPECT_EQ(run.errors, "\\verlix: new\\nline can't be named in BSD tags: it holds a control character\n");
   EXPECT_EQ(run.status, 8);
+}
+
+// Readers drop blanks at either end of a name ("trail " was read back as
+// "trail", MISSING); rhash drops a first '*' and reads a backslash as a
+// separator; an SFV reader takes a first ';' or '#' for a comment, while a
+// tag's line begins with "CRC32". Such names are refused, by one rule for
+// both formats; the same characters elsewhere in a name are written, and
+// every reader checks the whole file.
+TEST(ChecksumFiles, RefuseNamesThatReadersWouldReadBackAsOthers) {
+  const struct {
+    const char* format;
+    std::string listing;
+    std::string refusals;
+    std::string check;
+    std::vector<std::string> peers;
+  } formats[] = {
+      {"sfv",
+       "; Generated by verlix " VERLIX_VERSION "\n"
+       "fine BEA95492\n"
+       "mid  dle 793A7CC3\n"
+       "sub/ ok 00E89BA7\n"
+       "sub/#ok 02AE25FE\n"
+       "sub/*ok 0D7F1E71\n",
+       "verlix:  lead can't be named in SFV: it begins with a blank\n"
+       "verlix: #hash can't be named in SFV: it begins with '#'\n"
+       "verlix: *star can't be named in SFV: it begins with '*'\n"
+       "verlix: ;semi can't be named in SFV: it begins with ';'\n"
+       "verlix: back\\slash can't be named in SFV: it holds a backslash\n"
+       "verlix: sub/ok  can't be named in SFV: it ends with a blank\n"
+       "verlix: trail  can't be named in SFV: it ends with a blank\n",
+       "fine: OK\nmid  dle: OK\nsub/ ok: OK\nsub/#ok: OK\nsub/*ok: OK\n", {"rhash -c", "cksfv -q -f"}},
+      {"bsd",
+       "CRC32 (#hash) = b0bf1f6d\n"
+       "CRC32 (;semi) = c378b425\n"
+       "CRC32 (fine) = bea95492\n"
+       "CRC32 (mid  dle) = 793a7cc3\n"
+       "CRC32 (sub/ ok) = 00e89ba7\n"
+       "CRC32 (sub/#ok) = 02ae25fe\n"
+       "CRC32 (sub/*ok) = 0d7f1e71\n",
+       "verlix:  lead can't be named in BSD tags: it begins with a blank\n"
+       "verlix: *star can't be named in BSD tags: it begins with '*'\n"
+       "verlix: back\\slash can't be named in BSD tags: it holds a backslash\n"
+       "verlix: sub/ok  can't be named in BSD tags: it ends with a blank\n"
+       "verlix: trail  can't be named in BSD tags: it ends with a blank\n",
+       "#hash: OK\n;semi: OK\nfine: OK\nmid  dle: OK\nsub/ ok: OK\nsub/#ok: OK\nsub/*ok: OK\n", {"rhash -c"}},
+  };
+  std::string missing_peers;
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.format);
+    ScratchTree tree;
+    for (const char* name : {" lead", "trail ", "#hash", ";semi", "*star", "back\\slash", "fine", "mid  dle",
+                             "sub/ ok", "sub/#ok", "sub/*ok", "sub/ok "})
+      tree.file(std::string("set/") + name, name);
+    RunResult run = run_verlix({"--format", f.format, "-s", tree.path("set")}, tree.root());
+    EXPECT_EQ(run.output, f.listing);
+    EXPECT_EQ(run.errors, f.refusals);
+    EXPECT_EQ(run.status, 8);
+    write_file(tree.path("set/set.list"), run.output);
+    RunResult check = run_verlix({"--check", tree.path("set/set.list")}, tree.root());
+    EXPECT_EQ(check.output, f.check);
+    EXPECT_EQ(check.status, 0);
+    for (const std::string& peer : f.peers) {
+      const std::string tool = peer.substr(0, peer.find(' '));
+      if (!have_tool(tool.c_str())) {
+        missing_peers += " " + tool;
+        continue;
+      }
+      EXPECT_EQ(shell(tree.path("set"), peer + " set.list >/dev/null 2>&1"), 0) << peer;
+    }
+  }
+  if (!missing_peers.empty()) GTEST_SKIP() << "not installed, so not checked with:" << missing_peers;
 }
 
 // rhash writes the checksum-first form of coreutils' tools with --simple and

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -18,83 +18,87 @@ namespace {
 
 constexpr size_t SIZE = 20 << 20;  // read in pieces with four threads
 
-/// Rewrites a file in place, all 'A' and then all 'B', again and again, until destroyed.
-class Rewriter {
- public:
-  explicit Rewriter(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDWR);
-    EXPECT_GE(fd_, 0);
-    writer_ = std::thread([this] {
-      const std::string a(SIZE, 'A'), b(SIZE, 'B');
-      for (bool first = true; !stop_; first = !first) {
-        if (pwrite(fd_, (first ? a : b).data(), SIZE, 0) != static_cast<ssize_t>(SIZE)) {
-          ADD_FAILURE() << "pwrite failed";
-          return;
-        }
-        ++rewrites_;
-      }
-    });
-    // Under way before the first read.
-    while (rewrites_ < 2) std::this_thread::yield();
-  }
-  ~Rewriter() {
-    stop_ = true;
-    writer_.join();
-    close(fd_);
-  }
-
- private:
-  int fd_ = -1;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> rewrites_{0};
-  std::thread writer_;
-};
+// How long a rewrite leaves the file half old and half new: long enough for
+// verlix to start and read all of it once in that state, and well short of
+// the quiet that verlix waits for before the read that confirms a file
+// changed lately, which a writer must stall longer than for a mix to be taken.
+constexpr auto MIXED_FOR = std::chrono::milliseconds(40);
 
 const std::string& crc_of_all(char letter) {
   static const std::string a = crc_hex(std::string(SIZE, 'A')), b = crc_hex(std::string(SIZE, 'B'));
   return letter == 'A' ? a : b;
 }
 
-// Each line of `output` that holds a CRC holds one of all 'A' or all 'B';
-// how many did.
-int count_whole_contents(const std::string& output, size_t crc_at, size_t crc_length = 8) {
-  int whole = 0;
-  for (size_t start = 0, end; start < output.size(); start = end + 1) {
-    end = output.find('\n', start);
-    const std::string text = output.substr(start, end - start);
-    if (text.size() < crc_at + crc_length || text.find(" /") == std::string::npos) continue;
-    const std::string crc = text.substr(crc_at, crc_length);
-    EXPECT_TRUE(crc == crc_of_all('A') || crc == crc_of_all('B')) << "a line of a mix: " << text;
-    ++whole;
+/// Rewrites a file of all 'A' in place with the other letter at each call:
+/// its first half at once, its second half once the file has held the mix
+/// for MIXED_FOR. Between rewrites the file holds still.
+class Rewriter {
+ public:
+  explicit Rewriter(const std::string& path) : fd_(open(path.c_str(), O_RDWR)) { EXPECT_GE(fd_, 0); }
+  ~Rewriter() {
+    finish();
+    close(fd_);
   }
-  return whole;
-}
 
+  /// Returns, with the file half rewritten, the letter it will hold.
+  char begin() {
+    finish();
+    letter_ = letter_ == 'A' ? 'B' : 'A';
+    write_half(0);
+    second_half_ = std::thread([this] {
+      std::this_thread::sleep_for(MIXED_FOR);
+      write_half(SIZE / 2);
+    });
+    return letter_;
+  }
+  /// Waits until the rewrite begun last has ended.
+  void finish() {
+    if (second_half_.joinable()) second_half_.join();
+  }
+
+ private:
+  // From halves made once, so that the writes themselves are all the time
+  // the second half takes to come.
+  void write_half(size_t offset) {
+    const std::string& half = letter_ == 'A' ? half_a_ : half_b_;
+    EXPECT_EQ(pwrite(fd_, half.data(), half.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(half.size()));
+  }
+
+  int fd_;
+  const std::string half_a_ = std::string(SIZE / 2, 'A'), half_b_ = std::string(SIZE / 2, 'B');
+  char letter_ = 'A';
+  std::thread second_half_;
+};
+
+// Each listing starts while the file is a mix and lists the new contents.
 TEST(TornReads, AFileRewrittenInPlaceIsNeverListedAsAMix) {
   ScratchTree tree;
   tree.file("w/file", std::string(SIZE, 'A'));
   Rewriter rewriter(tree.path("w/file"));
-  for (int run = 0; run < 20; ++run) {
+  for (int run = 0; run < 10; ++run) {
+    const char letter = rewriter.begin();
     const RunResult listed = run_verlix({tree.path("w/")}, tree.root());
+    EXPECT_EQ(listed.output, std::string(HEADER) + crc_of_all(letter) + "     20971520   " + tree.path("w/file") + "\n")
+        << "run " << run << " of all '" << letter << "'";
     EXPECT_EQ(listed.status, 0);
-    count_whole_contents(listed.output.substr(std::string(HEADER).size()), 0);
   }
 }
 
+// The same when the read was of all 'A', a difference only with all 'B'.
 TEST(TornReads, CompareNeverTakesAMixForTheOtherSide) {
   ScratchTree tree;
   tree.file("w/file", std::string(SIZE, 'A'));
   tree.file("a/file", std::string(SIZE, 'A'));
   Rewriter rewriter(tree.path("w/file"));
-  for (int run = 0; run < 20; ++run) {
+  for (int run = 0; run < 10; ++run) {
+    const char letter = rewriter.begin();
     const RunResult compared = run_verlix({"--compare", tree.path("w/"), tree.path("a/")}, tree.root());
-    // The same when the read was of all 'A', a difference only with all 'B';
-    // or A unreadable, as it kept changing.
-    const size_t at = compared.output.find("differs: A ");
-    if (at != std::string::npos) {
-      const std::string crc = compared.output.substr(at + 11, 8);
-      EXPECT_TRUE(crc == crc_of_all('B')) << compared.output;
-    }
+    const std::string expected =
+        letter == 'A' ? "compared 1 files: 0 differ, 0 only in A, 0 only in B, 0 moved, 0 errors\n"
+                      : "differs: A " + crc_of_all('B') + " 20971520, B " + crc_of_all('A') + " 20971520   file\n" +
+                            "compared 1 files: 1 differ, 0 only in A, 0 only in B, 0 moved, 0 errors\n";
+    EXPECT_EQ(compared.output, expected) << "run " << run << " of all '" << letter << "'";
+    EXPECT_EQ(compared.status, letter == 'A' ? 0 : 1);
   }
 }
 

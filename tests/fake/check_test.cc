@@ -3,6 +3,7 @@
 // a changed one; --root; lowercased paths; SFV lists; malformed lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "fake_walk.h"
@@ -68,6 +69,20 @@ class Check : public FakeWalkTest {
   }
 };
 
+// The lines of `text` in byte order, to compare outputs whose order differs.
+std::string lines_sorted(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line + "\n";
+  return sorted;
+}
+
 const OptionFlags LETTER_SETS[] = {0,
                                    OPT_ASCII,
                                    OPT_LOWERCASE,
@@ -96,6 +111,45 @@ TEST_P(Check, EveryListingTheProductWritesChecksOkOnTheSameTree) {
     EXPECT_EQ(checked.tally.malformed, 0u) << int(options);
   }
   EXPECT_FALSE(fs.reading_threads.empty());
+}
+
+// verlix's JSON listing, in every combination of letters, checks OK on the
+// same tree; on a changed one its verdicts are the plain listing's. It names
+// every empty file by its full path, so each is checked; a shard's line is
+// passed over.
+TEST_P(Check, TheJsonListingChecksAsTheListingDoes) {
+  for (OptionFlags options : LETTER_SETS) {
+    const std::string pattern = (options & OPT_DIR_PATTERN) ? "S*" : "*.*";
+    format = OutputFormat::jsonl;
+    const std::string listing = walk("/w/Top/", pattern, options);
+    format = OutputFormat::plain;
+    Checked checked = check(listing, "", mode_of(options));
+    const uint64_t files = (options & OPT_NO_RECURSE) ? 3 : (options & OPT_DIR_PATTERN) ? 2 : 5;
+    EXPECT_EQ(checked.tally.ok, files) << int(options) << "\n" << listing << checked.output << checked.errors;
+    EXPECT_TRUE(checked.tally.matches()) << int(options);
+    EXPECT_EQ(checked.errors, "") << int(options);
+  }
+  for (OptionFlags options : {OptionFlags(0), OPT_SORT}) {
+    const std::string plain = walk("/w/Top/", "*.*", options | OPT_LOWERCASE);
+    format = OutputFormat::jsonl;
+    const std::string json = "{\"shard\": \"0/1\", \"group\": 1, \"sorted\": false}\n" +
+                             walk("/w/Top/", "*.*", options | OPT_LOWERCASE);
+    format = OutputFormat::plain;
+    fs.rewrite("/w/Top/a.txt", "alphA");
+    fs.rewrite("/w/Top/Sub/c.c", "charlie!");
+    fs.remove("/w/Top/text.txt");
+    fs.add_file("/w/Top/Sub/new", "new");
+    CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+    request.new_files = NewFileSearch{};
+    Checked from_json = check(json, request);
+    EXPECT_EQ(from_json.output, "/w/top/a.txt: FAILED\n/w/top/sub/c.c: FAILED\n/w/Top/Sub/new: NEW\n"
+                                "/w/top/text.txt: MISSING\n") << int(options) << from_json.errors;
+    if (options & OPT_SORT) {
+      EXPECT_EQ(from_json.output, check(plain, request).output);
+    }
+    reset();
+    make_tree();
+  }
 }
 
 TEST_P(Check, ReportsEachKindOfProblemOnAChangedTree) {
@@ -127,6 +181,84 @@ TEST_P(Check, ReportsEachKindOfProblemOnAChangedTree) {
   }
 }
 
+// A JSON listing gives each file's size and modification time: other bytes
+// under both are CORRUPT (written behind the stamp: bit rot, a bad copy, a
+// restore that set the time back), other bytes with another stamp FAILED.
+// A listing without times can only say FAILED. Both fail the check; the
+// summary counts CORRUPT apart; --new and --ignore-missing work as before.
+TEST_P(Check, AJsonListingTellsCorruptionFromChange) {
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::string json_output;  ///< printed with --quiet
+    std::string plain_output;
+  } cases[] = {
+      {"bytes changed behind the stamp", [this] { fs.write_through_mapping("/w/Top/a.txt", "alphA"); },
+       "/w/Top/a.txt: CORRUPT\n", "/w/Top/a.txt: FAILED\n"},
+      {"rewritten, the time set back", [this] {
+         const int64_t listed = fs.nodes.at("/w/Top/a.txt").version;
+         fs.rewrite("/w/Top/a.txt", "alphA");
+         fs.nodes.at("/w/Top/a.txt").version = listed;
+       }, "/w/Top/a.txt: CORRUPT\n", "/w/Top/a.txt: FAILED\n"},
+      {"rewritten at the same size", [this] { fs.rewrite("/w/Top/a.txt", "alphA"); }, "/w/Top/a.txt: FAILED\n",
+       "/w/Top/a.txt: FAILED\n"},
+      {"grown behind the stamp", [this] {
+         fs.write_through_mapping("/w/Top/a.txt", "alphas");
+         fs.nodes.at("/w/Top/a.txt").listed_size = 6;
+       }, "/w/Top/a.txt: FAILED\n", "/w/Top/a.txt: FAILED\n"},
+      {"touched only", [this] { fs.rewrite("/w/Top/a.txt", "alpha"); }, "", ""},
+  };
+  for (const auto& c : cases) {
+    reset();
+    make_tree();
+    format = OutputFormat::jsonl;
+    const std::string json = walk("/w/Top/", "*.*", 0);
+    format = OutputFormat::plain;
+    const std::string plain = walk("/w/Top/", "*.*", 0);
+    c.change();
+    CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+    Checked checked = check(json, request);
+    EXPECT_EQ(checked.output, c.json_output) << c.name;
+    EXPECT_EQ(checked.tally.corrupt, c.json_output.find("CORRUPT") != std::string::npos ? 1u : 0u) << c.name;
+    EXPECT_EQ(checked.tally.matches(), c.json_output.empty()) << c.name;
+    EXPECT_EQ(check(plain, request).output, c.plain_output) << c.name;
+  }
+  // Counted apart in the summary, beside an audit's finds and a file passed over.
+  fs.write_through_mapping("/w/Top/a.txt", "alphA");
+  fs.remove("/w/Top/text.txt");
+  fs.add_file("/w/Top/Sub/new", "new");
+  format = OutputFormat::jsonl;
+  const std::string json = walk("/w/Top/", "*.*", 0);
+  format = OutputFormat::plain;
+  fs.write_through_mapping("/w/Top/Sub/c.c", "charliE");
+  fs.remove("/w/Top/Sub/B.TXT");
+  fs.add_file("/w/Top/moved", "bravo");
+  CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+  request.new_files = NewFileSearch{};
+  request.ignore_missing = true;
+  Checked checked = check(json, request);
+  EXPECT_EQ(checked.output, "/w/Top/Sub/c.c: CORRUPT\n/w/Top/moved: MOVED from /w/Top/Sub/B.TXT\n");
+  EXPECT_EQ(checked.errors,
+            "verlix: --new walks /w/Top/, the deepest directory that holds every path of list; no file outside it is "
+            "called new\n"
+            "verlix: 3 of 5 files OK, 0 FAILED, 1 CORRUPT, 0 MISSING (ignored), 0 UNREADABLE, 0 NEW, "
+                            "1 MOVED; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded, 0 excluded from the "
+                            "walk\n");
+}
+
+// The size a listing gives is checked beside the CRC: a file whose CRC still
+// matches but whose size differs is FAILED (here a listed size that no longer
+// holds; a CRC-32 of other bytes of another length can match as well).
+TEST_P(Check, ASizeThatDiffersFailsThoughTheCrcMatches) {
+  const std::string json = R"({"path": "/w/Top/a.txt", "size": 6, "crc32": ")" + lowercased(crc_hex("alpha")) +
+                           R"(", "mtime": "2024-01-02T03:04:05Z", "ctime": "2024-01-02T03:04:05Z"})" + "\n";
+  for (const std::string& list : {line(crc_hex("alpha"), 6, "/w/Top/a.txt"), json}) {
+    Checked checked = check(list);
+    EXPECT_EQ(checked.output, "/w/Top/a.txt: FAILED\n") << list;
+    EXPECT_EQ(checked.tally.failed, 1u) << list;
+  }
+}
+
 TEST_P(Check, RootReplacesTheCommonTopDirectory) {
   const std::string listing = walk("/w/Top/", "*.*", 0);
   for (const char* path : {"/copy/Top/a.txt", "/copy/Top/Sub/B.TXT", "/copy/Top/Sub/c.c", "/copy/Top/text.txt"})
@@ -141,14 +273,58 @@ TEST_P(Check, RootReplacesTheCommonTopDirectory) {
   EXPECT_EQ(checked.output, "/copy/Top/empty: MISSING\n/copy/Top/sub/c.c: FAILED\n");
 }
 
-TEST_P(Check, NamesThatMatchIgnoringCaseTwiceAreAmbiguous) {
-  fs.add_file("/w/Top/Sub/b.txt", "other");
-  const std::string listing = walk("/w/Top/", "*.*", OPT_SORT);
-  Checked checked = check(listing, "", ChecksumMode::binary, true);
-  EXPECT_EQ(checked.output, "/w/top/sub/b.txt: AMBIGUOUS\n/w/top/sub/b.txt: AMBIGUOUS\n");
-  EXPECT_EQ(checked.tally.ambiguous, 2u);
-  // A line that can't be checked is not a match.
-  EXPECT_FALSE(checked.tally.matches());
+// Case twins, names that differ only in case (as in /usr/include), share one
+// path in a lowercased listing: its lines of that path are matched with the
+// files that fold to it as a whole, by content. A pairing one to one is OK,
+// the audit calling no twin new; otherwise each unpaired line FAILED, or
+// AMBIGUOUS where no size tells the files apart. Never a guess.
+TEST_P(Check, CaseTwinsAreCheckedAsOneGroup) {
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::string output;  ///< printed with --quiet, with --new
+    uint64_t ok;
+  } cases[] = {
+      {"unchanged", [] {}, "", 6},
+      {"one rewritten, its size tells it", [this] { fs.rewrite("/w/Top/Sub/b.txt", "othe!"); },
+       "/w/top/sub/b.txt: FAILED\n", 5},
+      {"both rewritten at one size", [this] {
+         fs.rewrite("/w/Top/Sub/b.txt", "othe!");
+         fs.rewrite("/w/Top/Sub/B.TXT", "brav!");
+       }, "/w/top/sub/b.txt: AMBIGUOUS\n/w/top/sub/b.txt: AMBIGUOUS\n", 4},
+      {"contents swapped between the twins", [this] {
+         fs.rewrite("/w/Top/Sub/b.txt", "bravo");
+         fs.rewrite("/w/Top/Sub/B.TXT", "other");
+       }, "", 6},
+      {"a twin gone", [this] { fs.remove("/w/Top/Sub/b.txt"); }, "/w/top/sub/b.txt: FAILED\n", 5},
+      {"a third twin come", [this] { fs.add_file("/w/Top/Sub/B.txt", "third"); }, "/w/Top/Sub/B.txt: NEW\n", 6},
+      {"twin directories", [this] { fs.add_file("/w/Top/sub/c.c", "charlie"); }, "/w/Top/sub/c.c: NEW\n", 6},
+  };
+  for (const auto& c : cases) {
+    reset();
+    make_tree();
+    fs.add_file("/w/Top/Sub/b.txt", "other");
+    const std::string listing = walk("/w/Top/", "*.*", OPT_SORT);
+    ASSERT_NE(listing.find(crc_hex("other")), std::string::npos) << listing;
+    c.change();
+    CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+    request.new_files = NewFileSearch{};
+    Checked checked = check(listing, request);
+    EXPECT_EQ(checked.output, c.output) << c.name << "\n" << checked.errors;
+    EXPECT_EQ(checked.tally.ok, c.ok) << c.name;
+    EXPECT_EQ(checked.tally.matches(), c.output.empty()) << c.name;
+    // Without the audit, and in shards, which hold each line once.
+    request.new_files.reset();
+    request.quiet = false;
+    const Checked whole = check(listing, request);
+    std::string sharded;
+    for (unsigned index = 0; index < 3; ++index) {
+      request.shard = Shard{index, 3};
+      sharded += check(listing, request).output;
+    }
+    request.shard = Shard{};
+    EXPECT_EQ(lines_sorted(sharded), lines_sorted(whole.output)) << c.name;
+  }
 }
 
 // "." and ".." parts and doubled separators mean in a lowercased listing
@@ -349,10 +525,30 @@ TEST_P(Check, MovesPairEachMissingFileWithOneNewFile) {
   EXPECT_EQ(checked.tally.new_files, 2u);
   EXPECT_EQ(checked.tally.missing, 0u);
   EXPECT_EQ(fs.reads.count("/w/Top/other-size"), 0u);
-  // The list file itself, in the tree it covers, is never new.
+  // The list file itself, in the tree it covers, is never new, however its
+  // path was spelt; a copy of it is.
   fs.add_file("/w/Top/list.txt", listing);
-  request.list_path = "/w/Top/list.txt";
-  EXPECT_EQ(check(listing, request).tally.new_files, 2u);
+  fs.add_file("/w/Top/Sub/copy.txt", listing);
+  ListItself list{.size = listing.size()};
+  ASSERT_EQ(identify_file("/w/Top/Sub/.././list.txt", list.identity), 0);
+  request.list_itself = list;
+  EXPECT_EQ(check(listing, request).tally.new_files, 3u);
+  EXPECT_EQ(fs.output.find("list.txt"), std::string::npos) << fs.output;
+}
+
+// A move needs the size as well as the CRC: a new file with a missing one's
+// CRC but another size stays new, though it is read for the missing file of
+// its size (whose CRC it does not have).
+TEST_P(Check, AMoveNeedsTheSizeAsWellAsTheCrc) {
+  const std::string listing = walk("/w/Top/", "*.*", 0) + line(crc_hex("came"), 5, "/w/Top/gone-longer") +
+                              line(crc_hex("else"), 4, "/w/Top/gone-other");
+  fs.add_file("/w/Top/came", "came");
+  CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
+  request.new_files = NewFileSearch{};
+  Checked checked = check(listing, request);
+  EXPECT_EQ(checked.output, "/w/Top/came: NEW\n/w/Top/gone-longer: MISSING\n/w/Top/gone-other: MISSING\n");
+  EXPECT_EQ(checked.tally.moved, 0u);
+  EXPECT_EQ(fs.reads.count("/w/Top/came"), 1u);
 }
 
 // On a system that ignores case, a case-only rename is the same file: it

@@ -218,17 +218,21 @@ TEST_P(Compare, EscapesNamesWithControlBytes) {
   EXPECT_EQ(compare(), "\\only in A   x\\ny\n" + summary(0, 0, 1, 0, 0));
 }
 
-// The trees are walked in step: with one thread, a pair is read before the
-// walks go on into the directories after it.
+// The trees are walked in step, and a pair is read as soon as it is known:
+// with one thread before the walks go on into the directories after it, with
+// workers while the walks go on, which here take a while over each directory.
 TEST_P(Compare, ReadsAPairBeforeTheWalksGoOn) {
   both("first", "1");
-  both("later/deeper/last", "2");
+  std::string deep = "later";
+  for (int depth = 0; depth < 20; ++depth) deep += "/d" + std::to_string(depth);
+  both(deep + "/last", "2");
+  fs.directory_open_time = std::chrono::milliseconds(threads_ == 1 ? 0 : 5);
   std::vector<std::string> opened_before;
-  fs.after_listing["/b/later/deeper"] = [&] { opened_before = fs.opened_files; };
+  fs.after_listing["/b/" + deep + "/last"] = [&] { opened_before = fs.opened_files; };
   EXPECT_EQ(compare(), summary(2, 0, 0, 0, 0));
-  if (threads_ == 1) {
-    EXPECT_EQ(opened_before, (std::vector<std::string>{"/a/first", "/b/first"}));
-  }
+  // With workers, the two sides' files may open in either order.
+  if (threads_ > 1) std::sort(opened_before.begin(), opened_before.end());
+  EXPECT_EQ(opened_before, (std::vector<std::string>{"/a/first", "/b/first"}));
 }
 
 // Lines come in path order whatever the depth where a file faces a

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/exclusion_file.h"
+#include "support/line_stream.h"
 
 #include "allocation_count.h"
 #include "fake_walk.h"
@@ -106,11 +107,25 @@ TEST(ExclusionFile, IsReadBelowTheCurrentDirectoryWhenNotRooted) {
   g_fake_file_system = {};
   g_fake_file_system.add_file("/list", "a\n#b\nc\n");
   std::vector<std::string> patterns;
-  EXPECT_EQ(read_exclusion_file("list", PathStyle::posix, patterns), 0);
-  EXPECT_EQ(read_exclusion_file("/list", PathStyle::posix, patterns), 0);
+  EXPECT_EQ(read_exclusion_file("list", PathStyle::posix, patterns), "");
+  EXPECT_EQ(read_exclusion_file("/list", PathStyle::posix, patterns), "");
   EXPECT_EQ(patterns, (std::vector<std::string>{"a", "c", "a", "c"}));
-  EXPECT_EQ(read_exclusion_file("/missing", PathStyle::posix, patterns), ENOENT);
+  EXPECT_EQ(read_exclusion_file("/missing", PathStyle::posix, patterns),
+            "verlix: can't read the exclusion file /missing: No such file or directory\n");
   EXPECT_EQ(patterns.size(), 4u);
+  g_fake_file_system = {};
+}
+
+// A file read to its end takes memory with every line: a line past a list's
+// longest ends the reading, as a list's does, with none of its patterns taken.
+TEST(ExclusionFile, ALineTooLongEndsTheReading) {
+  g_fake_file_system = {};
+  g_fake_file_system.add_file("/list", "a\n" + std::string(LONGEST_LIST_LINE, 'x') + "\nb\n" +
+                                           std::string(LONGEST_LIST_LINE + 1, 'x') + "\nc\n");
+  std::vector<std::string> patterns{"--exclude first"};
+  EXPECT_EQ(read_exclusion_file("/list", PathStyle::posix, patterns),
+            "verlix: /list:4: line longer than 262144 bytes; the list is read no further\n");
+  EXPECT_EQ(patterns, (std::vector<std::string>{"--exclude first"}));
   g_fake_file_system = {};
 }
 
@@ -204,19 +219,41 @@ std::string relative_path_of(const std::string& line) {
   return line.substr(start + 3);
 }
 
+// Whether `path`, below /t/ and lowercased, is one of `left_out` or lies in
+// one of its directories (those that end in '/').
+bool is_left_out(const std::string& path, const std::vector<std::string>& left_out) {
+  for (const std::string& entry : left_out) {
+    const std::string folded = lowercased(entry);
+    if (path == folded || (folded.ends_with('/') && path.starts_with(folded))) return true;
+  }
+  return false;
+}
+
+// Each set of exclusions leaves out the files and directories written beside
+// it, and nothing else: not a line more (no directory message appears where
+// the excluded entries matched) and not a line less.
 TEST_P(Excluding, OnlyEverRemovesTheLinesOfWhatIsExcluded) {
-  const std::vector<std::vector<std::string>> exclusion_sets = {
-      {"*.tmp"}, {"build"}, {"build/*"}, {"*/node_modules", "*.txt"}, {"lib.c"}, {"src/*", "keep.c"}, {"*"}};
+  const struct {
+    std::vector<std::string> patterns;
+    std::vector<std::string> left_out;
+  } exclusion_sets[] = {
+      {{"*.tmp"}, {"B.TMP", "docs/only.tmp"}},
+      {{"build"}, {"build/", "src/build/"}},
+      {{"build/*"}, {"build/out.o", "build/sub/"}},
+      {{"*/node_modules", "*.txt"}, {"src/node_modules/", "a.txt"}},
+      {{"lib.c"}, {"lib.c/"}},
+      {{"src/*", "keep.c"}, {"src/main.c", "src/build/", "src/node_modules/", "keep.c"}},
+      {{"*"}, {"a.txt", "B.TMP", "keep.c", "build/", "src/", "node_modules/", "lib.c/", "docs/"}},
+  };
   for (const char* pattern : {"*.*", "*.c", "s*"}) {
     for (OptionFlags options : {OptionFlags(0), OPT_SORT, OPT_NO_RECURSE, OPT_DIR_PATTERN, OPT_LOWERCASE}) {
       const std::vector<std::string> whole = lines_of(walk("/t/", pattern, options));
-      for (const std::vector<std::string>& patterns : exclusion_sets) {
-        const Exclusions rules(patterns, PathStyle::posix);
+      for (const auto& set : exclusion_sets) {
         std::vector<std::string> expected;
         for (const std::string& line : whole)
-          if (!rules.excludes_on_the_way(relative_path_of(line))) expected.push_back(line);
-        EXPECT_EQ(lines_of(walk_excluding(patterns, pattern, options)), expected)
-            << patterns[0] << " '" << pattern << "' options " << int(options);
+          if (!is_left_out(lowercased(relative_path_of(line)), set.left_out)) expected.push_back(line);
+        EXPECT_EQ(lines_of(walk_excluding(set.patterns, pattern, options)), expected)
+            << set.patterns[0] << " '" << pattern << "' options " << int(options);
       }
     }
   }

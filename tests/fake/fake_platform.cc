@@ -188,6 +188,8 @@ int64_t file_time_before_now(unsigned milliseconds) {
 }
 
 SystemError open_directory(const std::string& path, Directory*& directory) {
+  // Set before the run, so read without the lock.
+  if (fs().directory_open_time.count() > 0) std::this_thread::sleep_for(fs().directory_open_time);
   auto guard = one_call_at_a_time();
   fs().opened_directories.push_back(path);
   FakeNode* node = fs().find(without_trailing_separator(path));
@@ -249,6 +251,7 @@ SystemError entry_file_system(const Directory& directory, std::string_view name,
 SystemError open_file_at_path(const std::string& path, FileHandle& file) {
   auto guard = one_call_at_a_time();
   fs().opened_files.push_back(path);
+  if (auto hook = fs().before_opening.find(path); hook != fs().before_opening.end()) hook->second();
   FakeNode* node = fs().find(path);
   if (node == nullptr) return ENOENT;
   if (node->kind == EntryKind::directory) return EISDIR;
@@ -287,6 +290,15 @@ SystemError look_at_entry(const Directory* directory, std::string_view name, Fil
   if (node == nullptr) return ENOENT;
   stamp = stamp_of(*node);
   regular = node->kind == EntryKind::file;
+  return 0;
+}
+
+// A node stays where it is in the map while it exists.
+SystemError identify_file(const std::string& path, FileIdentity& identity) {
+  auto guard = one_call_at_a_time();
+  const FakeNode* node = fs().find(path);
+  if (node == nullptr) return ENOENT;
+  identity = {node->file_system, reinterpret_cast<uintptr_t>(node)};
   return 0;
 }
 

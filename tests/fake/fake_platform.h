@@ -3,6 +3,7 @@
 // every call the core makes. Its enumeration order is the order of adding.
 #pragma once
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,8 @@ struct FakeFileSystem {
   /// Run right after the entry at this path is delivered by the enumeration,
   /// before the walker does anything with it.
   std::map<std::string, std::function<void()>> after_listing;
+  /// Run when the file at this path is opened, before the open looks for it.
+  std::map<std::string, std::function<void()>> before_opening;
   /// Directory paths (with '/') that are listed but fail to open, as one
   /// removed between its listing and its opening does, for every walk alike.
   std::set<std::string> directories_gone;
@@ -55,6 +58,9 @@ struct FakeFileSystem {
   std::set<std::string> cold_files;
   /// The most bytes one read returns, as a short read of a real system would.
   size_t read_limit = SIZE_MAX;
+  /// How long each directory takes to open, spent outside the one lock, as
+  /// on a slow disk, so that other threads go on meanwhile.
+  std::chrono::microseconds directory_open_time{0};
   /// The most files and directories open at once; one more fails with EMFILE.
   int most_descriptors = INT_MAX;
   /// The write to standard output (counted from 1) that fails, with which error.

@@ -230,22 +230,18 @@ TEST_P(Faults, AnEnumerationErrorEndsThatDirectoryQuietly) {
   }
 }
 
-// Sorted, the directories are walked twice, first for their messages alone:
-// a file gone after the second walk listed it is reported under its key.
+// Sorted, the directories are walked twice, first for their messages alone,
+// with workers beside the walk that hands the files over: a directory gone
+// is reported once, by the first walk, and a file gone once both walks
+// listed it, or that fails while read, is reported under its key.
 TEST_P(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
-  // With workers the walk for the directory messages runs beside the one that
-  // hands the files over, so which of them meets a change first is not fixed.
-  if (GetParam() > 1) GTEST_SKIP() << "the changes are timed for walks one after the other";
   fs.read_limit = 4;
   fs.add_file("/t/sub/x", "abc");
   fs.add_file("/t/B", "hello");
   fs.add_file("/t/a", "0123456789");
   fs.add_file("/t/d", "abc");
-  fs.after_listing["/t/sub"] = [&] { fs.remove("/t/sub"); };
-  int listings_of_b = 0;
-  fs.after_listing["/t/B"] = [&] {
-    if (++listings_of_b == 2) fs.remove("/t/B");
-  };
+  fs.directories_gone.insert("/t/sub/");
+  fs.before_opening["/t/B"] = [&] { fs.remove("/t/B"); };
   fs.read_fails_at["/t/a"] = 2;
   EXPECT_EQ(walk("/t/", "*.*", OPT_SORT), "Unable to locate the directory: /t/sub/\n" + error_reading("/t/a") +
                                                error_reading("/t/b") + line("352441c2", 3, "/t/d"));
@@ -293,7 +289,7 @@ TEST_P(Faults, AFailedWriteStopsTheWalk) {
     fs.write_error = EIO;
     WalkOutcome outcome = walk_with_outcome("/t/", "*.*", options);
     EXPECT_EQ(outcome.output_error, EIO);
-    EXPECT_FALSE(outcome.walked && !(options & OPT_SORT));
+    EXPECT_FALSE(outcome.walked) << int(options);
     // Nothing is read once nothing more can be written.
     EXPECT_LT(fs.opened_files.size(), 5000u) << int(options);
     EXPECT_EQ(fs.writes, 2) << int(options);

@@ -1,5 +1,6 @@
 // Output held back for a text that must come first: what was held comes out
-// after it, whole and in order, across the blocks it was kept in.
+// after it, whole and in order, across the blocks it was kept in, or, when
+// memory runs out first, after what came before it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +28,23 @@ TEST(HeldOutput, ComesOutWholeAfterWhatIsWrittenFirst) {
   out.flush();
   EXPECT_EQ(g_fake_file_system.output, "before\nwritten first\na\n" + large + "b\n");
   EXPECT_EQ(g_fake_file_system.errors, "first message\nsecond message\n");
+  g_fake_file_system = {};
+}
+
+// When memory runs out, what was written goes out as it was written, held
+// output included, and the message last; the stream itself is left as it was.
+TEST(HeldOutput, GoesOutWithWhatCameBeforeItWhenMemoryRunsOut) {
+  g_fake_file_system = {};
+  OutputStream out(false);
+  out.write("header\n");
+  out.hold();
+  out.write("a\n");
+  out.write_error("a message\n");
+  out.write("b\n");
+  out.write_out_when_memory_ran_out("verlix: out of memory while listing /t/\n");
+  EXPECT_EQ(g_fake_file_system.output, "header\na\nb\n");
+  EXPECT_EQ(g_fake_file_system.errors, "a message\nverlix: out of memory while listing /t/\n");
+  EXPECT_EQ(out.held_size(), 4u);
   g_fake_file_system = {};
 }
 

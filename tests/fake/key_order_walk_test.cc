@@ -1,9 +1,14 @@
-// The walk in key order against the collection it replaced: on random trees
-// whose names differ in case and sit on either side of the separator, the
-// files come in the order that collecting them all and ordering their
-// lowercased paths gives, equal keys in walk order.
+// The walk in key order, which a sorted listing is, against the collection
+// it replaced: the files come in the order that collecting them all and
+// ordering their lowercased paths as unsigned bytes gives, equal keys in walk
+// order. A table of two paths, large directories enumerated in any order, and
+// random trees whose names differ in case, sit on either side of the
+// separator or hold bytes from 0x80 up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,9 +50,89 @@ std::vector<std::string> collected_and_ordered(const WalkRequest& request) {
   return paths;
 }
 
+// The walk's order of the files `a` and `b` below /x/, each enumerated first
+// in turn: -1 when `a` comes first, 1 when `b` does, 0 when each comes first
+// when it was enumerated first; each time the collection's order too.
+int walk_order_of(const std::string& a, const std::string& b) {
+  WalkRequest request;
+  request.directory = "/x/";
+  request.pattern = "*.*";
+  std::string firsts;
+  for (const std::string* first : {&a, &b}) {
+    g_fake_file_system = {};
+    g_fake_file_system.add_file("/x/" + *first, "");
+    g_fake_file_system.add_file("/x/" + (first == &a ? b : a), "");
+    const std::vector<std::string> walked = walked_in_key_order(request);
+    EXPECT_EQ(walked, collected_and_ordered(request)) << a << " " << b;
+    firsts += walked.empty() ? '?' : walked.front() == "/x/" + a ? 'a' : 'b';
+  }
+  g_fake_file_system = {};
+  return firsts == "aa" ? -1 : firsts == "bb" ? 1 : firsts == "ab" ? 0 : 2;  // 2: neither an order nor stable
+}
+
+TEST(KeyOrderWalk, OrdersLowercasedPathsAsUnsignedBytes) {
+  const struct {
+    const char* a;
+    const char* b;
+    int order;
+  } cases[] = {
+      {"a.txt", "a/z.txt", -1},  // '.' < '/'
+      {"a/c.txt", "a_b.txt", -1},  // '/' < '_'
+      {"a-b", "a/b", -1},          // '-' < '/', though the directory a sorts before the file a-b by name
+      {"B.TXT", "a.txt", 1},
+      {"ABC", "abc", 0},
+      {"[", "A", -1},  // 'A' is compared as 'a', above '['
+      {"ab", "abc", -1},
+      {"abcde", "abcdefgh", -1},
+      {"abcdefghijklmnop", "abcdefghijklmnoP", 0},
+      {"Sub/b", "sub/a", 1},  // directories that differ in case alone are walked as one
+      {"SUB/a", "sub/a", 0},
+      {"z", "\xC3\xA9", -1},
+      {"\xC3\x89", "\xC3\xA9", -1},  // bytes from 0x80 up are not folded
+  };
+  for (const auto& c : cases) EXPECT_EQ(walk_order_of(c.a, c.b), c.order) << c.a << " " << c.b;
+}
+
+// Entry k has the key number k / 2; the two entries of a key differ in case
+// only, so every key is held twice.
+std::string entry_name(size_t k) {
+  char text[32];
+  snprintf(text, sizeof text, (k % 2 == 0) ? "FILE%07zu" : "file%07zu", k / 2);
+  return text;
+}
+
+TEST(KeyOrderWalk, OrdersLargeDirectoriesEnumeratedInAnyOrder) {
+  constexpr size_t COUNT = 100000;
+  std::vector<size_t> ascending(COUNT);
+  std::iota(ascending.begin(), ascending.end(), 0);
+  std::vector<size_t> descending(ascending.rbegin(), ascending.rend());
+  std::vector<size_t> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  WalkRequest request;
+  request.directory = "/data/";
+  request.pattern = "*.*";
+  for (const std::vector<size_t>* given : {&ascending, &descending, &shuffled}) {
+    g_fake_file_system = {};
+    for (size_t k : *given) g_fake_file_system.add_file("/data/" + entry_name(k), "");
+    std::vector<size_t> expected = *given;
+    std::stable_sort(expected.begin(), expected.end(), [](size_t a, size_t b) { return a / 2 < b / 2; });
+    const std::vector<std::string> walked = walked_in_key_order(request);
+    ASSERT_EQ(walked.size(), COUNT);
+    for (size_t position = 0; position < COUNT; ++position)
+      ASSERT_EQ(walked[position], "/data/" + entry_name(expected[position])) << position;
+    EXPECT_EQ(walked, collected_and_ordered(request));
+  }
+  g_fake_file_system = {};
+}
+
 // Names that differ only in case, that begin one another, and whose bytes fall
 // below and above the separator ('-' and '.' below '/', '_' and '~' above it).
-const char* const NAMES[] = {"a", "A", "ab", "aB", "Ab", "a-", "a.b", "A.B", "a_", "a~", "b", "B", "a0"};
+// Names of lengths around eight bytes and with bytes from 0x80 up, which fold
+// to nothing, are among them.
+const char* const NAMES[] = {"a",        "A",         "ab",      "aB",       "Ab",       "a-",
+                             "a.b",      "A.B",       "a_",      "a~",       "b",        "B",
+                             "a0",       "abcdefgh",  "ABCDEFGH", "abcdefghi", "abcdefgH_", "\xC3\xA9",
+                             "\xC3\x89", "a\xC3\xA9"};
 
 TEST(KeyOrderWalk, GivesTheCollectionsOrderOnRandomTrees) {
   std::mt19937 random(19);

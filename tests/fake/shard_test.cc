@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 
+#include "checksum/text_tally.h"
 #include "cli/listing_request.h"
 #include "cli/shard_option.h"
 #include "fake_walk.h"
@@ -47,6 +48,26 @@ std::string header_of(OutputFormat format) {
   return listing_format(format).header("test");
 }
 
+/// The fingerprint the parts of the fake runs carry, unless a test gives another.
+constexpr uint32_t RUN = 0x00c0ffee;
+
+/// `part` with the closing line its run ends it with, in place of the one it has.
+std::string sealed(std::string part, OutputFormat format) {
+  ShardMark mark;
+  std::string body;
+  for (size_t start = 0, end; start < part.size(); start = end + 1) {
+    end = part.find('\n', start);
+    const std::string_view line = std::string_view(part).substr(start, end - start);
+    if (PartEnd closing; read_closing_line(line, format, closing)) continue;
+    if (ShardMark found; read_shard_line(line, format, found)) mark = found;
+    body.append(line).append("\n");
+  }
+  TextTally tally;
+  tally.add(body);
+  return body +
+         closing_line(format, {.index = mark.index, .count = mark.count, .lines = tally.lines(), .crc = tally.crc()});
+}
+
 class Shards : public FakeWalkTest {
  protected:
   // A tree with every kind of line: files at three depths, names that differ
@@ -69,8 +90,9 @@ class Shards : public FakeWalkTest {
 
   /// The listing of /t/ with `pattern` in `format` as a run of `shard` (none:
   /// a run without --shard) prints it, on a fresh tree.
+  /// A part, of the run `run`, has no closing line: sealed() gives it one.
   Printed list(const std::string& pattern, OptionFlags options, OutputFormat output_format, std::optional<Shard> shard,
-               unsigned group = 1) {
+               unsigned group = 1, uint32_t run = RUN) {
     make_tree();
     Settings settings;
     settings.format = output_format;
@@ -80,7 +102,7 @@ class Shards : public FakeWalkTest {
     out.write(header_of(output_format));
     if (shard)
       out.write(shard_line(output_format, {.index = shard->index, .count = shard->count, .group = group,
-                                    .sorted = (options & OPT_SORT) != 0}));
+                                           .sorted = (options & OPT_SORT) != 0, .run = run}));
     {
       OrderedChecksums checksums(threads_);
       EXPECT_FALSE(list_files(request, checksums, out).stopped);
@@ -113,7 +135,10 @@ class Shards : public FakeWalkTest {
   std::vector<Printed> parts_of(unsigned count, const std::string& pattern, OptionFlags options,
                                 OutputFormat output_format) {
     std::vector<Printed> parts;
-    for (unsigned index = 0; index < count; ++index) parts.push_back(list(pattern, options, output_format, Shard{index, count}));
+    for (unsigned index = 0; index < count; ++index) {
+      parts.push_back(list(pattern, options, output_format, Shard{index, count}));
+      parts.back().output = sealed(parts.back().output, output_format);
+    }
     return parts;
   }
 };
@@ -196,6 +221,7 @@ TEST_P(Shards, MultipleGroupsMergeGroupByGroup) {
     for (unsigned index = 0; index < 3; ++index)
       parts[index] += list(g.pattern, g.options, OutputFormat::plain, Shard{index, 3}, group).output.substr(header.size());
   }
+  for (std::string& part : parts) part = sealed(part, OutputFormat::plain);
   const std::string merged = merge(parts);
   const size_t unsorted = single.find("Shard");  // none: the single run has no shard lines
   EXPECT_EQ(unsorted, std::string::npos);
@@ -209,7 +235,9 @@ TEST_P(Shards, MultipleGroupsMergeGroupByGroup) {
 // The lines of `text` that name a file, in the order they come.
 std::vector<std::string> file_lines(const std::string& text) {
   std::vector<std::string> lines;
-  for (const std::string& line : lines_of(text)) {
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
     std::string path;
     if (named_path(line, OutputFormat::plain, PathStyle::posix, path)) lines.push_back(line);
   }
@@ -225,12 +253,27 @@ TEST_P(Shards, MergeRefusesWhatIsNotOneRunsParts) {
   for (const std::string& part : sorted) ASSERT_GE(file_lines(part).size(), 2u) << part;
   const auto body = [&](const std::string& part) { return part.substr(part.find('\n', header.size()) + 1); };
   // Shard 1's shard line over shard 0's files: every one of them is in two parts.
-  const std::string twice = header + "Shard 1/3, group 1, sorted\n" + body(sorted[0]);
+  const auto group_line = [](unsigned index, unsigned group) {
+    return shard_line(OutputFormat::plain, {.index = index, .count = 3, .group = group, .sorted = true, .run = RUN});
+  };
+  const std::string twice = sealed(header + group_line(1, 1) + body(sorted[0]), OutputFormat::plain);
   std::string swapped = sorted[0];
   const std::vector<std::string> own = file_lines(swapped);
   const size_t first = swapped.find(own[0]), second = swapped.find(own[1]);
   swapped.replace(second, own[1].size(), own[0]).replace(first, own[0].size(), own[1]);
-  std::string unsorted_twice = unsorted[1] + file_lines(unsorted[0]).front() + "\n";
+  swapped = sealed(swapped, OutputFormat::plain);
+  const std::string unsorted_twice = sealed(unsorted[1] + file_lines(unsorted[0]).front() + "\n", OutputFormat::plain);
+  // Parts with a second group, which the others lack.
+  std::vector<std::string> two_groups;
+  for (unsigned index = 0; index < 3; ++index)
+    two_groups.push_back(sealed(sorted[index] + group_line(index, 2), OutputFormat::plain));
+  const std::string other_run =
+      sealed(list("*.*", OPT_SORT, OutputFormat::plain, Shard{1, 3}, 1, RUN + 1).output, OutputFormat::plain);
+  const auto named_twice = [](const std::string& part) {
+    std::string path;
+    EXPECT_TRUE(named_path(file_lines(part).front(), OutputFormat::plain, PathStyle::posix, path));
+    return "part-1: names " + path + ", which part-0 names too: a file is in one shard only";
+  };
   const struct {
     const char* name;
     std::vector<std::string> parts;
@@ -238,9 +281,16 @@ TEST_P(Shards, MergeRefusesWhatIsNotOneRunsParts) {
   } cases[] = {
       {"out of shard order", {sorted[1], sorted[0], sorted[2]}, "part-0: is shard 1/3 but comes in place 0"},
       {"a part missing", {sorted[0], sorted[1]}, "part-0: is shard 0/3, so the run has 3 parts, but 2 are given"},
-      {"a path in two sorted parts", {sorted[0], twice, sorted[2]}, "which part-0 names too"},
-      {"a path in two unsorted parts", {unsorted[0], unsorted_twice, unsorted[2]}, "which part-0 names too"},
+      {"a path in two sorted parts", {sorted[0], twice, sorted[2]}, named_twice(sorted[0])},
+      {"a path in two unsorted parts", {unsorted[0], unsorted_twice, unsorted[2]}, named_twice(unsorted[0])},
       {"lines out of the sorted order", {swapped, sorted[1], sorted[2]}, "part-0: line "},
+      {"another run's fingerprint", {sorted[0], other_run, sorted[2]},
+       "part-1: is a part of another run than part-0 (run 00c0ffef, not 00c0ffee)"},
+      {"a part with more groups", {sorted[0], two_groups[1], sorted[2]}, "part-1: holds more groups than part-0"},
+      {"the first part with fewer groups", {sorted[0], two_groups[1], two_groups[2]},
+       "part-1: holds more groups than part-0"},
+      {"a part with fewer groups", {two_groups[0], sorted[1], two_groups[2]},
+       "part-1: holds fewer groups than part-0"},
       {"a missing header", {sorted[0], sorted[1].substr(header.size()), sorted[2]},
        "part-1: not a listing: it has no header"},
       {"mixed formats", {sorted[0], sfv, sorted[2]},
@@ -251,13 +301,70 @@ TEST_P(Shards, MergeRefusesWhatIsNotOneRunsParts) {
        "part-0: has no shard line: not a part of a run with --shard"},
       {"another run's part", {sorted[0], unsorted[1], sorted[2]}, "part-1: is not a part of the run part-0 is a part of"},
       {"cut short", {sorted[0], sorted[1], sorted[2].substr(0, sorted[2].size() - 1)}, "part-2: its last line has no line end"},
+      {"cut at a line end",
+       {sorted[0], sorted[1].substr(0, sorted[1].rfind('\n', sorted[1].size() - 2) + 1), sorted[2]},
+       "part-1: has no closing line: the part is cut short"},
       {"empty", {sorted[0], "", sorted[2]}, "part-1: is empty"},
   };
   for (const auto& c : cases) {
     std::string refusal;
     merge(c.parts, &refusal);
-    EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.name << ": " << refusal;
-    EXPECT_EQ(refusal.find(c.refusal), c.refusal.starts_with("part-") ? 0u : refusal.find(c.refusal)) << c.name;
+    EXPECT_TRUE(refusal.starts_with(c.refusal)) << c.name << ": " << refusal;
+  }
+}
+
+TEST_P(Shards, MergeTakesOnlyWholePartsOfOneRunInEveryFormat) {
+  for (OutputFormat output_format : FORMATS) {
+    std::vector<std::string> parts;
+    for (const Printed& part : parts_of(3, "*.*", OPT_SORT, output_format)) parts.push_back(part.output);
+    const std::string& part = parts[1];
+    const size_t closing = part.rfind('\n', part.size() - 2) + 1;  // where the closing line begins
+    const std::string body = part.substr(0, closing);
+    // Where the line after the shard line begins, and its number.
+    size_t after_mark = 0;
+    unsigned line_number = 0;
+    const auto line_at = [&](size_t start) { return body.substr(start, body.find('\n', start) - start); };
+    for (ShardMark mark; !read_shard_line(line_at(after_mark), output_format, mark); ++line_number)
+      after_mark = body.find('\n', after_mark) + 1;
+    after_mark = body.find('\n', after_mark) + 1;
+    line_number += 2;
+    ASSERT_LT(after_mark, body.size()) << part;
+    TextTally tally;
+    tally.add(body);
+    const auto closed = [&](uint64_t lines, uint32_t crc, unsigned index) {
+      return body + closing_line(output_format, {.index = index, .count = 3, .lines = lines, .crc = crc});
+    };
+    const auto with_line_after_mark = [&](const std::string& line) {
+      return sealed(body.substr(0, after_mark) + line + body.substr(after_mark), output_format);
+    };
+    const std::string stray = "part-1: line " + std::to_string(line_number) + " is not a line verlix writes";
+    const struct {
+      const char* name;
+      std::string part;
+      std::string refusal;
+    } cases[] = {
+        {"cut down to its shard line", body.substr(0, after_mark),
+         "part-1: has no closing line: the part is cut short"},
+        {"its closing line gone", body, "part-1: has no closing line: the part is cut short"},
+        {"a line gone",
+         body.substr(0, after_mark) + body.substr(body.find('\n', after_mark) + 1) + part.substr(closing),
+         "part-1: its closing line tells "},
+        {"a count that disagrees", closed(tally.lines() + 1, tally.crc(), 1), "part-1: its closing line tells "},
+        {"a CRC that disagrees", closed(tally.lines(), tally.crc() ^ 1, 1), "part-1: its closing line tells "},
+        {"another shard's closing line", closed(tally.lines(), tally.crc(), 0),
+         "part-1: its closing line is shard 0/3's, its shard line 1/3's"},
+        {"lines after its closing line", part + part.substr(closing), "part-1: has lines after its closing line"},
+        {"a blank line", with_line_after_mark("\n"), stray},
+        {"a garbage line", with_line_after_mark("garbage\n"), stray},
+        {"another run's part",
+         sealed(list("*.*", OPT_SORT, output_format, Shard{1, 3}, 1, RUN ^ 0x100).output, output_format),
+         "part-1: is a part of another run than part-0 (run 00c0feee, not 00c0ffee)"},
+    };
+    for (const auto& c : cases) {
+      std::string refusal;
+      merge({parts[0], c.part, parts[2]}, &refusal);
+      EXPECT_TRUE(refusal.starts_with(c.refusal)) << int(output_format) << ", " << c.name << ": " << refusal;
+    }
   }
 }
 
@@ -313,6 +420,60 @@ TEST_P(Shards, ChecksSplitTheListsLinesAndAddUpToTheSingleCheck) {
     ASSERT_GT(single.malformed, 0u);
     expect_shards_add_up(check, {&CheckTally::ok, &CheckTally::failed, &CheckTally::missing, &CheckTally::unreadable,
                                  &CheckTally::ambiguous, &CheckTally::not_checkable, &CheckTally::malformed});
+  }
+}
+
+// An audit in shards, of a listing and of an SFV file: each line of the
+// single audit comes from one shard, moves whose two ends fall to different
+// shards among them, and the directory that can't be read from the first;
+// the counts add up, with --ignore-missing too.
+TEST_P(Shards, AuditsSplitTheirLinesAndAddUpToTheSingleAudit) {
+  for (OutputFormat list_format : {OutputFormat::plain, OutputFormat::sfv}) {
+    make_tree();
+    const std::string list_text = list("*.*", OPT_SORT, list_format, std::nullopt).output;
+    for (bool ignore_missing : {false, true}) {
+      const std::function<std::pair<CheckTally, std::string>(Shard)> audit = [&](Shard shard) {
+        make_tree();
+        for (char name = 'a'; name <= 'z'; ++name) {
+          fs.remove(std::string("/t/sub/many/") + name);
+          fs.add_file(std::string("/t/moved/") + name, std::string(3, name));
+        }
+        fs.remove("/t/a.txt");
+        fs.remove("/t/src/f.c");
+        for (const char* path : {"/t/new/1", "/t/new/2", "/t/sub/3", "/t/4"}) fs.add_file(path, path);
+        OutputStream out(false);
+        CheckRequest request{"list", "/t/", "", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
+        request.new_files = NewFileSearch{};
+        request.ignore_missing = ignore_missing;
+        request.shard = shard;
+        size_t position = 0;
+        LineStream lines(
+            [&](char* buffer, size_t size, size_t& got) {
+              got = std::min(size, list_text.size() - position);
+              list_text.copy(buffer, got, position);
+              position += got;
+              return 0;
+            },
+            [&] {
+              position = 0;
+              return 0;
+            });
+        CheckTally tally = check_list(request, lines, out);
+        out.flush();
+        return std::pair{tally, fs.output};
+      };
+      const auto [single, single_output] = audit(Shard{});
+      const std::string what = std::string(list_format == OutputFormat::sfv ? "sfv" : "listing") +
+                               (ignore_missing ? ", ignoring the missing" : "");
+      ASSERT_EQ(single.moved, 26u) << what << "\n" << single_output;
+      ASSERT_GE(single.new_files, 4u) << what;  // SFV can't name the file with a line end
+      ASSERT_EQ(single.missing + single.missing_ignored, 2u) << what;
+      ASSERT_EQ(single.unreadable, 1u) << what;
+      SCOPED_TRACE(what);
+      expect_shards_add_up(audit, {&CheckTally::ok, &CheckTally::failed, &CheckTally::missing,
+                                   &CheckTally::missing_ignored, &CheckTally::unreadable, &CheckTally::moved,
+                                   &CheckTally::new_files, &CheckTally::ambiguous, &CheckTally::not_checkable});
+    }
   }
 }
 
@@ -389,6 +550,19 @@ TEST(ShardOption, ReadsIOfNAndTheEnginesVariablesInTheirOrder) {
       {"auto", {{"SLURM_ARRAY_TASK_ID", "12"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "10"}}, "2/4"},
       {"auto", {{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"}},
        "--shard auto finds SLURM_ARRAY_TASK_ID 4 outside the 4 shards"},
+      // An array of 0-6:2 and one of 3-9:3.
+      {"auto", {{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"},
+                {"SLURM_ARRAY_TASK_STEP", "2"}}, "2/4"},
+      {"auto", {{"SLURM_ARRAY_TASK_ID", "6"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"},
+                {"SLURM_ARRAY_TASK_STEP", "2"}}, "3/4"},
+      {"auto", {{"SLURM_ARRAY_TASK_ID", "9"}, {"SLURM_ARRAY_TASK_COUNT", "3"}, {"SLURM_ARRAY_TASK_MIN", "3"},
+                {"SLURM_ARRAY_TASK_STEP", "3"}}, "2/3"},
+      {"auto", {{"SLURM_ARRAY_TASK_ID", "3"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"},
+                {"SLURM_ARRAY_TASK_STEP", "2"}}, "--shard auto finds SLURM_ARRAY_TASK_ID 3 outside the 4 shards"},
+      {"auto", {{"SLURM_ARRAY_TASK_ID", "8"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"},
+                {"SLURM_ARRAY_TASK_STEP", "2"}}, "--shard auto finds SLURM_ARRAY_TASK_ID 8 outside the 4 shards"},
+      {"auto", {{"SLURM_ARRAY_TASK_ID", "0"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_STEP", "0"}},
+       "--shard auto finds SLURM_ARRAY_TASK_STEP=0, not a step"},
       {"auto", {{"SLURM_ARRAY_TASK_ID", "1"}, {"SLURM_ARRAY_TASK_COUNT", "2"}, {"OMPI_COMM_WORLD_RANK", "3"},
                 {"OMPI_COMM_WORLD_SIZE", "4"}}, "1/2"},
       {"auto", {{"OMPI_COMM_WORLD_RANK", "2"}, {"OMPI_COMM_WORLD_SIZE", "4"}, {"SLURM_PROCID", "0"},

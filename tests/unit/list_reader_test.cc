@@ -136,6 +136,46 @@ TEST(ListReader, ReadsTheFormsOfCoreutilsTools) {
   }
 }
 
+// The JSON listing's lines read as the plain listing's: a file with its size
+// and CRC, an empty or unreadable file by its full path, the rest naming no file.
+TEST(ListReader, ReadsTheJsonListingsLines) {
+  const struct {
+    std::string line;
+    ListedKind kind;
+    std::string path;
+    uint32_t crc = 0;
+    uint64_t size = 0;
+  } cases[] = {
+      {R"({"path": "/w/a b", "size": 12, "crc32": "b70b4c26", "mtime": "2024-01-02T03:04:05.000000006Z", )"
+       R"("ctime": "2024-01-02T03:04:05Z"})",
+       ListedKind::file, "/w/a b", 0xb70b4c26, 12},
+      {R"({"path": "/w/x\nq", "size": 1, "crc32": "00000001", "mtime": "2024-01-02T03:04:05Z", )"
+       R"("ctime": "2024-01-02T03:04:05Z", "reused": true})",
+       ListedKind::file, "/w/x\nq", 1, 1},
+      {R"({"path": "/w/e", "skipped": "empty"})", ListedKind::empty_file, "/w/e"},
+      {R"({"path": "\ufffd", "path_bytes": "L3cvgA==", "skipped": "empty"})", ListedKind::empty_file, "/w/\x80"},
+      {R"({"path": "/w/u", "error": "can't be read"})", ListedKind::not_checkable, "/w/u"},
+      {R"({"directory": "/w/d/", "error": "no files matching", "pattern": "*.c"})", ListedKind::not_checkable, ""},
+      {R"({"message": "Invalid filename specified"})", ListedKind::not_checkable, ""},
+      {R"({"shard": "1/3", "group": 2, "sorted": true, "run": "0a1b2c3d"})", ListedKind::ignored, ""},
+      {R"({"shard": "1/3", "lines": 7, "crc32": "0a1b2c3d"})", ListedKind::ignored, ""},
+      // A relative path, a NUL, a file's line with a key missing, no object.
+      {R"({"path": "w/e", "skipped": "empty"})", ListedKind::malformed, ""},
+      {R"({"path": "/w/\u0000", "skipped": "empty"})", ListedKind::malformed, ""},
+      {R"({"path": "/w/a", "size": 1, "crc32": "00000001"})", ListedKind::malformed, ""},
+      {"", ListedKind::malformed, ""},
+      {"garbage", ListedKind::malformed, ""},
+  };
+  for (const auto& c : cases) {
+    const ListedLine listed = parse_list_line(c.line, ListForm::json_lines, PathStyle::posix);
+    EXPECT_EQ(listed.kind, c.kind) << c.line;
+    EXPECT_EQ(listed.path, c.path) << c.line;
+    EXPECT_EQ(listed.crc, c.crc) << c.line;
+    EXPECT_EQ(listed.size, c.size) << c.line;
+    EXPECT_EQ(listed.has_size, c.kind == ListedKind::file || c.kind == ListedKind::empty_file) << c.line;
+  }
+}
+
 TEST(ListReader, TellsTheFormatByTheContent) {
   const struct {
     std::string text;
@@ -155,6 +195,9 @@ TEST(ListReader, TellsTheFormatByTheContent) {
       {"b70b4c26  00000000\nx.txt b70b4c26\n", ListForm::sfv},
       {"b70b4c26  00000000\n", ListForm::sfv},
       {"garbage\nb70b4c26  x.txt\n", ListForm::sfv},
+      {"{\"shard\": \"0/2\", \"group\": 1, \"sorted\": false}\n", ListForm::json_lines},
+      {"{\"path\": \"/w/e\", \"skipped\": \"empty\"}\n", ListForm::json_lines},
+      {"{not json} b70b4c26\n", ListForm::sfv},
   };
   for (const auto& c : cases) EXPECT_EQ(detect_list_form(c.text, PathStyle::posix), c.format) << c.text;
 }

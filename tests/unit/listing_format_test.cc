@@ -74,23 +74,45 @@ TEST(ListingFormat, WritesEachFindingWhereItsFormatSays) {
   EXPECT_EQ(sfv.message_line("Invalid option 'x' ignored"), "Invalid option 'x' ignored\n");
 }
 
+// SFV and BSD tags refuse by one rule the names their readers would read back
+// as others; only SFV, whose line begins with the name, refuses a name that
+// begins with a comment mark.
 TEST(ListingFormat, RefusesOnlyTheNamesItsFormatCanNotHold) {
+  const std::string sfv = "can't be named in SFV: ";
+  const std::string bsd = "can't be named in BSD tags: ";
   const struct {
     OutputFormat format;
     std::string name;
     std::string refusal;
+    PathStyle style = PathStyle::posix;
   } cases[] = {
       {OutputFormat::plain, ";x\n", ""},
+      {OutputFormat::plain, " *x\\ ", ""},
       {OutputFormat::jsonl, ";x\n", ""},
+      {OutputFormat::jsonl, " *x\\ ", ""},
       {OutputFormat::sfv, "a b.txt", ""},
-      {OutputFormat::sfv, ";x", "verlix: ;x can't be named in SFV: it begins with ';'\n"},
-      {OutputFormat::sfv, "a\nb", "\\verlix: a\\nb can't be named in SFV: it holds a control character\n"},
-      {OutputFormat::sfv, "back\\slash", "verlix: back\\slash can't be named in SFV: it holds a backslash\n"},
+      {OutputFormat::sfv, "sub/ *#;x", ""},
+      {OutputFormat::sfv, ";x", "verlix: ;x " + sfv + "it begins with ';'\n"},
+      {OutputFormat::sfv, "#x", "verlix: #x " + sfv + "it begins with '#'\n"},
+      {OutputFormat::sfv, "*x", "verlix: *x " + sfv + "it begins with '*'\n"},
+      {OutputFormat::sfv, " x", "verlix:  x " + sfv + "it begins with a blank\n"},
+      {OutputFormat::sfv, "x ", "verlix: x  " + sfv + "it ends with a blank\n"},
+      {OutputFormat::sfv, "a\nb", "\\verlix: a\\nb " + sfv + "it holds a control character\n"},
+      {OutputFormat::sfv, "back\\slash", "verlix: back\\slash " + sfv + "it holds a backslash\n"},
+      {OutputFormat::sfv, "sub\\name", "", PathStyle::windows},
+      {OutputFormat::bsd, "a b.txt", ""},
+      {OutputFormat::bsd, "sub/ *#;x", ""},
       {OutputFormat::bsd, ";x) = y", ""},
-      {OutputFormat::bsd, "a\nb", "\\verlix: a\\nb can't be named in BSD tags: it holds a control character\n"},
+      {OutputFormat::bsd, "#x", ""},
+      {OutputFormat::bsd, "*x", "verlix: *x " + bsd + "it begins with '*'\n"},
+      {OutputFormat::bsd, " x", "verlix:  x " + bsd + "it begins with a blank\n"},
+      {OutputFormat::bsd, "x ", "verlix: x  " + bsd + "it ends with a blank\n"},
+      {OutputFormat::bsd, "a\nb", "\\verlix: a\\nb " + bsd + "it holds a control character\n"},
+      {OutputFormat::bsd, "back\\slash", "verlix: back\\slash " + bsd + "it holds a backslash\n"},
+      {OutputFormat::bsd, "sub\\name", "", PathStyle::windows},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(listing_format(c.format).refusal(c.name, PathStyle::posix), c.refusal) << c.name;
+    EXPECT_EQ(listing_format(c.format).refusal(c.name, c.style), c.refusal) << c.name;
 }
 
 // Once the reused line has grown, a file's line allocates nothing in any

@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -301,6 +302,31 @@ TEST(Platform, ReadsTheEnvironmentAndRemovesFiles) {
   EXPECT_EQ(remove_file(scratch.path("gone")), 0);
   EXPECT_FALSE(fs::exists(scratch.root() / "gone"));
   EXPECT_NE(remove_file(scratch.path("gone")), 0);
+}
+
+// The file --output writes first is created only under a name that nothing
+// holds, never through a link; a taken name leaves standard output as it is.
+TEST(Platform, CreatesTheOutputFileOnlyUnderAFreeName) {
+  ScratchDirectory scratch;
+  scratch.file("target", "kept");
+  fs::create_directory(scratch.root() / "folder");
+  std::vector<std::string> taken = {"target", "folder"};
+  std::error_code no_links;  // Windows lets only some users make links
+  fs::create_symlink(scratch.root() / "target", scratch.root() / "link", no_links);
+  if (!no_links) fs::create_symlink(scratch.root() / "nowhere", scratch.root() / "dangling", no_links);
+  if (!no_links) taken.insert(taken.end(), {"link", "dangling"});
+  for (const std::string& name : taken) {
+    const SystemError error = redirect_standard_output_to_new_file(scratch.path(name));
+    EXPECT_TRUE(is_name_taken(error)) << name << ": " << describe_error(error);
+  }
+  std::ifstream target(scratch.root() / "target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "kept");
+  EXPECT_FALSE(fs::exists(scratch.root() / "nowhere"));
+  // Names drawn from the system's randomness.
+  uint64_t first = 0, second = 0;
+  ASSERT_EQ(random_bytes(&first, sizeof first), 0);
+  ASSERT_EQ(random_bytes(&second, sizeof second), 0);
+  EXPECT_NE(first, second);
 }
 
 TEST(Platform, DescribesErrorsInWords) {
