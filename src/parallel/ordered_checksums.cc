@@ -206,6 +206,13 @@ void OrderedChecksums::publish(bool wake_workers) {
   for (uint64_t job = next_submit_; !started_ && job < next_fill_; ++job)
     if (weights_[job % slots_.size()] != 0) start_workers();
   if (started_ && workers_.empty()) checksum_unpublished_here();
+  if (workers_.empty()) {
+    // No other thread looks at the ring.
+    handed_back_ = next_handle_;
+    next_submit_ = next_fill_;
+    unpublished_weight_ = 0;
+    return;
+  }
   uint64_t wake, idle;
   {
     std::lock_guard lock(mutex_);
@@ -230,6 +237,9 @@ bool OrderedChecksums::finish() {
   publish(!checksum_last_here());
   handle_done(0, true);
   publish();
+  // With no worker, nobody else knows the sequence numbers: the next group
+  // starts the ring over, in slots whose memory is still at hand.
+  if (workers_.empty()) next_fill_ = next_submit_ = next_handle_ = handed_back_ = 0;
   return !stopped_;
 }
 
