@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "match/exclusions.h"
+#include "walk/listed_directory.h"
 
 /// One file the walk selected. Valid only during the consumer's call: its
 /// directory is open then, so the file can be opened relative to it.
@@ -71,6 +72,10 @@ struct WalkRequest {
   /// (with stamps_when_listed, every file), side by side. 0: the walk's own
   /// thread does it all, one call after another.
   unsigned walk_threads = 0;
+  /// The entries of `directory`, read already for the path arguments before,
+  /// which the walk takes in place of reading them where it holds them as
+  /// the walk would read them; null: the walk reads them.
+  const ListedDirectory* listed = nullptr;
 };
 
 /// Walks depth first, each directory's entries in the order the system
