@@ -5,7 +5,9 @@
 //
 // Usage: verlix_slowfs SOURCE MOUNTPOINT [--delay-us=N] [--no-types] [FUSE OPTIONS]
 // It serves up to 128 calls at once, so the delay and not the server bounds
-// how many round trips are in flight.
+// how many round trips are in flight. The kernel keeps what a lookup or a
+// look learnt for libfuse's default second, as a network client keeps
+// attributes: a run straight after another makes fewer round trips.
 #define FUSE_USE_VERSION 35
 #include <dirent.h>
 #include <errno.h>
