@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the shell completions in completions/ against the program: `options`
-# compares the long options that --help, the man page and each completion name,
+# compares the long options that --help prints from the table of
+# src/cli/long_options.cc with those the man page and each completion name,
 # and the values of --format that verlix takes with those each completion
 # offers; `bash`, `zsh` and `fish` check what that shell makes of its file.
 # Usage: bash scripts/check-completions.sh options|bash|zsh|fish VERLIX

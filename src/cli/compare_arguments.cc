@@ -13,25 +13,16 @@
 #include "parallel/thread_count.h"
 
 ExitStatus run_compare(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
-  OptionFlags options = 0;
-  size_t first_path = 0;
-  if (!arguments.empty() && arguments[0].starts_with('-') && arguments[0].size() > 1) {
-    if (!read_mode_letters(arguments[0], "adr", "--compare", options, out)) return EXIT_NOT_COMPARED;
-    first_path = 1;
-  }
-  if (arguments.size() - first_path != 2) {
-    write_mode_error(out, "--compare takes two path arguments");
-    return EXIT_NOT_COMPARED;
-  }
-  std::string current_directory;
-  if (SystemError error = get_current_directory(current_directory)) {
-    write_mode_error(out, "can't read the current directory: " + describe_error(error));
-    return EXIT_NOT_COMPARED;
-  }
+  const ModeSyntax syntax{.mode = "--compare", .letters = "adr", .paths = 2,
+                          .wrong_count = "--compare takes two path arguments"};
+  ModeArguments read;
+  if (!read_mode_arguments(arguments, syntax, out, read)) return EXIT_NOT_COMPARED;
+  const OptionFlags options = read.options;
+  const std::string& current_directory = read.current_directory;
   const Exclusions exclusions(settings.exclusions, native_path_style());
   WalkRequest requests[2];
   for (size_t side = 0; side < 2; ++side) {
-    const std::string& argument = arguments[first_path + side];
+    const std::string& argument = read.paths[side];
     if (PathArgumentProblem problem = check_path_argument(&argument); problem.status != EXIT_COMPLETE) {
       write_mode_error(out, problem.message);
       return EXIT_NOT_COMPARED;

@@ -29,17 +29,10 @@ namespace {
 
 /// The letters of `argument`; the lines about letters it ignores go to `messages`.
 OptionFlags read_option_argument(std::string_view argument, std::string& messages, const ListingFormat& format) {
-  OptionFlags options = 0;
-  for (char letter : argument.substr(1)) {
-    switch (letter) {
-      case 'a': options |= OPT_ASCII; break;
-      case 'd': options |= OPT_DIR_PATTERN; break;
-      case 'l': options |= OPT_LOWERCASE; break;
-      case 'r': options |= OPT_NO_RECURSE; break;
-      case 's': options |= OPT_SORT; break;
-      default: messages += (format.message_line(std::string(INVALID_OPTION_PREFIX) + letter + std::string(INVALID_OPTION_SUFFIX))); break;
-    }
-  }
+  std::string ignored;
+  const OptionFlags options = read_option_letters(argument, "adlrs", ignored);
+  for (char letter : ignored)
+    messages += format.message_line(std::string(INVALID_OPTION_PREFIX) + letter + std::string(INVALID_OPTION_SUFFIX));
   return options;
 }
 
