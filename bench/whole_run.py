@@ -28,6 +28,8 @@ tree_copy = os.path.join(data, "tree-copy")
 tiny = os.path.join(data, "tiny")
 text_lf = os.path.join(data, "text_lf.txt")
 text_crlf = os.path.join(data, "text_crlf.txt")
+sparse = os.path.join(data, "sparse.bin")
+sparse_data = os.path.join(data, "sparse-data.bin")
 cores = os.cpu_count()
 scratch = tempfile.mkdtemp()
 ROUNDS = 3
@@ -101,6 +103,15 @@ groups = [
 if os.path.isdir(tiny):
     groups.append(("1,000,000 tiny files", [("baseline (read only)", "%s %s" % (baseline, tiny))]
                    + ours("verlix", tiny + "/") + ours("verlix -s", "-s %s/" % tiny), None))
+if os.path.exists(sparse):
+    # The holes are not read: the terabyte takes about as long as its data alone.
+    # No earlier build: one that reads the holes would take minutes a run.
+    groups.append(("1 TiB sparse, 4 MiB data", [
+        ("verlix, the 4 MiB of data", "%s %s" % (verlix, sparse_data)),
+        ("verlix", "%s %s" % (verlix, sparse)),
+        ("verlix, 1 thread", "%s --threads 1 %s" % (verlix, sparse)),
+        ("verlix -a", "%s -a %s" % (verlix, sparse)),
+    ], None))
 if shutil.which("vmtouch"):
     groups += [
         ("2 GiB file, cold", big_file, evict(big)),

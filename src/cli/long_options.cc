@@ -22,6 +22,8 @@ constexpr LongOption LONG_OPTIONS[] = {
     {"--exclude", "PATTERN", true, "leave out the files and directories it matches"},
     {"--exclude-from", "FILE", true, "the same for each pattern in FILE, one a line"},
     {"--one-file-system", "", false, "enter no directory on another file system"},
+    {"--files-from", "FILE", true, "list the files FILE names, one a line ('-': standard input)"},
+    {"--null", "", false, "with --files-from, the names end in NUL, not a line end"},
     {"--shard", "I/N", true, "list, check or compare shard I of N of the files"},
     {"--shard", "auto", true, "the shard Slurm, Open MPI or a PMI launcher gives"},
     {"--output", "PATH", true, "replace PATH once the output is whole; {shard} is the shard"},

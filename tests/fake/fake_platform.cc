@@ -261,6 +261,8 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
 
 SystemError open_stream_at_path(const std::string& path, FileHandle& file) { return open_file_at_path(path, file); }
 
+void lower_thread_priority() {}
+
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
 bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
@@ -317,6 +319,7 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
   got = std::min({size, fs().read_limit, available});
   std::memcpy(buffer, contents.data() + open.position, got);
   open.position += got;
+  fs().bytes_read[open.path] += got;
   if (auto hook = fs().after_read.find(open.path); hook != fs().after_read.end()) hook->second(count);
   return 0;
 }
@@ -330,6 +333,24 @@ SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t 
   SystemError error = read_file(file, buffer, size, got);
   open.position = position;
   return error;
+}
+
+SystemError find_data(FileHandle file, uint64_t offset, uint64_t& data_begin, uint64_t& data_end) {
+  auto guard = one_call_at_a_time();
+  const FakeNode& node = current(g_open_files.at(file.value));
+  if (!node.sparse) {
+    data_begin = offset;
+    data_end = UINT64_MAX;
+    return 0;
+  }
+  for (const auto& [begin, end] : node.data_runs) {
+    if (end <= offset) continue;
+    data_begin = std::max<uint64_t>(begin, offset);
+    data_end = end;
+    return 0;
+  }
+  data_begin = data_end = std::max<uint64_t>(offset, node.contents.size());
+  return 0;
 }
 
 bool is_cached(FileHandle file, uint64_t, uint64_t) {
