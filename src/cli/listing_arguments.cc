@@ -28,6 +28,7 @@
 #include "platform/platform.h"
 #include "support/line_stream.h"
 #include "support/path.h"
+#include "walk/listed_directory.h"
 
 namespace {
 
@@ -118,7 +119,9 @@ class Run {
         settings_(settings),
         format_(listing_format(settings.format)),
         exclusions_(settings.exclusions, native_path_style()),
-        old_(old),
+        // --read-twice promises every file read: OLD is loaded (its faults
+        // are still told) but gives no CRC.
+        old_(settings.read_rules.always_twice ? nullptr : old),
         names_(names),
         part_(part),
         fingerprint_(settings.shard ? run_fingerprint(arguments, settings) : 0),
@@ -156,14 +159,16 @@ class Run {
       capture_current_directory(captured_directory, out_, format_, prints_messages());
       ResolvedPath resolved =
           resolve_path_argument(*path, captured_directory, native_path_style(), get_drive_directory);
-      if (ExitStatus status = list_group(resolved, options); status != EXIT_COMPLETE) return status;
+      const bool shared = resolved.directory == directory_of_group_at(position + 1, captured_directory);
+      if (ExitStatus status = list_group(resolved, options, shared); status != EXIT_COMPLETE) return status;
     }
     if (names_ != nullptr) {
       if (ExitStatus status = list_names(options, group + 1, captured_directory); status != EXIT_COMPLETE)
         return status;
     }
-    // Paths of another tree, or of other letters: nothing could be taken.
-    if (old_ != nullptr && old_->size() > 0 && named_in_old_ == 0)
+    // Paths of another tree, or of other letters, or an OLD left empty (as
+    // by a listing redirected onto it): nothing could be taken.
+    if (old_ != nullptr && named_in_old_ == 0)
       out_.write_error(name_line("verlix: ", settings_.reuse, " names none of the files listed; each was read"));
     if (change_directory(captured_directory) != 0) return EXIT_RESTORE_FAILED;
     out_.clear_progress();
@@ -199,7 +204,26 @@ class Run {
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
   }
 
-  ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options) {
+  /// The directory the path argument of the group at `position` resolves
+  /// to; empty where no acceptable one comes there.
+  std::string directory_of_group_at(size_t position, const std::string& captured_directory) const {
+    if (position < arguments_.size() && arguments_[position].starts_with('-')) ++position;
+    if (position >= arguments_.size() || check_path_argument(&arguments_[position]).status != EXIT_COMPLETE) return {};
+    return resolve_path_argument(arguments_[position], captured_directory, native_path_style(), get_drive_directory)
+        .directory;
+  }
+
+  /// Reads the directory where the walk of `request` starts once for the
+  /// groups in a row that start there (`shared_with_next`: the next one does).
+  void list_directory_once(WalkRequest& request, bool shared_with_next) {
+    if (!listed_.holds(request.directory, request.stamps_when_listed)) {
+      listed_.clear();
+      if (!shared_with_next || listed_.read(request.directory, request.stamps_when_listed) != 0) return;
+    }
+    request.listed = &listed_;
+  }
+
+  ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options, bool shared_with_next) {
     activity_.enter_group(resolved.directory);
     // One pool for the whole run, its thread count decided by where the
     // first path argument lies.
@@ -209,6 +233,7 @@ class Run {
         listing_request(format_.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
                         options, settings_, exclusions_);
     request.old = old_;
+    list_directory_once(request.walk, shared_with_next && request.walk.directory == resolved.directory);
     const ListingTally tally = list_files(request, *checksums_, out_);
     incomplete_ = incomplete_ || tally.incomplete;
     named_in_old_ += tally.named_in_old;
@@ -229,6 +254,7 @@ class Run {
   OutputStream& out_;
   Activity& activity_;
   std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
+  ListedDirectory listed_;  ///< where the walks of the groups in a row start, read once for them
   bool incomplete_ = false;  ///< a checksum file lacks a file
 };
 

@@ -49,7 +49,7 @@ bool ReportWriter::finish() {
 
 void ReportWriter::look_up_old(FileJob& job, std::string_view json_path) {
   if (request_.old == nullptr) return;
-  job.file.recorded = request_.old->find(json_path);
+  job.file.recorded = request_.old->find(json_path, next_in_old_);
   if (job.file.recorded != nullptr) ++named_in_old_;
 }
 

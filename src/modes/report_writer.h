@@ -72,5 +72,6 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
   FormattedLine file_line_;             ///< reused for each file's line
   bool incomplete_ = false;
   size_t named_in_old_ = 0;
+  size_t next_in_old_ = 0;  ///< the old listing's file after the one found last
   size_t unread_files_ = 0;
 };

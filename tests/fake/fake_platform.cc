@@ -181,7 +181,11 @@ struct Directory {
 };
 
 // The clock stands far past every version that stands for a file time.
-int64_t file_time_before_now(unsigned milliseconds) { return (int64_t{1} << 40) - milliseconds; }
+int64_t file_time_before_now(unsigned milliseconds) {
+  auto guard = one_call_at_a_time();
+  if (fs().when_clock_read) fs().when_clock_read();
+  return (int64_t{1} << 40) - milliseconds;
+}
 
 SystemError open_directory(const std::string& path, Directory*& directory) {
   // Set before the run, so read without the lock.
@@ -311,6 +315,7 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
   OpenFile& open = g_open_files.at(file.value);
   int count = ++fs().reads[open.path];
   fs().reading_threads.insert(std::this_thread::get_id());
+  fs().files_read_by[std::this_thread::get_id()].insert(open.path);
   if (auto fault = fs().read_fails_at.find(open.path); fault != fs().read_fails_at.end() && fault->second == count)
     return EIO;
   // A file that changes while open is seen as it is at each read.

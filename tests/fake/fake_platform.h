@@ -50,6 +50,9 @@ struct FakeFileSystem {
   std::map<std::string, int> read_fails_at;
   /// File path -> run after each read that returned, with its count from 1.
   std::map<std::string, std::function<void(int)>> after_read;
+  /// Run each time the core reads the clock (which stands still), as time
+  /// passing would let a writer go on.
+  std::function<void()> when_clock_read;
   /// What the listing tells of a file's stamp: all of it, as POSIX does for
   /// a link; its size, as Windows does; nothing, as POSIX does for a file.
   StampKnown listing_stamps = StampKnown::everything;
@@ -84,6 +87,7 @@ struct FakeFileSystem {
   std::map<std::string, int> reads_at_offsets;  ///< by path: the reads of pieces at an offset
   std::map<std::string, uint64_t> bytes_read;   ///< by path, over every opening
   std::set<std::thread::id> reading_threads;  ///< every thread that read a file
+  std::map<std::thread::id, std::set<std::string>> files_read_by;  ///< the paths each thread read
   int writes = 0;
   int open_files = 0;
   int most_open_files = 0;
