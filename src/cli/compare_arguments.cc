@@ -1,7 +1,7 @@
 // The arguments of --compare: the letters and the two path arguments,
 // resolved as a listing resolves them, into the walks the compare mode
 // (modes/compare.h) pairs; its tally becomes the exit status.
-#include <algorithm>
+#include <utility>
 
 #include "cli/listing_request.h"
 #include "cli/mode_arguments.h"
@@ -9,8 +9,6 @@
 #include "cli/resolve_path.h"
 #include "platform/platform.h"
 #include "modes/compare.h"
-#include "parallel/ordered_checksums.h"
-#include "parallel/thread_count.h"
 
 ExitStatus run_compare(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
   const ModeSyntax syntax{.mode = "--compare", .letters = "adr", .paths = 2,
@@ -34,12 +32,10 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
     requests[side].stamps_when_listed = true;
   }
-  // A tree on a rotational disk has the files read one at a time on both sides.
-  OrderedChecksums checksums(std::min(thread_count(settings.threads, requests[0].directory),
-                                      thread_count(settings.threads, requests[1].directory)),
-                             settings.read_rules);
-  CompareTally tally = compare_trees(requests[0], requests[1], checksum_mode_of(options), out, checksums,
-                                     settings.shard.value_or(Shard{}));
+  CompareTally tally = compare_trees({.a = std::move(requests[0]), .b = std::move(requests[1]),
+                                      .mode = checksum_mode_of(options), .threads = settings.threads,
+                                      .read_rules = settings.read_rules, .shard = settings.shard.value_or(Shard{})},
+                                     out);
   if (tally.not_found || tally.errors > 0) return EXIT_NOT_COMPARED;
   return tally.differ + tally.only_in_a + tally.only_in_b + tally.moved > 0 ? EXIT_DIFFERENT : EXIT_SAME;
 }

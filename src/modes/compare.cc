@@ -15,6 +15,7 @@
 #include "format/read_failure.h"
 #include "modes/moves.h"
 #include "parallel/ordered_checksums.h"
+#include "parallel/thread_count.h"
 #include "support/path.h"
 #include "support/path_order.h"
 #include "walk/folder_of_paths.h"
@@ -463,4 +464,11 @@ class TreeCompare {
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
                            OrderedChecksums& checksums, const Shard& shard) {
   return TreeCompare(a, b, mode, out, checksums, shard).run();
+}
+
+CompareTally compare_trees(const CompareRequest& request, OutputStream& out) {
+  OrderedChecksums checksums(
+      std::min(thread_count(request.threads, request.a.directory), thread_count(request.threads, request.b.directory)),
+      request.read_rules);
+  return compare_trees(request.a, request.b, request.mode, out, checksums, request.shard);
 }
