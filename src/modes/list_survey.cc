@@ -1,7 +1,5 @@
 #include "modes/list_survey.h"
 
-#include "format/line_texts.h"
-
 namespace {
 
 bool has_upper_case(std::string_view text) {
@@ -11,13 +9,6 @@ bool has_upper_case(std::string_view text) {
 }
 
 }  // namespace
-
-std::optional<ListForm> form_told_by(std::string_view line, PathStyle style) {
-  if (line.starts_with(COREUTILS_COMMENT)) return std::nullopt;
-  const ListForm form = detect_list_form(line, style);
-  if (form == ListForm::sfv && parse_checksum_first_line(line).kind == ListedKind::file) return std::nullopt;
-  return form;
-}
 
 void survey_path(ListSurvey& survey, const ListedLine& listed) {
   survey.lowercased = survey.lowercased && !has_upper_case(listed.path);

@@ -1,7 +1,8 @@
 // What a check learns of its whole list before the first verdict: the form
-// of list, whether its paths are lowercased, and the longest start that all
-// of them share, from which the directory they share follows. Pure: the
-// check reads the lines and hands them here.
+// of list (that the first line to tell one tells: form_told_by()), whether
+// its paths are lowercased, and the longest start that all of them share,
+// from which the directory they share follows. Pure: the check reads the
+// lines and hands them here.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +22,6 @@ struct ListSurvey {
   size_t lines = 0;        ///< read ahead; all of them when `whole`
   bool whole = false;
 };
-
-/// The form of list that `line` tells, or none where it tells none: a comment
-/// of coreutils' forms, or a checksum-first line whose name reads as an SFV
-/// line's CRC too, which a later line decides. A list no line decides is SFV.
-std::optional<ListForm> form_told_by(std::string_view line, PathStyle style);
 
 /// Takes the path of a line that names a file into the survey.
 void survey_path(ListSurvey& survey, const ListedLine& listed);

@@ -40,18 +40,6 @@ TEST(ListSurvey, SharesTheLongestStartAndTellsCase) {
   }
 }
 
-TEST(ListSurvey, TellsTheFormOnlyFromALineThatDecidesIt) {
-  EXPECT_EQ(form_told_by("# a comment", P), std::nullopt);
-  // A checksum-first line whose name is eight hex digits reads as SFV too.
-  EXPECT_EQ(form_told_by("0badcafe  deadbeef", P), std::nullopt);
-  EXPECT_EQ(form_told_by("0badcafe  file.txt", P), ListForm::checksum_first);
-  EXPECT_EQ(form_told_by("file.txt 0BADCAFE", P), ListForm::sfv);
-  EXPECT_EQ(form_told_by("CRC32 (file.txt) = 0badcafe", P), ListForm::bsd_tags);
-  EXPECT_EQ(form_told_by("0badcafe           12   /data/file.txt", P), ListForm::plain);
-  EXPECT_EQ(form_told_by("0badcafe           12   C:\\data\\file.txt", W), ListForm::plain);
-  EXPECT_EQ(form_told_by(R"({"path": "/data/f", "skipped": "empty"})", P), ListForm::json_lines);
-}
-
 TEST(ListSurvey, IsCompleteOnceNothingLaterCanChangeTheAnswers) {
   ListSurvey sfv{.format = ListForm::sfv};
   EXPECT_FALSE(survey_is_complete(sfv, false, P));  // no file yet
