@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # Builds the whole-run benchmark data in the folder given: a 2 GiB random file,
 # 100,000 files of 0 to 16 KiB in 1,000 directories, 1,000,000 files of 1 to
-# 64 bytes in 1,000 directories, and 512 MiB of text with LF and with CR LF
-# line ends. With "compare" after the folder, the pairs of trees for
+# 64 bytes in 1,000 directories, 512 MiB of text with LF and with CR LF line
+# ends, and a sparse file of 1 TiB holding 4 MiB of data in four runs, with a
+# plain 4 MiB file of the same data. With "compare" after the folder, the pairs of trees for
 # --compare instead: 20,000 files of 0 to 16 KiB in 200 directories, four
 # files of 256 MiB, and a copy of each. Files already there are kept.
 import os
@@ -86,3 +87,16 @@ if not os.path.exists(text_crlf):
     with open(text_lf, "rb") as source, open(text_crlf, "wb") as out:
         while block := source.read(1 << 20):
             out.write(block.replace(b"\n", b"\r\n"))
+
+sparse = os.path.join(root, "sparse.bin")
+dense = os.path.join(root, "sparse-data.bin")
+if not os.path.exists(sparse):
+    runs = [rng.randbytes(1 << 20) for _ in range(4)]
+    with open(dense, "wb") as out:
+        out.write(b"".join(runs))
+    with open(sparse + ".part", "wb") as out:
+        for i, run in enumerate(runs):
+            out.seek(i * (1 << 38) + 12345)
+            out.write(run)
+        out.truncate(1 << 40)
+    os.rename(sparse + ".part", sparse)

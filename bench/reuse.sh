@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Benchmarks --reuse by hand (not part of CI): re-listing an unchanged tree
-# of 100,000 files, and one where 1% of them were rewritten, against a full
-# listing at the same thread count, with hyperfine: warm, and with the
-# files' bytes evicted before each run where vmtouch is installed; then the
-# peak memory of holding an old listing of 1,000,000 lines.
+# against a full listing at the same thread count, with hyperfine, and the
+# ratio of the medians beside its target (never slower; 0.7 on 20,000 small
+# files warm, 0.3 on large files warm, 0.2 with the bytes not cached): 20,000
+# files of 1 to 16 KiB, 16 of 64 MiB, 100,000 of 16 KiB and the same with 1%
+# of them rewritten; then the peak memory of holding an old listing of
+# 1,000,000 lines.
 # Usage: bench/reuse.sh DATA_FOLDER [VERLIX [THREADS [FILE_SIZE]]]
-#   (the folder needs 100,000 x FILE_SIZE bytes, 16 KiB by default: 1.6 GB)
+#   (the folder needs 100,000 x FILE_SIZE bytes, 16 KiB by default, and 1.2 GB: 2.8 GB)
 set -euo pipefail
 if [ $# -lt 1 ]; then
   echo "usage: $0 DATA_FOLDER [VERLIX [THREADS [FILE_SIZE]]]" >&2
@@ -37,20 +39,67 @@ PY
   touch "$tree/.made-$file_size"
 fi
 
-"$verlix" --threads "$threads" --format jsonl "$tree/" > "$data/unchanged.jsonl"
-hyperfine --warmup 2 --runs "$runs" -N \
-  -n "full listing" "$verlix --threads $threads --format jsonl $tree/" \
-  -n "reuse, unchanged" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
-  --export-json "$data/reuse-unchanged.json"
+# The files' bytes out of the page cache (their metadata stays): vmtouch
+# where installed, else each file's pages dropped with posix_fadvise.
+evict() {
+  if command -v vmtouch >/dev/null; then
+    echo "vmtouch -qe $1"
+  else
+    echo "python3 -c 'import os, sys
+for folder, _, names in os.walk(sys.argv[1]):
+    for name in names:
+        fd = os.open(os.path.join(folder, name), os.O_RDONLY)
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        os.close(fd)' $1"
+  fi
+}
 
-# The files' bytes out of the page cache before each run (their metadata
-# stays): what a re-listing of a tree not read lately costs.
-if command -v vmtouch >/dev/null; then
-  hyperfine --runs 5 -N --prepare "vmtouch -qe $tree" \
-    -n "full listing, bytes not cached" "$verlix --threads $threads --format jsonl $tree/" \
-    -n "reuse, unchanged, bytes not cached" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
-    --export-json "$data/reuse-cold.json"
+# Times the full JSON listing of TREE against --reuse of OLD, warm or with
+# the bytes evicted before each run; prints the ratio beside its target.
+compare() {
+  local name=$1 tree=$2 old=$3 target=$4 cold=${5:-}
+  local options=(--warmup 2 --runs "$runs")
+  [ -n "$cold" ] && options=(--runs 5 --prepare "$(evict "$tree")")
+  hyperfine "${options[@]}" -N --export-json "$data/reuse-$name.json" \
+    -n "full listing" "$verlix --threads $threads --format jsonl $tree/" \
+    -n "reuse" "$verlix --threads $threads --reuse $old --format jsonl $tree/" >/dev/null
+  python3 - "$data/reuse-$name.json" "$name" "$target" <<'PY'
+import json, sys
+full, reuse = (r["median"] for r in json.load(open(sys.argv[1]))["results"])
+ratio, target = reuse / full, float(sys.argv[3])
+print(f"{sys.argv[2]:36s} full {full * 1000:8.1f} ms, --reuse {reuse * 1000:8.1f} ms (medians), "
+      f"ratio {ratio:.2f} (target <= {target}) {'ok' if ratio <= target else 'MISSED'}")
+PY
+}
+
+# 20,000 files of 1 to 16 KiB in 20 folders, and 16 files of 64 MiB.
+if [ ! -f "$data/reuse-small/.made" ]; then
+  python3 - "$data/reuse-small" "$data/reuse-large" <<'PY'
+import os, random, sys
+random.seed(1)
+for d in range(20):
+    os.makedirs(f"{sys.argv[1]}/d{d:02d}", exist_ok=True)
+    for f in range(1000):
+        with open(f"{sys.argv[1]}/d{d:02d}/f{f:04d}.bin", "wb") as out:
+            out.write(os.urandom(random.randint(1024, 16384)))
+os.makedirs(sys.argv[2], exist_ok=True)
+for f in range(16):
+    with open(f"{sys.argv[2]}/large{f:02d}.bin", "wb") as out:
+        for _ in range(64):
+            out.write(os.urandom(1 << 20))
+PY
+  touch "$data/reuse-small/.made"
 fi
+for name in small large; do
+  "$verlix" --threads "$threads" --format jsonl "$data/reuse-$name/" > "$data/reuse-$name.jsonl"
+done
+"$verlix" --threads "$threads" --format jsonl "$tree/" > "$data/unchanged.jsonl"
+
+compare "20,000 small files, warm" "$data/reuse-small" "$data/reuse-small.jsonl" 0.7
+compare "16 files of 64 MiB, warm" "$data/reuse-large" "$data/reuse-large.jsonl" 0.3
+compare "100,000 files, warm" "$tree" "$data/unchanged.jsonl" 1.0
+compare "20,000 small files, bytes not cached" "$data/reuse-small" "$data/reuse-small.jsonl" 0.2 cold
+compare "100,000 files, bytes not cached" "$tree" "$data/unchanged.jsonl" 0.2 cold
 
 # 1% of the files rewritten with other bytes of the same size: size kept, times moved.
 python3 - "$tree" <<'PY'
@@ -62,29 +111,10 @@ for d in range(100):
         with open(path, "r+b") as out:
             out.write(b"changed!")
 PY
-hyperfine --warmup 2 --runs "$runs" -N \
-  -n "full listing" "$verlix --threads $threads --format jsonl $tree/" \
-  -n "reuse, 1% changed" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
-  --export-json "$data/reuse-changed.json"
-if command -v vmtouch >/dev/null; then
-  hyperfine --runs 5 -N --prepare "vmtouch -qe $tree" \
-    -n "full listing, bytes not cached" "$verlix --threads $threads --format jsonl $tree/" \
-    -n "reuse, 1% changed, bytes not cached" "$verlix --threads $threads --reuse $data/unchanged.jsonl --format jsonl $tree/" \
-    --export-json "$data/reuse-changed-cold.json"
-fi
+compare "100,000 files, 1% changed, warm" "$tree" "$data/unchanged.jsonl" 1.0
+compare "100,000 files, 1% changed, not cached" "$tree" "$data/unchanged.jsonl" 0.2 cold
 # The next run starts from an unchanged tree again.
 rm -f "$tree/.made-$file_size"
-
-python3 - "$data" <<'PY'
-import json, sys
-import os
-for name in ("unchanged", "cold", "changed", "changed-cold"):
-    if not os.path.exists(f"{sys.argv[1]}/reuse-{name}.json"):
-        continue
-    results = json.load(open(f"{sys.argv[1]}/reuse-{name}.json"))["results"]
-    full, reuse = (r["mean"] for r in results)
-    print(f"{name}: full {full * 1000:.1f} ms, --reuse {reuse * 1000:.1f} ms, ratio {reuse / full:.3f}")
-PY
 
 # Memory: an old listing of 1,000,000 lines of paths like the tree's, held
 # while a small directory is listed, against the same listing without it.

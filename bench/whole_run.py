@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Times whole runs of verlix, its read-only baseline and peer tools with
 # hyperfine and prints one table of medians as ratios to each group's
-# baseline: the listing, -s, -a, --check and --compare, with a warm cache and
+# baseline: the listing, -s, -a, --check, --compare and --reuse, with a warm cache and
 # again with a cold one (the group's files dropped from the page cache before
 # each run).
 # Usage: whole_run.py BUILD_DIR DATA_DIR RUNS [EARLIER_VERLIX]
@@ -28,6 +28,8 @@ tree_copy = os.path.join(data, "tree-copy")
 tiny = os.path.join(data, "tiny")
 text_lf = os.path.join(data, "text_lf.txt")
 text_crlf = os.path.join(data, "text_crlf.txt")
+sparse = os.path.join(data, "sparse.bin")
+sparse_data = os.path.join(data, "sparse-data.bin")
 cores = os.cpu_count()
 scratch = tempfile.mkdtemp()
 ROUNDS = 3
@@ -74,6 +76,13 @@ with open(unsorted_list, "w") as out:
     subprocess.run([verlix, tree + "/"], stdout=out, check=True)
 with open(sorted_list, "w") as out:
     subprocess.run([verlix, "-s", tree + "/"], stdout=out, check=True)
+# An unchanged tree re-listed with --reuse of its own JSON listing, against
+# that listing made again: never slower; with the bytes not cached, 0.2 or less.
+old_listing = os.path.join(scratch, "old.jsonl")
+with open(old_listing, "w") as out:
+    subprocess.run([verlix, "--format", "jsonl", tree + "/"], stdout=out, check=True)
+reuse = ([("the JSON listing again", "%s --format jsonl %s/" % (verlix, tree))]
+         + ours("--reuse, unchanged", "--reuse %s --format jsonl %s/" % (old_listing, tree)))
 listings_and_diff = ("verlix -s A; verlix -s B; diff",
                      "bash -c '%s -s %s/ > %s/a; %s -s %s/ > %s/b; diff %s/a %s/b > /dev/null || true'"
                      % (verlix, tree, scratch, verlix, tree_copy, scratch, scratch, scratch))
@@ -97,10 +106,20 @@ groups = [
     ("512 MiB text", text, None),
     ("--check, 100,000 files", check, None),
     ("--compare, 2 x 100,000", compare, None),
+    ("--reuse, 100,000 files", reuse, None),
 ]
 if os.path.isdir(tiny):
     groups.append(("1,000,000 tiny files", [("baseline (read only)", "%s %s" % (baseline, tiny))]
                    + ours("verlix", tiny + "/") + ours("verlix -s", "-s %s/" % tiny), None))
+if os.path.exists(sparse):
+    # The holes are not read: the terabyte takes about as long as its data alone.
+    # No earlier build: one that reads the holes would take minutes a run.
+    groups.append(("1 TiB sparse, 4 MiB data", [
+        ("verlix, the 4 MiB of data", "%s %s" % (verlix, sparse_data)),
+        ("verlix", "%s %s" % (verlix, sparse)),
+        ("verlix, 1 thread", "%s --threads 1 %s" % (verlix, sparse)),
+        ("verlix -a", "%s -a %s" % (verlix, sparse)),
+    ], None))
 if shutil.which("vmtouch"):
     groups += [
         ("2 GiB file, cold", big_file, evict(big)),
@@ -108,6 +127,7 @@ if shutil.which("vmtouch"):
         ("512 MiB text, cold", text, evict(text_lf, text_crlf)),
         ("--check, cold", check, evict(tree)),
         ("--compare, cold", compare, evict(tree, tree_copy)),
+        ("--reuse, cold", reuse, evict(tree)),
     ]
 
 

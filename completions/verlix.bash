@@ -16,7 +16,7 @@ _verlix() {
       mapfile -t COMPREPLY < <(compgen -W "listing sfv jsonl bsd" -- "$cur")
       return
       ;;
-    --check | --exclude-from | --reuse | --output | --merge)
+    --check | --exclude-from | --files-from | --reuse | --output | --merge)
       _verlix_paths -f
       return
       ;;
@@ -35,7 +35,7 @@ _verlix() {
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--compare --check --root --quiet --format --exclude --exclude-from
-      --one-file-system --progress --threads --new --new-pattern --ignore-missing --reuse --shard --output --merge --read-twice --help --version" -- "$cur")
+      --one-file-system --files-from --null --progress --threads --new --new-pattern --ignore-missing --reuse --shard --output --merge --read-twice --help --version" -- "$cur")
   else
     _verlix_paths -f
   fi

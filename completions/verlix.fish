@@ -10,6 +10,8 @@ complete -c verlix -l format -x -a 'listing sfv jsonl bsd' -d 'The form of the o
 complete -c verlix -l exclude -x -d 'Leave out the files and directories the pattern matches'
 complete -c verlix -l exclude-from -r -F -d 'The same for each pattern in a file, one a line'
 complete -c verlix -l one-file-system -d 'Enter no directory on another file system'
+complete -c verlix -l files-from -r -F -d 'List the files a list names, one a line (- for standard input)'
+complete -c verlix -l null -d 'With --files-from, the names end in NUL'
 complete -c verlix -l progress -d 'A status line on standard error when it is a terminal'
 complete -c verlix -l threads -x -d 'Checksum on N threads'
 complete -c verlix -l new -d 'With --check, also report new and moved files'

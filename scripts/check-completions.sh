@@ -120,6 +120,7 @@ $undescribed"
     expect_bash "jsonl" verlix --format = j  # --format=j: bash splits words at '='
     expect_bash "a b.lst|abc.txt|adir" verlix --check a
     expect_bash "a b.lst|abc.txt|adir" verlix --exclude-from = a
+    expect_bash "--files-from" verlix --fil
     expect_bash "adir" verlix --check x.lst --root a
     expect_bash "" verlix --exclude a
     expect_bash "" verlix --threads ''

@@ -1,5 +1,6 @@
 #include "checksum/checksum_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -7,6 +8,7 @@
 
 #include "checksum/ascii_crc.h"
 #include "checksum/crc32.h"
+#include "checksum/crc32_combine.h"
 
 namespace {
 
@@ -22,6 +24,10 @@ constexpr unsigned MOST_PASSES_READ_TWICE = 4;
 constexpr unsigned QUIET_MILLISECONDS = 100;
 constexpr unsigned QUIET_STEP_MILLISECONDS = 10;
 
+// Files from this size on are asked for their holes; below it the question
+// costs more than the holes can save.
+constexpr uint64_t SPARSE_MIN_SIZE = 1 << 20;
+
 void update_crc(void* crc, const uint8_t* bytes, size_t size) {
   *static_cast<uint32_t*>(crc) = crc32_update(*static_cast<uint32_t*>(crc), bytes, size);
 }
@@ -32,6 +38,26 @@ SystemError open_for_reading(const FileToRead& file, FileHandle& handle) {
 }
 
 }  // namespace
+
+void RunningCrc::feed(const uint8_t* bytes, size_t size) {
+  if (mode == ChecksumMode::binary) {
+    reg = crc32_update(reg, bytes, size);
+    counted += size;
+    return;
+  }
+  const void* ctrl_z = memchr(bytes, 0x1A, size);
+  if (ctrl_z) size = static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - bytes);
+  reg = crc32_update_text(reg, bytes, size, after_cr, counted);
+  ends_text = ctrl_z != nullptr;
+}
+
+// Zeros are neither CR, LF nor Ctrl-Z: text mode counts them as they are.
+void RunningCrc::feed_zeros(uint64_t count) {
+  if (count == 0) return;
+  reg = crc32_feed_zeros(reg, count);
+  counted += count;
+  after_cr = false;
+}
 
 // The kernel copies into a page-aligned buffer at its full speed; 16 bytes
 // off, where the heap places a block this large, a run over small files spent
@@ -55,62 +81,87 @@ ChecksumResult Checksummer::checksum_file(const FileToRead& file, ChecksumMode m
 // In text mode: the file's bytes up to the first Ctrl-Z, each LF that does not
 // follow a CR counted as CR LF: the text-mode view with its LFs counted as CR
 // LF, taken in one pass with no translation in place. Nothing is read after
-// the Ctrl-Z. The bytes counted are those the CRC counts.
+// the Ctrl-Z. The bytes counted are those the CRC counts. A large file with
+// holes is read by its runs of data alone.
 SystemError Checksummer::read_whole(FileHandle file, ChecksumMode mode, uint64_t expected_size, PassCrc& pass) {
-  uint32_t reg = 0xFFFFFFFFu;
   pass = {};
+  RunningCrc crc(mode);
+  if (expected_size >= SPARSE_MIN_SIZE) {
+    uint64_t data_begin = 0, data_end = 0;
+    if (SystemError error = find_data(file, 0, data_begin, data_end)) return error;
+    if (data_begin > 0 || data_end < expected_size) {
+      uint64_t covered = 0;
+      if (SystemError error = read_sparse(file, 0, UINT64_MAX, crc, covered)) return error;
+      pass = {crc.finished(), crc.counted};
+      return 0;
+    }
+    // The look moved the position.
+    if (SystemError error = rewind_file(file)) return error;
+  }
   if (mode == ChecksumMode::binary) {
     SystemError error =
-        read_to_end(file, expected_size, buffer_.get(), READ_BLOCK_SIZE, update_crc, &reg, pass.bytes);
-    pass.crc = reg ^ 0xFFFFFFFFu;
+        read_to_end(file, expected_size, buffer_.get(), READ_BLOCK_SIZE, update_crc, &crc.reg, pass.bytes);
+    pass.crc = crc.finished();
     return error;
   }
   uint8_t* buffer = buffer_.get();
-  bool after_cr = false;
-  while (true) {
+  while (!crc.ends_text) {
     size_t got = 0;
     if (SystemError error = read_file(file, buffer, READ_BLOCK_SIZE, got)) return error;
     if (got == 0) break;
-    const void* ctrl_z = memchr(buffer, 0x1A, got);
-    size_t size = ctrl_z ? static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - buffer) : got;
-    reg = crc32_update_text(reg, buffer, size, after_cr, pass.bytes);
-    if (ctrl_z) break;
+    crc.feed(buffer, got);
   }
-  pass.crc = reg ^ 0xFFFFFFFFu;
+  pass = {crc.finished(), crc.counted};
+  return 0;
+}
+
+// Feeds `crc` the bytes of `file` from `offset` up to `limit` or the file's
+// end, reading only its runs of data: a hole is fed as the zeros it reads as,
+// from its length alone. `covered` counts the file's bytes passed, holes too.
+SystemError Checksummer::read_sparse(FileHandle file, uint64_t offset, uint64_t limit, RunningCrc& crc,
+                                     uint64_t& covered) {
+  uint8_t* buffer = buffer_.get();
+  uint64_t at = offset;
+  while (at < limit && !crc.ends_text) {
+    uint64_t data_begin = 0, data_end = 0;
+    if (SystemError error = find_data(file, at, data_begin, data_end)) return error;
+    data_begin = std::min(data_begin, limit);
+    data_end = std::min(data_end, limit);
+    crc.feed_zeros(data_begin - at);
+    at = data_begin;
+    if (data_begin == data_end) break;
+    while (at < data_end && !crc.ends_text) {
+      const size_t wanted = static_cast<size_t>(std::min<uint64_t>(data_end - at, READ_BLOCK_SIZE));
+      size_t count = 0;
+      if (SystemError error = read_file_at(file, at, buffer, wanted, count)) return error;
+      if (count == 0) {
+        // Cut short since the look: the file ends here.
+        covered = at - offset;
+        return 0;
+      }
+      crc.feed(buffer, count);
+      at += count;
+    }
+  }
+  covered = at - offset;
   return 0;
 }
 
 SystemError Checksummer::read_piece(FileHandle file, ChecksumMode mode, const PiecePlan& plan, size_t piece,
                                     PieceCrc& result) {
   const uint64_t offset = plan.offset(piece);
-  const uint64_t length = plan.length(piece);
-  uint8_t* buffer = buffer_.get();
-  bool after_cr = false;
+  RunningCrc crc(mode);
   if (mode == ChecksumMode::text && offset > 0) {
+    uint8_t before = 0;
     size_t count = 0;
-    if (SystemError error = read_file_at(file, offset - 1, buffer, 1, count)) return error;
-    after_cr = count == 1 && buffer[0] == 0x0D;
+    if (SystemError error = read_file_at(file, offset - 1, &before, 1, count)) return error;
+    crc.after_cr = count == 1 && before == 0x0D;
   }
-  uint32_t reg = 0xFFFFFFFFu;
   result = {};
-  while (result.got < length && !result.ends_text) {
-    const uint64_t left = length - result.got;
-    const size_t wanted = left < READ_BLOCK_SIZE ? static_cast<size_t>(left) : READ_BLOCK_SIZE;
-    size_t count = 0;
-    if (SystemError error = read_file_at(file, offset + result.got, buffer, wanted, count)) return error;
-    if (count == 0) break;
-    result.got += count;
-    if (mode == ChecksumMode::binary) {
-      reg = crc32_update(reg, buffer, count);
-      result.counted += count;
-      continue;
-    }
-    const void* ctrl_z = memchr(buffer, 0x1A, count);
-    const size_t size = ctrl_z ? static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - buffer) : count;
-    reg = crc32_update_text(reg, buffer, size, after_cr, result.counted);
-    result.ends_text = ctrl_z != nullptr;
-  }
-  result.crc = reg ^ 0xFFFFFFFFu;
+  if (SystemError error = read_sparse(file, offset, offset + plan.length(piece), crc, result.got)) return error;
+  result.crc = crc.finished();
+  result.counted = crc.counted;
+  result.ends_text = crc.ends_text;
   return 0;
 }
 

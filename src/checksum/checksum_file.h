@@ -68,6 +68,22 @@ struct PassCrc {
   bool operator==(const PassCrc&) const = default;
 };
 
+/// A CRC taken of a file's bytes in order, as the mode counts them: in text
+/// mode up to the first Ctrl-Z, each LF that follows no CR counted as CR LF.
+struct RunningCrc {
+  explicit RunningCrc(ChecksumMode counting) : mode(counting) {}
+  void feed(const uint8_t* bytes, size_t size);
+  /// A hole's bytes, all zero, fed from their count alone.
+  void feed_zeros(uint64_t count);
+  uint32_t finished() const { return reg ^ 0xFFFFFFFFu; }
+
+  ChecksumMode mode;
+  uint32_t reg = 0xFFFFFFFFu;
+  uint64_t counted = 0;    ///< the bytes fed, as the mode counts them
+  bool after_cr = false;   ///< the last byte fed was a CR
+  bool ends_text = false;  ///< a Ctrl-Z was met: nothing after it counts
+};
+
 /// The read buffer of one thread, and the reads that go through it: each
 /// thread that checksums needs its own Checksummer.
 class Checksummer {
@@ -80,7 +96,7 @@ class Checksummer {
   /// FileChecksum, each pass in one go.
   ChecksumResult checksum_file(const FileToRead& file, ChecksumMode mode, const ReadRules& rules = {});
 
-  /// Reads the open `file` from its current position to its end in one go,
+  /// Reads the open `file`, positioned at its start, to its end in one go,
   /// `expected_size` bytes by its last look.
   SystemError read_whole(FileHandle file, ChecksumMode mode, uint64_t expected_size, PassCrc& pass);
 
@@ -90,6 +106,8 @@ class Checksummer {
   SystemError read_piece(FileHandle file, ChecksumMode mode, const PiecePlan& plan, size_t piece, PieceCrc& result);
 
  private:
+  SystemError read_sparse(FileHandle file, uint64_t offset, uint64_t limit, RunningCrc& crc, uint64_t& covered);
+
   struct FreeBuffer {
     void operator()(uint8_t* buffer) const;
   };

@@ -57,10 +57,15 @@ bool crc32_multiply_clmul_usable() { return false; }
 
 #endif
 
-uint32_t crc32_combine(uint32_t crc_a, uint32_t crc_b, uint64_t length_b) {
+// Zero bytes fed with no preset or complement only shift the register: it
+// is multiplied by x^(8 * count).
+uint32_t crc32_feed_zeros(uint32_t reg, uint64_t count) {
   // Picked once; a function-local static, so threads may race to the first call.
   static const auto multiply = chosen_multiply();
-  for (; length_b != 0; length_b &= length_b - 1)
-    crc_a = multiply(crc_a, CRC32_ZERO_BYTES_POWERS[std::countr_zero(length_b)]);
-  return crc_a ^ crc_b;
+  for (; count != 0; count &= count - 1) reg = multiply(reg, CRC32_ZERO_BYTES_POWERS[std::countr_zero(count)]);
+  return reg;
+}
+
+uint32_t crc32_combine(uint32_t crc_a, uint32_t crc_b, uint64_t length_b) {
+  return crc32_feed_zeros(crc_a, length_b) ^ crc_b;
 }

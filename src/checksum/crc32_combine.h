@@ -9,6 +9,10 @@
 /// of B in bytes. Either piece may be empty: the CRC of no bytes is 0.
 uint32_t crc32_combine(uint32_t crc_a, uint32_t crc_b, uint64_t length_b);
 
+/// The CRC register `reg` (as it is held while bytes are fed, not finished)
+/// after `count` zero bytes more, in O(log count): the CRC of a hole.
+uint32_t crc32_feed_zeros(uint32_t reg, uint64_t count);
+
 /// a * b modulo the CRC polynomial, both and the result as registers are held
 /// (bit i the coefficient of x^(31-i)); by a carry-less multiply instruction
 /// where the processor has one, which crc32_combine then uses.

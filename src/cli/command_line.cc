@@ -44,6 +44,8 @@ std::string misplaced_setting(const Settings& settings) {
   if (settings.mode != Mode::check && settings.ignore_missing) return "--ignore-missing goes with --check";
   if (!settings.new_files && !settings.new_pattern.empty()) return "--new-pattern goes with --check --new";
   if (settings.mode != Mode::listing && !settings.reuse.empty()) return "--reuse goes with a listing";
+  if (settings.mode != Mode::listing && !settings.files_from.empty()) return "--files-from goes with a listing";
+  if (settings.files_from.empty() && settings.null_separated) return "--null goes with --files-from";
   if (settings.mode != Mode::listing && settings.format != OutputFormat::plain)
     return "--format goes with a listing";
   if (settings.shard && settings.mode != Mode::listing && settings.mode != Mode::check &&
@@ -140,6 +142,9 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--reuse") {
       if (!take_value() || value.empty()) line.error = error_line("--reuse takes a JSON listing");
       line.settings.reuse = value;
+    } else if (name == "--files-from") {
+      if (!take_value() || value.empty()) line.error = error_line("--files-from takes a file name, or '-'");
+      line.settings.files_from = value;
     } else if (name == "--output") {
       if (!take_value() || value.empty()) line.error = error_line("--output takes a file name");
       line.settings.output = value;
@@ -165,6 +170,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       line.settings.new_files = true;
     } else if (name == "--ignore-missing") {
       line.settings.ignore_missing = true;
+    } else if (name == "--null") {
+      line.settings.null_separated = true;
     } else if (name == "--read-twice") {
       line.settings.read_rules.always_twice = true;
     } else {

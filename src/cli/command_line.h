@@ -32,6 +32,10 @@ struct Settings {
   /// opens with the shard's line; none: every file, no such lines.
   std::optional<Shard> shard;
   std::string reuse;   ///< --reuse: the earlier JSON listing whose CRCs files with unchanged stamps take; empty: none
+  /// --files-from: the list of the files to list ("-": standard input), each
+  /// a name, not a pattern, from the current directory; empty: none.
+  std::string files_from;
+  bool null_separated = false;  ///< --null: the names of --files-from end in NUL, not LF
   std::string output;  ///< --output: the file written in place of standard output, "{shard}" as given
   /// When files are read twice: those changed lately, from just before the
   /// run began; every file with --read-twice.

@@ -10,7 +10,9 @@ enum ExitStatus : int {
   EXIT_WRITE_ERROR = 5,       ///< writing to standard output failed
   EXIT_OUT_OF_MEMORY = 6,     ///< memory ran out; what was listed until then was written
   EXIT_BAD_LONG_OPTION = 7,   ///< a long option is unknown or its value is not acceptable
-  EXIT_INCOMPLETE = 8,        ///< --format sfv or bsd: a file could not be read or named, so the checksum file lacks it
+  /// --format sfv or bsd: a file could not be read or named, so the checksum
+  /// file lacks it; --files-from: a file it names is missing, no file or unreadable
+  EXIT_INCOMPLETE = 8,
   EXIT_MERGE_REFUSED = 9,     ///< --merge: a part can't be read or is not one of one run's parts
   EXIT_RESTORE_FAILED = -1,   ///< the starting directory could not be entered again (255)
 

@@ -11,9 +11,6 @@ WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, cons
           .recurse = (options & OPT_NO_RECURSE) == 0,
           .pattern_selects_directories = (options & OPT_DIR_PATTERN) != 0,
           .style = native_path_style(),
-          // A shard looks at no file but its own. With --reuse the walk's look
-          // settles most files, which then need no worker at all.
-          .stamps_when_listed = !settings.reuse.empty() && (!settings.shard || settings.shard->count == 1),
           .exclusions = exclusions,
           .one_file_system = settings.one_file_system};
 }

@@ -18,8 +18,8 @@ ChecksumMode checksum_mode_of(OptionFlags options);
 /// look at each file before its first byte is left to the open, whatever the
 /// thread count: a look at the open file spares the lookup of its name that a
 /// look while listing makes, which only a tree of mostly empty files (not
-/// opened when listed empty) would make up for. Only --reuse has the walk
-/// look, to decide on each file as it is walked.
+/// opened when listed empty) would make up for. With --reuse too, the thread
+/// that takes a file makes its look, so the looks are spread over the threads.
 WalkRequest walk_request(const ResolvedPath& resolved, OptionFlags options, const Settings& settings,
                          const Exclusions& exclusions);
 

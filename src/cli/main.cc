@@ -48,7 +48,9 @@ ExitStatus run(const CommandLine& command_line, OutputStream& out, Activity& act
     case Mode::merge: activity.enter("merging the parts"); return run_merge(arguments, out);
     case Mode::listing: break;
   }
-  if (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-'))) {
+  // --files-from names the files: letters alone, or nothing, are enough then.
+  if (settings.files_from.empty() &&
+      (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-')))) {
     print_usage(out);
     return EXIT_USAGE;
   }

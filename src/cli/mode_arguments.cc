@@ -26,6 +26,8 @@ const char* const LONG_OPTIONS_HELP =
     "  --exclude PATTERN                leave out the files and directories it matches\n"
     "  --exclude-from FILE              the same for each pattern in FILE, one a line\n"
     "  --one-file-system                enter no directory on another file system\n"
+    "  --files-from FILE                list the files FILE names, one a line ('-': standard input)\n"
+    "  --null                           with --files-from, the names end in NUL, not a line end\n"
     "  --shard I/N                      list, check or compare shard I of N of the files\n"
     "  --shard auto                     the shard Slurm, Open MPI or a PMI launcher gives\n"
     "  --output PATH                    replace PATH once the output is whole; {shard} is the shard\n"

@@ -89,7 +89,24 @@ class JsonLine {
   JsonLine& time(std::string_view key, int64_t nanoseconds) {
     begin_member(key);
     text_ += '"';
+    const size_t start = text_.size();
     append_utc_time(text_, nanoseconds);
+    last_time_ = {nanoseconds, start, text_.size() - start};
+    text_ += '"';
+    return *this;
+  }
+
+  /// The same, a file's second time, which most often equals its first:
+  /// that one's text is copied then.
+  JsonLine& same_or_other_time(std::string_view key, int64_t nanoseconds) {
+    // Through a copy: text_ may move as it grows.
+    char copy[64];
+    if (last_time_.length == 0 || last_time_.length > sizeof copy || last_time_.nanoseconds != nanoseconds)
+      return time(key, nanoseconds);
+    begin_member(key);
+    text_ += '"';
+    text_.copy(copy, last_time_.length, last_time_.start);
+    text_.append(copy, last_time_.length);
     text_ += '"';
     return *this;
   }
@@ -118,6 +135,11 @@ class JsonLine {
 
   std::string& text_;
   const size_t members_start_;  ///< where the first member goes in `text_`
+  struct WrittenTime {
+    int64_t nanoseconds = 0;
+    size_t start = 0;
+    size_t length = 0;  ///< 0: none written yet
+  } last_time_;
 };
 
 }  // namespace
@@ -133,7 +155,7 @@ void append_json_file_line(std::string& text, const ChecksumResult& result, std:
   line.number(JSON_SIZE_KEY, result.size)
       .text(JSON_CRC_KEY, crc_digits(result.crc, HexCase::lower))
       .time(JSON_MODIFIED_KEY, result.stamp.modified)
-      .time(JSON_CHANGED_KEY, result.stamp.changed);
+      .same_or_other_time(JSON_CHANGED_KEY, result.stamp.changed);
   if (result.reused) line.truth("reused");
   line.end();
 }

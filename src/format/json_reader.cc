@@ -199,9 +199,14 @@ bool read_own_file_line(std::string_view rest, JsonFileLine& file) {
   if (rest != "}" && rest != ", \"reused\": true}") return false;
   for (char c : path)
     if (static_cast<unsigned char>(c) < 0x20) return false;
-  if (!read_size(size, file.size) || !read_hex_crc(crc, file.crc) || !read_utc_time(modified, file.modified) ||
-      !read_utc_time(changed, file.changed))
+  // The two times are often one: read once.
+  if (!read_size(size, file.size) || !read_hex_crc(crc, file.crc) || !read_utc_time(modified, file.modified))
     return false;
+  if (changed == modified) {
+    file.changed = file.modified;
+  } else if (!read_utc_time(changed, file.changed)) {
+    return false;
+  }
   file.path.assign(path);
   return true;
 }

@@ -99,15 +99,19 @@ void OutputStream::write_out_when_memory_ran_out(std::string_view message) {
 }
 
 void OutputStream::hold_report(std::string_view text) {
+  // Every block the text needs is taken before any of it is kept: memory
+  // that runs out then leaves no part of a line held, to go out at the end.
+  size_t room = held_.report.empty() ? 0 : HELD_BLOCK_SIZE - held_.report.back().size();
+  size_t block = room == 0 ? held_.report.size() : held_.report.size() - 1;
+  for (; room < text.size(); room += HELD_BLOCK_SIZE) {
+    held_.report.emplace_back();
+    held_.report.back().reserve(HELD_BLOCK_SIZE);
+  }
   held_.report_size += text.size();
-  while (!text.empty()) {
-    if (held_.report.empty() || held_.report.back().size() == HELD_BLOCK_SIZE) {
-      held_.report.emplace_back();
-      held_.report.back().reserve(HELD_BLOCK_SIZE);
-    }
-    std::string& block = held_.report.back();
-    const size_t taken = std::min(text.size(), HELD_BLOCK_SIZE - block.size());
-    block.append(text.substr(0, taken));
+  for (; !text.empty(); ++block) {
+    std::string& into = held_.report[block];
+    const size_t taken = std::min(text.size(), HELD_BLOCK_SIZE - into.size());
+    into.append(text.substr(0, taken));
     text.remove_prefix(taken);
   }
 }

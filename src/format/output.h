@@ -47,6 +47,13 @@ class OutputStream {
   /// Draws the status line on standard error from now on; the caller has
   /// found standard error to be a terminal.
   void show_progress() { progress_.emplace(true); }
+  /// Whether the status line is drawn.
+  bool shows_progress() const { return progress_.has_value(); }
+  /// The status line shows what is done of the totals `totals` finds, while
+  /// they are there; null: no more.
+  void count_ahead(const ProgressTotals* totals) {
+    if (progress_) progress_->count_ahead(totals);
+  }
 
   /// Adds `text`; after a failed write, drops it. Allocates nothing once
   /// constructed, unless held, so what was printed can still go out when

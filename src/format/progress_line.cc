@@ -1,5 +1,6 @@
 #include "format/progress_line.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <iterator>
@@ -26,6 +27,65 @@ std::string amount(double bytes) {
   char text[32];
   std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
   return text;
+}
+
+// `done` and `total` bytes as "3.1 of 7.6 GiB", both in the total's unit.
+std::string amount_of(double done, double total) {
+  const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+  size_t unit = 0;
+  for (; total >= 1024 && unit + 1 < std::size(units); ++unit) {
+    total /= 1024;
+    done /= 1024;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, unit == 0 ? "%.0f of %.0f %s" : "%.1f of %.1f %s", done, total, units[unit]);
+  return text;
+}
+
+// `count` with a comma between each three digits, as "1,200,000".
+std::string with_commas(uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
+}
+
+// `seconds` as "0:42", "12:05" or "3:02:10".
+std::string duration(double seconds) {
+  const auto whole = static_cast<uint64_t>(seconds + 0.5);
+  char text[32];
+  if (whole >= 3600) {
+    std::snprintf(text, sizeof text, "%" PRIu64 ":%02u:%02u", whole / 3600, static_cast<unsigned>(whole / 60 % 60),
+                  static_cast<unsigned>(whole % 60));
+  } else {
+    std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(whole / 60), static_cast<unsigned>(whole % 60));
+  }
+  return text;
+}
+
+// The figures before the path, without a count ahead and while it runs.
+std::string figures_so_far(const ProgressFigures& figures) {
+  std::string line = with_commas(figures.files);
+  if (figures.counted) line += " of " + with_commas(std::max(figures.total_files, figures.files)) + "+";
+  line += " files, " + amount(static_cast<double>(figures.bytes)) + ", ";
+  line += amount(figures.seconds > 0 ? static_cast<double>(figures.bytes) / figures.seconds : 0.0);
+  return line + "/s";
+}
+
+// The figures once the count is whole: what is done of the totals, and the
+// time left at the rate so far, by bytes where their total is known.
+std::string figures_of_totals(const ProgressFigures& figures) {
+  // Files made since the count are more than it found.
+  const uint64_t total_files = std::max(figures.total_files, figures.files);
+  const uint64_t total_bytes = std::max(figures.total_bytes, figures.bytes);
+  std::string line = with_commas(figures.files) + " of " + with_commas(total_files) + " files · ";
+  line += figures.total_bytes_known
+              ? amount_of(static_cast<double>(figures.bytes), static_cast<double>(total_bytes))
+              : amount(static_cast<double>(figures.bytes));
+  const double share = figures.total_bytes_known && total_bytes > 0
+                           ? static_cast<double>(figures.bytes) / static_cast<double>(total_bytes)
+                           : static_cast<double>(figures.files) / static_cast<double>(total_files);
+  if (share > 0) line += " · " + duration(figures.seconds * (1 - share) / share) + " left";
+  return line;
 }
 
 struct CodePointRange {
@@ -109,15 +169,9 @@ ProgressLine::ProgressLine(bool shown) : shown_(shown), start_(std::chrono::stea
   last_draw_ = start_ - REDRAW_INTERVAL;
 }
 
-std::string ProgressLine::compose(uint64_t files, uint64_t bytes, double seconds, std::string_view path,
-                                  unsigned width) {
-  char figures[64];
-  std::snprintf(figures, sizeof figures, "%" PRIu64 " files, ", files);
-  std::string line = figures;
-  line += amount(static_cast<double>(bytes));
-  line += ", ";
-  line += amount(seconds > 0 ? static_cast<double>(bytes) / seconds : 0.0);
-  line += "/s  ";
+std::string ProgressLine::compose(const ProgressFigures& figures, std::string_view path, unsigned width) {
+  std::string line = figures.counted && figures.count_done ? figures_of_totals(figures) : figures_so_far(figures);
+  line += "  ";
   // The path as the report would print it, so no control byte reaches the terminal.
   std::string shown = name_line("", path, "");
   shown.pop_back();
@@ -135,8 +189,18 @@ void ProgressLine::file_done(std::string_view path, uint64_t bytes) {
   if (now - last_draw_ < REDRAW_INTERVAL) return;
   last_draw_ = now;
   unsigned width = standard_error_width();
-  std::string text = std::string("\r").append(compose(files_, bytes_, std::chrono::duration<double>(now - start_).count(), path,
-                                    width == 0 ? DEFAULT_WIDTH : width));
+  ProgressFigures figures{.files = files_, .bytes = bytes_,
+                          .seconds = std::chrono::duration<double>(now - start_).count()};
+  if (totals_ != nullptr) {
+    // The count is read whole first, so its totals belong to it.
+    figures.count_done = totals_->done.load(std::memory_order_acquire);
+    figures.counted = true;
+    figures.total_files = totals_->files.load(std::memory_order_relaxed);
+    figures.total_bytes = totals_->bytes.load(std::memory_order_relaxed);
+    figures.total_bytes_known = totals_->bytes_known.load(std::memory_order_relaxed);
+  }
+  std::string text =
+      std::string("\r").append(compose(figures, path, width == 0 ? DEFAULT_WIDTH : width));
   text += ERASE_TO_END;
   write_standard_error(text.data(), text.size());
   drawn_ = true;

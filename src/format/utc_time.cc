@@ -47,6 +47,12 @@ int64_t days_of(const Date& date) {
   return era * DAYS_PER_ERA + day_of_era - DAYS_BEFORE_1970;
 }
 
+int64_t days_in_month(int64_t year, int64_t month) {
+  constexpr int64_t DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leap ? 29 : DAYS[month - 1];
+}
+
 // Reads exactly `count` digits from the front of `text`.
 bool take_digits(std::string_view& text, size_t count, int64_t& value) {
   if (text.size() < count) return false;
@@ -114,11 +120,8 @@ bool read_utc_time(std::string_view text, int64_t& nanoseconds) {
     for (size_t i = digits; i < 9; ++i) fraction *= 10;
   }
   if (text != "Z" || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) return false;
-  const Date date{year, static_cast<unsigned>(month), static_cast<unsigned>(day)};
-  const int64_t days = days_of(date);
-  // A day past the month's end comes back as another date.
-  const Date again = date_of(days);
-  if (again.month != date.month || again.day != date.day) return false;
+  if (day > days_in_month(year, month)) return false;
+  const int64_t days = days_of({year, static_cast<unsigned>(month), static_cast<unsigned>(day)});
   int64_t seconds = days * SECONDS_PER_DAY + hour * 3600 + minute * 60 + second;
   // Before 1970, the fraction counts back from the next second, so the
   // earliest second that 64 bits hold in part can be read too.

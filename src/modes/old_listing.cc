@@ -1,6 +1,9 @@
 #include "modes/old_listing.h"
 
+#include <chrono>
 #include <cstring>
+#include <exception>
+#include <random>
 
 #include "format/escaped_line.h"
 #include "format/json_reader.h"
@@ -8,11 +11,23 @@
 
 namespace {
 
-// Eight bytes a step, each step mixed by a multiply, and a finishing mix so
-// that the high bits, which pick the slot, depend on every byte.
-uint64_t path_hash(std::string_view path) {
+// A listing's own seed: paths crafted to share one hash for a fixed
+// function (which would fill one run of slots, and load in quadratic time)
+// spread out under a seed that no one knows in advance.
+uint64_t random_seed() {
+  try {
+    std::random_device device;
+    return (uint64_t{device()} << 32) ^ device();
+  } catch (const std::exception&) {
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+}
+
+// Eight bytes a step from the seed, each step mixed by a multiply, and a
+// finishing mix so that the high bits, which pick the slot, depend on every byte.
+uint64_t path_hash(std::string_view path, uint64_t seed) {
   constexpr uint64_t MULTIPLIER = 0x9e3779b97f4a7c15u;
-  uint64_t hash = path.size() * MULTIPLIER;
+  uint64_t hash = seed ^ (path.size() * MULTIPLIER);
   const char* bytes = path.data();
   size_t left = path.size();
   for (; left >= 8; bytes += 8, left -= 8) {
@@ -41,8 +56,10 @@ constexpr uint64_t hash_half(uint64_t slot) { return slot & HASH_HALF_MASK; }
 
 }  // namespace
 
+OldListing::OldListing() : seed_(random_seed()) {}
+
 bool OldListing::load(const std::string& path, std::string_view shown_name, OutputStream& out, SystemError& error) {
-  *this = OldListing();
+  clear();
   FileHandle file;
   error = open_stream_at_path(path, file);
   if (error != 0) return false;
@@ -64,8 +81,14 @@ bool OldListing::load(const std::string& path, std::string_view shown_name, Outp
   error = reader.error();
   if (reader.too_long()) out.write_error(name_line("verlix: ", shown_name, too_long_line_text(reader.line_number())));
   if (error == 0 && !reader.too_long()) return true;
-  *this = OldListing();
+  clear();
   return false;
+}
+
+void OldListing::clear() {
+  paths_ = {};
+  entries_ = {};
+  index_ = {};
 }
 
 size_t OldListing::slot_of(std::string_view path, uint64_t hash) const {
@@ -96,7 +119,7 @@ void OldListing::add(std::string_view path, const RecordedFile& file) {
   // An entry's number must fit the low half of its slot.
   if (entries_.size() >= 0xfffffffeu) return;
   if ((entries_.size() + 1) * 2 > index_.size()) grow();
-  const uint64_t hash = path_hash(path);
+  const uint64_t hash = path_hash(path, seed_);
   const size_t slot = slot_of(path, hash);
   if (index_[slot] != 0) {
     entries_[entry_number(index_[slot])].ambiguous = true;
@@ -108,8 +131,18 @@ void OldListing::add(std::string_view path, const RecordedFile& file) {
 }
 
 const RecordedFile* OldListing::find(std::string_view path) const {
-  if (index_.empty()) return nullptr;
-  const uint64_t value = index_[slot_of(path, path_hash(path))];
-  if (value == 0 || entries_[entry_number(value)].ambiguous) return nullptr;
-  return &entries_[entry_number(value)].file;
+  size_t next = entries_.size();
+  return find(path, next);
+}
+
+const RecordedFile* OldListing::find(std::string_view path, size_t& next) const {
+  size_t number = next;
+  if (number >= entries_.size() || path_of(entries_[number]) != path) {
+    if (index_.empty()) return nullptr;
+    const uint64_t value = index_[slot_of(path, path_hash(path, seed_))];
+    if (value == 0) return nullptr;
+    number = entry_number(value);
+  }
+  next = number + 1;
+  return entries_[number].ambiguous ? nullptr : &entries_[number].file;
 }

@@ -14,6 +14,9 @@
 
 class OldListing {
  public:
+  /// Empty, with a hash seed of its own.
+  OldListing();
+
   /// Reads the JSON listing at `path`, in place of what it held, named
   /// `shown_name` in messages. A
   /// line that is not one of a JSON listing's is skipped with
@@ -28,6 +31,10 @@ class OldListing {
   /// What the listing recorded of the file at `path`; null for none. Stays
   /// valid while the listing lives and nothing is added.
   const RecordedFile* find(std::string_view path) const;
+  /// The same, looking first at the file listed after the one found last
+  /// (`next`, which it moves on): a tree listed again in the order it was
+  /// listed before finds most files there, without a search of the index.
+  const RecordedFile* find(std::string_view path, size_t& next) const;
 
   /// How many files it lists (a path listed twice counts once).
   size_t size() const { return entries_.size(); }
@@ -43,7 +50,9 @@ class OldListing {
   /// The slot of `path`, whose hash is `hash`, in `index_`: its entry's, or the empty one where it would go.
   size_t slot_of(std::string_view path, uint64_t hash) const;
   void grow();
+  void clear();
 
+  uint64_t seed_;  ///< mixed into every path's hash
   std::string paths_;
   std::vector<Entry> entries_;
   std::vector<uint64_t> index_;  ///< entry number + 1 and half the path's hash; 0 marks an empty slot

@@ -24,7 +24,9 @@ bool ReportWriter::take_file(const FileRecord& record) {
   if (request_.lowercase || request_.sorted) ascii_lowercase(job.shown);
   look_up_old(job, job.shown);
   if (format_.names_below_top()) {
-    job.shown.assign(std::string_view(job.file.path).substr(request_.walk.directory.size()));
+    // A file named from outside the top (--files-from) keeps its full path.
+    if (job.file.path.starts_with(request_.walk.directory))
+      job.shown.assign(std::string_view(job.file.path).substr(request_.walk.directory.size()));
     return list_file(job, true);
   }
   // The messages of unsorted listings name the file alone, as enumerated.
@@ -47,7 +49,7 @@ bool ReportWriter::finish() {
 
 void ReportWriter::look_up_old(FileJob& job, std::string_view json_path) {
   if (request_.old == nullptr) return;
-  job.file.recorded = request_.old->find(json_path);
+  job.file.recorded = request_.old->find(json_path, next_in_old_);
   if (job.file.recorded != nullptr) ++named_in_old_;
 }
 
@@ -65,6 +67,7 @@ bool ReportWriter::list_file(FileJob& job, bool message_shows_path) {
 }
 
 bool ReportWriter::take_outcome(const FileJob& job, const ChecksumResult& result) {
+  if (result.outcome == CHECKSUM_OPEN_FAILED) ++unread_files_;
   out_.file_done(job.shown, result.size);
   format_.file_line(result, job.shown, job.item == 1 ? std::string_view(job.shown) : job.file.name(), file_line_);
   return write(file_line_);

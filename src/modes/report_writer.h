@@ -41,6 +41,8 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
 
   /// Whether the output lacks a file: an incomplete checksum file.
   bool incomplete() const { return incomplete_; }
+  /// How many files were handed over but could not be read.
+  size_t unread_files() const { return unread_files_; }
   /// How many files the request's old listing named.
   size_t named_in_old() const { return named_in_old_; }
 
@@ -70,4 +72,6 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
   FormattedLine file_line_;             ///< reused for each file's line
   bool incomplete_ = false;
   size_t named_in_old_ = 0;
+  size_t next_in_old_ = 0;  ///< the old listing's file after the one found last
+  size_t unread_files_ = 0;
 };

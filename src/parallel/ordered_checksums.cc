@@ -15,8 +15,14 @@ namespace {
 constexpr size_t SLOTS_PER_WORKER = 128;
 
 // Jobs are handed to the workers this many at a time: one wake-up for each
-// rather than for every file.
+// rather than for every file. A file that an old listing may settle with a
+// look alone is far less work than one to read: eight times as many go in a
+// batch, so that a wake-up and the lock cost less than the looks they hand over.
 constexpr uint64_t PUBLISH_BATCH = 16;
+constexpr uint8_t READ_WEIGHT = 8;
+constexpr uint64_t PUBLISH_WEIGHT = PUBLISH_BATCH * READ_WEIGHT;
+
+uint8_t weight_of(const FileToRead& file) { return file.recorded != nullptr ? 1 : READ_WEIGHT; }
 
 // A worker takes several small files at once, but large ones each alone, so
 // that other workers read them side by side.
@@ -34,30 +40,44 @@ constexpr std::chrono::milliseconds MOST_HOPELESS_WAIT{100};
 
 // A single worker would only add the hand-off to the work of the one thread.
 OrderedChecksums::OrderedChecksums(unsigned threads, ReadRules rules) : rules_(rules) {
-  if (threads > 1) start_workers(threads);
-  if (worker_count_ == 0) inline_checksummer_ = std::make_unique<Checksummer>();
+  if (threads > 1) prepare_workers(threads);
+  if (slots_.empty()) inline_checksummer_ = std::make_unique<Checksummer>();
 }
 
-// A thread that can't start, for want of memory or of processes, costs the
-// run its share of the work, not the run: the workers that did start go on,
-// or, with none, the submitting thread checksums alone. Each worker's buffer
-// is taken here, so a worker never fails for want of one.
-void OrderedChecksums::start_workers(unsigned wanted) {
+// Each worker's buffer is taken here, so a worker never fails for want of
+// one; the threads start when jobs are first handed over (start_workers), so
+// a run whose every file the submitting thread reads (thousands of path
+// arguments of a file each) starts none.
+void OrderedChecksums::prepare_workers(unsigned wanted) {
   const MemoryMayRunShort what_starts_is_enough;
-  std::vector<std::unique_ptr<Checksummer>> checksummers;
   try {
     // Made once: a slot does not move. A ring for all that were wanted
     // serves as well the fewer that may start.
     slots_ = std::vector<Slot>(SLOTS_PER_WORKER * wanted);
+    weights_.assign(slots_.size(), 0);
     workers_.reserve(wanted);
-    checksummers.reserve(wanted);
-    for (unsigned i = 0; i < wanted; ++i) checksummers.push_back(std::make_unique<Checksummer>());
+    checksummers_.reserve(wanted);
+    for (unsigned i = 0; i < wanted; ++i) checksummers_.push_back(std::make_unique<Checksummer>());
+    writer_checksummer_ = std::make_unique<Checksummer>();
+    worker_count_ = wanted;
   } catch (const std::bad_alloc&) {
-    checksummers.clear();
+    slots_ = std::vector<Slot>();
+    weights_ = {};
+    checksummers_.clear();
+    writer_checksummer_.reset();
   }
-  // The workers wait for the lock until the count and the slots are set.
+}
+
+// A thread that can't start, for want of memory or of processes, costs the
+// run its share of the work, not the run: the workers that did start go on,
+// or, with none, the submitting thread checksums each job as it hands it over.
+void OrderedChecksums::start_workers() {
+  if (started_) return;
+  started_ = true;
+  const MemoryMayRunShort what_starts_is_enough;
+  // The workers wait for the lock until the count is set.
   std::lock_guard lock(mutex_);
-  for (const std::unique_ptr<Checksummer>& checksummer : checksummers) {
+  for (const std::unique_ptr<Checksummer>& checksummer : checksummers_) {
     try {
       workers_.emplace_back([this, mine = checksummer.get()] { work(*mine); });
     } catch (const std::system_error&) {
@@ -67,8 +87,7 @@ void OrderedChecksums::start_workers(unsigned wanted) {
     }
   }
   worker_count_ = static_cast<unsigned>(workers_.size());
-  checksummers.resize(worker_count_);
-  checksummers_ = std::move(checksummers);
+  checksummers_.resize(worker_count_);
 }
 
 OrderedChecksums::~OrderedChecksums() {
@@ -110,7 +129,7 @@ FunctionHandler FUNCTION_HANDLER;
 
 FileJob& OrderedChecksums::new_job() {
   FileJob* job = &inline_job_;
-  if (worker_count_ != 0) {
+  if (!slots_.empty()) {
     make_room();
     job = &slots_[next_fill_ % slots_.size()].job;
   }
@@ -119,7 +138,7 @@ FileJob& OrderedChecksums::new_job() {
 }
 
 bool OrderedChecksums::submit_job() {
-  if (worker_count_ == 0) {
+  if (slots_.empty()) {
     if (stopped_) return false;
     const ChecksumResult result = inline_checksummer_->checksum_file(inline_job_.file, inline_job_.mode, rules_);
     inline_job_.file.directory.reset();
@@ -143,7 +162,7 @@ bool OrderedChecksums::submit(FileToRead file, ChecksumMode mode, std::function<
 }
 
 bool OrderedChecksums::submit_action(TurnAction action) {
-  if (worker_count_ == 0) {
+  if (slots_.empty()) {
     if (stopped_) return false;
     stopped_ = !action();
     return !stopped_;
@@ -168,8 +187,12 @@ void OrderedChecksums::make_room() {
 bool OrderedChecksums::queue() {
   if (stopped_) return false;
   // Slots from next_submit_ on are this thread's alone until published.
+  const Slot& slot = slots_[next_fill_ % slots_.size()];
+  const uint8_t weight = slot.action ? 0 : weight_of(slot.job.file);
+  weights_[next_fill_ % slots_.size()] = weight;
+  unpublished_weight_ += weight;
   ++next_fill_;
-  if (next_fill_ - next_submit_ >= PUBLISH_BATCH ||
+  if (unpublished_weight_ >= PUBLISH_WEIGHT ||
       (publish_soon_.load(std::memory_order_relaxed) && publish_soon_.exchange(false, std::memory_order_relaxed))) {
     // Published first, so that the workers go on while this thread handles.
     publish();
@@ -178,14 +201,26 @@ bool OrderedChecksums::queue() {
   return !stopped_;
 }
 
-void OrderedChecksums::publish() {
+void OrderedChecksums::publish(bool wake_workers) {
+  // Started for the first job that a worker is to read.
+  for (uint64_t job = next_submit_; !started_ && job < next_fill_; ++job)
+    if (weights_[job % slots_.size()] != 0) start_workers();
+  if (started_ && workers_.empty()) checksum_unpublished_here();
+  if (workers_.empty()) {
+    // No other thread looks at the ring.
+    handed_back_ = next_handle_;
+    next_submit_ = next_fill_;
+    unpublished_weight_ = 0;
+    return;
+  }
   uint64_t wake, idle;
   {
     std::lock_guard lock(mutex_);
     handed_back_ = next_handle_;
     idle = idle_workers_;
-    wake = std::min<uint64_t>(idle, next_fill_ - next_submit_);
+    wake = wake_workers ? std::min<uint64_t>(idle, next_fill_ - next_submit_) : 0;
     next_submit_ = next_fill_;
+    unpublished_weight_ = 0;
     if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
   }
   // One wake-up: each worker that finds more to take wakes the next, so no
@@ -194,19 +229,66 @@ void OrderedChecksums::publish() {
 }
 
 void OrderedChecksums::hand_over() {
-  if (worker_count_ != 0 && next_submit_ != next_fill_) publish();
+  if (!slots_.empty() && next_submit_ != next_fill_) publish();
 }
 
 bool OrderedChecksums::finish() {
-  if (worker_count_ == 0) return !stopped_;
-  publish();
+  if (slots_.empty()) return !stopped_;
+  publish(!checksum_last_here());
   handle_done(0, true);
   publish();
+  // With no worker, nobody else knows the sequence numbers: the next group
+  // starts the ring over, in slots whose memory is still at hand.
+  if (workers_.empty()) next_fill_ = next_submit_ = next_handle_ = handed_back_ = 0;
   return !stopped_;
 }
 
+// A group that ends with one file not yet handed over, with every job before
+// it handled: reading it here costs no hand-off, where waking a worker and
+// waiting for it costs two, which thousands of path arguments of one file
+// each would pay each time. A large file is still read in pieces with the
+// workers' help.
+bool OrderedChecksums::checksum_last_here() {
+  if (next_fill_ - next_submit_ != 1 || next_handle_ != next_submit_ || stopped_) return false;
+  Slot& slot = slots_[next_submit_ % slots_.size()];
+  if (slot.action) return false;
+  FileChecksum file(slot.job.file, slot.job.mode, rules_);
+  // Short of descriptors, the workers know how to wait for one.
+  if (out_of_descriptors(file)) return false;
+  checksum_slot_here(next_submit_, file);
+  return true;
+}
+
+void OrderedChecksums::checksum_unpublished_here() {
+  for (uint64_t job = next_submit_; job < next_fill_; ++job) {
+    if (weights_[job % slots_.size()] == 0) continue;
+    const Slot& slot = slots_[job % slots_.size()];
+    FileChecksum file(slot.job.file, slot.job.mode, rules_);
+    checksum_slot_here(job, file);
+  }
+}
+
+void OrderedChecksums::checksum_slot_here(uint64_t job, FileChecksum& file) {
+  Slot& slot = slots_[job % slots_.size()];
+  while (!file.finished()) {
+    const PiecePlan plan = file.begin_pass(worker_count_);
+    if (plan.count == 0) {
+      file.read_pass(*writer_checksummer_);
+      continue;
+    }
+    // Pieces want the workers' help.
+    start_workers();
+    read_in_pieces(file, plan, *writer_checksummer_);
+  }
+  slot.result = file.result();
+  slot.job.file.directory.reset();
+  // The slot is this thread's until published, which orders the store.
+  slot.done.store(true, std::memory_order_relaxed);
+  weights_[job % slots_.size()] = 0;
+}
+
 bool OrderedChecksums::free_descriptors() {
-  if (worker_count_ == 0 || next_handle_ == next_fill_) return false;
+  if (slots_.empty() || next_handle_ == next_fill_) return false;
   finish();
   return true;
 }
@@ -247,22 +329,28 @@ bool OrderedChecksums::find_work() {
   return false;
 }
 
+bool OrderedChecksums::out_of_descriptors(const FileChecksum& file) {
+  const ChecksumResult& result = file.result();
+  return file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error);
+}
+
+void OrderedChecksums::read_passes(FileChecksum& file, Checksummer& checksummer) {
+  while (!file.finished()) {
+    const PiecePlan plan = file.begin_pass(worker_count_);
+    if (plan.count == 0) {
+      file.read_pass(checksummer);
+    } else {
+      read_in_pieces(file, plan, checksummer);
+    }
+  }
+}
+
 ChecksumResult OrderedChecksums::checksum_job(FileJob& job, TakenJobs& taken, Checksummer& checksummer) {
   std::optional<std::chrono::steady_clock::time_point> hopeless_since;
   while (true) {
     FileChecksum file(job.file, job.mode, rules_);
-    const ChecksumResult& result = file.result();
-    if (file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error) &&
-        wait_for_descriptor(job, taken, hopeless_since))
-      continue;
-    while (!file.finished()) {
-      const PiecePlan plan = file.begin_pass(worker_count_);
-      if (plan.count == 0) {
-        file.read_pass(checksummer);
-      } else {
-        read_in_pieces(file, plan, checksummer);
-      }
-    }
+    if (out_of_descriptors(file) && wait_for_descriptor(job, taken, hopeless_since)) continue;
+    read_passes(file, checksummer);
     return file.result();
   }
 }
@@ -355,19 +443,23 @@ void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksumme
 void OrderedChecksums::take_jobs(TakenJobs& taken) {
   // One at a time once the run has been short of descriptors: a job taken
   // and not yet read keeps its directory open.
-  const size_t share = short_of_descriptors_ ? 1 : TakenJobs::MOST;
+  const size_t share = short_of_descriptors_ ? 1 : TakenJobs::MOST_WEIGHT;
   taken.count = 0;
   taken.next = 0;
   taken.counted = 0;
-  uint64_t bytes = 0;
-  while (taken.count < share && bytes < BYTES_TAKEN_AT_ONCE && next_take_ < next_submit_) {
+  uint64_t bytes = 0, weight = 0;
+  while (weight < share && bytes < BYTES_TAKEN_AT_ONCE && next_take_ < next_submit_) {
     const uint64_t job = next_take_++;
-    const Slot& slot = slots_[job % slots_.size()];
-    // Done already: an action, which needs no worker.
-    if (slot.done.load(std::memory_order_relaxed)) continue;
+    // Weightless: done already (an action), needing no worker. The weights
+    // lie apart from the slots, so that taking a share reads few of them.
+    const uint8_t job_weight = weights_[job % slots_.size()];
+    if (job_weight == 0) continue;
     taken.jobs[taken.count++] = job;
-    // The size as listed; a file listed with none may be large, and ends what is taken.
-    const FileToRead& file = slot.job.file;
+    weight += short_of_descriptors_ ? share : job_weight;
+    if (job_weight != READ_WEIGHT) continue;
+    // The size as listed; a file listed with none may be large, and ends
+    // what is taken. One that an old listing may settle is looked at first.
+    const FileToRead& file = slots_[job % slots_.size()].job.file;
     const bool size_listed = file.stamp_known != StampKnown::nothing || file.stamp.size != 0;
     bytes += size_listed ? file.stamp.size : BYTES_TAKEN_AT_ONCE;
   }

@@ -66,8 +66,12 @@ class OrderedChecksums {
   OrderedChecksums(const OrderedChecksums&) = delete;
   OrderedChecksums& operator=(const OrderedChecksums&) = delete;
 
-  /// How many threads checksum: 1 for the submitting thread alone.
-  unsigned threads() const { return worker_count_ == 0 ? 1 : worker_count_; }
+  /// How many threads checksum: 1 for the submitting thread alone. The
+  /// workers start for the asking, so that the count is the one that runs.
+  unsigned threads() {
+    if (!slots_.empty()) start_workers();
+    return worker_count_ == 0 ? 1 : worker_count_;
+  }
 
   /// The job to fill for the next file, emptied, its strings keeping their
   /// room; while the ring is full, waits for the oldest jobs and handles them
@@ -106,8 +110,11 @@ class OrderedChecksums {
 
   /// The jobs one worker took at once, read one after another.
   struct TakenJobs {
+    /// Files to read at once; files that an old listing may settle with a
+    /// look alone count an eighth each (see weight_of).
     static constexpr size_t MOST = 8;
-    uint64_t jobs[MOST];
+    static constexpr size_t MOST_WEIGHT = MOST * 8;
+    uint64_t jobs[MOST_WEIGHT];
     size_t count = 0;
     size_t next = 0;  ///< the next to read; those after it hold their directories yet
     size_t counted = 0;  ///< how many of those read jobs_read_ counts
@@ -128,13 +135,26 @@ class OrderedChecksums {
   void make_room();
   /// Counts the slot at next_fill_ in, and hands a batch to the workers.
   bool queue();
-  /// Makes the slots filled so far visible to the workers, and hands them
-  /// back the slots handled since the last time.
-  void publish();
+  /// Makes the slots filled so far visible to the workers (waking them for
+  /// those, unless not `wake_workers`), and hands them back the slots handled
+  /// since the last time.
+  void publish(bool wake_workers = true);
+  /// At the end of a group: checksums its last job on this thread where no
+  /// worker has anything of the group left; whether it did.
+  bool checksum_last_here();
+  /// With no worker started: checksums on this thread every job not yet handed over.
+  void checksum_unpublished_here();
+  /// Reads `file`, opened for the slot of `job` (this thread's until
+  /// published), on this thread, and marks the slot done.
+  void checksum_slot_here(uint64_t job, FileChecksum& file);
+  static bool out_of_descriptors(const FileChecksum& file);
+  /// Reads passes of `file` until one is trusted, large files in pieces with the idle workers' help.
+  void read_passes(FileChecksum& file, Checksummer& checksummer);
   bool find_work();
   /// Takes the next jobs for one worker, with the lock held: up to
-  /// TakenJobs::MOST small files at once, so that a worker comes back to the
-  /// lock less often, but a large one alone.
+  /// TakenJobs::MOST small files at once (eight times as many that an old
+  /// listing may settle), so that a worker comes back to the lock less
+  /// often, but a large one alone.
   void take_jobs(TakenJobs& taken);
   /// Checksums the file of `job` on a worker, without the lock.
   ChecksumResult checksum_job(FileJob& job, TakenJobs& taken, Checksummer& checksummer);
@@ -157,14 +177,21 @@ class OrderedChecksums {
   // `until_free` slots are not yet free, or, with `all`, until none is left.
   // Takes the lock only to wait: the slots handled go back at the next publish().
   void handle_done(size_t until_free, bool all);
-  void start_workers(unsigned wanted);
+  void prepare_workers(unsigned wanted);
+  /// Starts the workers prepared, once; the submitting thread's alone.
+  void start_workers();
   void work(Checksummer& checksummer);
 
   const ReadRules rules_;
-  unsigned worker_count_ = 0;  ///< 0: jobs are checksummed as they come, with `inline_checksummer_`
+  /// Workers wanted until they start, then those that did.
+  unsigned worker_count_ = 0;
+  bool started_ = false;  ///< the submitting thread's alone
   std::unique_ptr<Checksummer> inline_checksummer_;
   FileJob inline_job_;
+  /// Empty: jobs are checksummed as they come, with `inline_checksummer_`.
   std::vector<Slot> slots_;
+  /// Each slot's share of a worker's take, set as it is queued; 0: done already.
+  std::vector<uint8_t> weights_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
@@ -174,6 +201,7 @@ class OrderedChecksums {
   // before handed_back_, which no worker looks at any more.
   uint64_t next_fill_ = 0;
   uint64_t next_submit_ = 0;
+  uint64_t unpublished_weight_ = 0;  ///< of the slots from next_submit_ to next_fill_
   uint64_t next_take_ = 0;
   uint64_t handed_back_ = 0;
   uint64_t next_handle_ = 0;
@@ -199,4 +227,5 @@ class OrderedChecksums {
   std::condition_variable piece_done_;
   std::vector<std::thread> workers_;
   std::vector<std::unique_ptr<Checksummer>> checksummers_;  ///< one for each worker
+  std::unique_ptr<Checksummer> writer_checksummer_;  ///< for the submitting thread's checksum_last_here()
 };

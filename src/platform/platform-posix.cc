@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -47,6 +48,13 @@ unsigned available_processors() {
   if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
   long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+// On Linux each thread has a nice value of its own, set by its thread id.
+void lower_thread_priority() {
+#if defined(__linux__)
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#endif
 }
 
 bool is_on_rotational_disk(const std::string& path) {
@@ -290,6 +298,30 @@ SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t 
     }
     if (errno != EINTR) return errno;
   }
+}
+
+SystemError find_data(FileHandle file, uint64_t offset, uint64_t& data_begin, uint64_t& data_end) {
+  const int fd = fd_of(file);
+  const off_t begin = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (begin < 0) {
+    if (errno != ENXIO) {
+      // A file system without SEEK_DATA: every byte is data.
+      data_begin = offset;
+      data_end = UINT64_MAX;
+      return 0;
+    }
+    // No data from `offset` to the end: the rest is one hole.
+    struct stat status;
+    if (fstat(fd, &status) != 0) return errno;
+    data_begin = data_end = std::max(offset, static_cast<uint64_t>(status.st_size));
+    return 0;
+  }
+  // The end of the file counts as a hole, so the run of data ends there at the latest.
+  const off_t end = lseek(fd, begin, SEEK_HOLE);
+  if (end < 0) return errno;
+  data_begin = static_cast<uint64_t>(begin);
+  data_end = static_cast<uint64_t>(end);
+  return 0;
 }
 
 namespace {

@@ -171,6 +171,8 @@ unsigned available_processors() {
 }
 
 // The volume's disk says whether seeking costs it time: a rotational disk does.
+void lower_thread_priority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
+
 bool is_on_rotational_disk(const std::string& path) {
   std::u16string wide, volume(MAX_PATH + 1, u'\0');
   if (system_path(path, wide) != 0 ||
@@ -515,6 +517,33 @@ SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t 
     return error == ERROR_HANDLE_EOF ? 0 : error;
   }
   got = count;
+  return 0;
+}
+
+SystemError find_data(FileHandle file, uint64_t offset, uint64_t& data_begin, uint64_t& data_end) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle_of(file), &size)) return last_error();
+  const uint64_t file_size = static_cast<uint64_t>(size.QuadPart);
+  data_begin = data_end = offset > file_size ? offset : file_size;
+  if (offset >= file_size) return 0;
+  FILE_ALLOCATED_RANGE_BUFFER asked{};
+  asked.FileOffset.QuadPart = static_cast<LONGLONG>(offset);
+  asked.Length.QuadPart = static_cast<LONGLONG>(file_size - offset);
+  // Only the first range is wanted: more than fit are reported as ERROR_MORE_DATA.
+  FILE_ALLOCATED_RANGE_BUFFER first{};
+  DWORD returned = 0;
+  if (!DeviceIoControl(handle_of(file), FSCTL_QUERY_ALLOCATED_RANGES, &asked, sizeof asked, &first, sizeof first,
+                       &returned, nullptr) &&
+      GetLastError() != ERROR_MORE_DATA) {
+    // A volume that keeps no sparse files: every byte is data.
+    data_begin = offset;
+    data_end = UINT64_MAX;
+    return 0;
+  }
+  if (returned < sizeof first) return 0;
+  const uint64_t begin = static_cast<uint64_t>(first.FileOffset.QuadPart);
+  data_begin = begin > offset ? begin : offset;
+  data_end = begin + static_cast<uint64_t>(first.Length.QuadPart);
   return 0;
 }
 

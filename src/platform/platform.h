@@ -39,6 +39,11 @@ void prepare_process();
 /// How many processors this process may run on (at least 1).
 unsigned available_processors();
 
+/// Lowers the calling thread's priority below the process's other threads,
+/// for work that may wait whenever they want the processor. Where the
+/// system can't, nothing changes.
+void lower_thread_priority();
+
 /// Whether the directory at `path` lies on a spinning disk, where reading
 /// several files at once makes the head seek between them. A virtual disk
 /// that calls itself rotational does not count. False when unknown.
@@ -196,6 +201,14 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got);
 /// Reads up to `size` bytes at `offset` without moving the position, so that
 /// several threads may read one file at once; `got` is 0 at the end.
 SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t size, size_t& got);
+
+/// The first run of data of `file` at or after `offset`, as [data_begin,
+/// data_end): the bytes from `offset` to `data_begin` are a hole, which reads
+/// as zeros. Where no data follows `offset`, both are the file's end (or
+/// `offset` past it). Where the system keeps no holes or can't tell, all from
+/// `offset` on is data: data_end is then UINT64_MAX. May move the position;
+/// several threads may ask at once.
+SystemError find_data(FileHandle file, uint64_t offset, uint64_t& data_begin, uint64_t& data_end);
 
 /// Whether nearly all of the `length` bytes of `file` from `offset` are in
 /// the system's memory, so that reading them waits on no disk: several

@@ -8,6 +8,14 @@ namespace {
 
 constexpr size_t BLOCK_SIZE = 64 * 1024;
 
+// The text of `rest` up to `separator`, which goes with it, or all of it.
+std::string_view take_until(std::string_view& rest, char separator) {
+  const size_t end = rest.find(separator);
+  const std::string_view line = rest.substr(0, end);
+  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  return line;
+}
+
 }  // namespace
 
 std::string too_long_line_text(size_t number) {
@@ -51,9 +59,9 @@ LineStream::Next LineStream::next(std::string_view& line) {
   if (stopped_ != Next::line) return stopped_;
   while (true) {
     // A whole line is held, or the last, without its LF.
-    if (pending_.find('\n', searched_) != std::string::npos || (at_end_ && start_ < pending_.size())) {
+    if (pending_.find(separator_, searched_) != std::string::npos || (at_end_ && start_ < pending_.size())) {
       std::string_view rest = std::string_view(pending_).substr(start_);
-      line = take_line(rest);
+      line = separator_ == '\n' ? take_line(rest) : take_until(rest, separator_);
       start_ = searched_ = pending_.size() - rest.size();
       ++line_number_;
       if (line.size() > LONGEST_LIST_LINE) return stopped_ = Next::too_long;

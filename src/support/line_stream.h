@@ -54,6 +54,15 @@ class LineStream {
   /// Whether the source is read again by start_over(), not kept in memory.
   bool can_read_twice() const { return rewind_ != nullptr; }
 
+  /// Lines end in `separator` from here on, with nothing taken off them
+  /// besides; LF, the default, has a CR before it taken off too.
+  void end_lines_with(char separator) { separator_ = separator; }
+  /// The stream is read through once: nothing of it is kept in memory.
+  void read_once() {
+    keeping_ = false;
+    std::vector<std::string>().swap(kept_);
+  }
+
   /// Starts again from the first line. What was read so far comes from
   /// memory where the source can't be read twice, and nothing read after
   /// this is kept. Once only: 0 or the error of going back.
@@ -78,4 +87,5 @@ class LineStream {
   Next stopped_ = Next::line;  ///< too_long or failed, once either was given
   size_t line_number_ = 0;
   SystemError error_ = 0;
+  char separator_ = '\n';
 };

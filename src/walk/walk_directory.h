@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "match/exclusions.h"
+#include "walk/listed_directory.h"
 
 /// One file the walk selected. Valid only during the consumer's call: its
 /// directory is open then, so the file can be opened relative to it.
@@ -66,6 +67,10 @@ struct WalkRequest {
   /// Hand the files over in the order of their lowercased full paths rather
   /// than in walk order; each directory's message still comes as it is walked.
   bool in_key_order = false;
+  /// The entries of `directory`, read already for the path arguments before,
+  /// which the walk takes in place of reading them where it holds them as
+  /// the walk would read them; null: the walk reads them.
+  const ListedDirectory* listed = nullptr;
 };
 
 /// Walks depth first, each directory's entries in the order the system

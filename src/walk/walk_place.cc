@@ -76,7 +76,11 @@ Selection select_entries(const WalkRequest& request, WalkPlace& place, Directory
     if (entry_file_system(directory, ".", own) == 0) place.file_system = own;
   }
   EntryCollector collector(request, place, directory, source, selected);
-  read_directory(directory, collector);
+  if (place.is_argument && request.listed != nullptr && request.listed->holds(place.path, request.stamps_when_listed)) {
+    request.listed->offer(place.pattern, collector);
+  } else {
+    read_directory(directory, collector);
+  }
   return collector.selection();
 }
 

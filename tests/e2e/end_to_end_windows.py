@@ -22,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 HEADER = " CRC 32     File Size   Filename\n-------------------------------------------------\n"
 
@@ -628,6 +629,42 @@ def pieces_case(run, base):
     for threads in ("1", "4"):
         run.case(f"a file of 20 MiB with --threads {threads}", ["--threads", threads, directory], base,
                  HEADER + f"0c268cef     20971525   {directory}big.bin\n")
+def sparse_case(run, base):
+    """A sparse file, holes at its start and end, gives the CRC of every byte
+    whether the volume under Wine tells its holes or not."""
+    sparse = os.path.join(base, "sparse")
+    os.makedirs(sparse)
+    size, runs = 40 << 20, [(5 << 20, b"data" * 1000), (21 << 20, bytes(range(32, 256)) * 4096)]
+    crc, at = 0, 0
+    with open(os.path.join(sparse, "holes.bin"), "wb") as out:
+        for offset, data in runs:
+            out.seek(offset)
+            out.write(data)
+            crc = zlib.crc32(data, zlib.crc32(bytes(offset - at), crc))
+            at = offset + len(data)
+        out.truncate(size)
+    crc = zlib.crc32(bytes(size - at), crc)
+    directory = windows_path(sparse) + "\\"
+    for arguments in (["--threads", "1"], ["--threads", "4"], ["-a"]):
+        run.case(f"a sparse file with {' '.join(arguments)}", arguments + [directory], base,
+                 HEADER + f"{crc:08x} {size:12}   {directory}holes.bin\n")
+
+
+def files_from_case(run, base, root, tree):
+    """--files-from takes names from the current directory, with either
+    separator, LF or CR LF line ends, or NUL-separated with --null."""
+    lists = {"lines": b"a.txt\r\nsub/inner.c\nsub\\Deeper\\z.c\nmissing.txt\n",
+             "names": b"sub\\inner.c\0a.txt\0"}
+    for name, text in lists.items():
+        with open(os.path.join(base, name), "wb") as out:
+            out.write(text)
+    a, inner = f"352441c2            3   {tree}a.txt\n", f"9b596e9d            7   {tree}sub\\inner.c\n"
+    run.case("--files-from lists the names in their order", ["--files-from", "..\\lines"], root,
+             HEADER + a + inner + f"74dc6a9d            2   {tree}sub\\Deeper\\z.c\n"
+             + f"No files matching filespec 'missing.txt' in directory {tree}\n", 8)
+    run.case("--files-from with --null", ["--null", "--files-from", "..\\names"], root, HEADER + inner + a)
+
+
 def utc(nanoseconds):
     """A file time as JSON lines give it: RFC 3339 in UTC, to Windows' 100 ns."""
     nanoseconds -= nanoseconds % 100
@@ -764,6 +801,8 @@ def main():
         special_files_case(run, base)
         format_cases(run, base, tree)
         pieces_case(run, base)
+        sparse_case(run, base)
+        files_from_case(run, base, root, tree)
         reuse_case(run, base)
         corrupt_case(run, base)
         pair = os.path.join(base, "pair")

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -930,9 +932,16 @@ TEST(Progress, DrawsOnATerminalOnlyAndLeavesTheOutputAlone) {
     EXPECT_EQ(shown.status, plain.status) << arguments[0];
     std::vector<std::string> lines = status_lines(shown.errors);
     ASSERT_GE(lines.size(), 2u) << arguments[0];
-    EXPECT_NE(lines.front().find(" files, "), std::string::npos) << lines.front();
-    EXPECT_NE(lines.front().find("/s  "), std::string::npos) << lines.front();
-    for (const std::string& status : lines) EXPECT_LE(status.size(), 59u) << status;
+    // A listing counts its 50 files ahead: while that runs, or once it is done.
+    const bool counts = arguments[0] != "--compare" && arguments[0] != "--check";
+    for (const std::string& status : std::span(lines).first(lines.size() - 1)) {
+      const bool so_far = status.find(" files, ") != std::string::npos && status.find("/s  ") != std::string::npos;
+      const bool of_total = status.find(" of 50 files · ") != std::string::npos;
+      EXPECT_TRUE(so_far || (counts && of_total)) << status;
+      EXPECT_TRUE(counts || status.find(" of ") == std::string::npos) << status;
+      // Display columns: the middle dot is two bytes and one column.
+      EXPECT_LE(status.size() - static_cast<size_t>(std::count(status.begin(), status.end(), '\xb7')), 59u) << status;
+    }
     // Cleared at the end.
     EXPECT_TRUE(shown.errors.ends_with("\r\x1b[K")) << arguments[0];
     EXPECT_EQ(lines.back(), "");

@@ -95,6 +95,17 @@ TEST_F(Reuse, ReadsAFileWhoseTimesMoved) {
   }
 }
 
+TEST_F(Reuse, ReadTwiceReadsEveryFile) {
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    RunResult json = run_verlix(
+        {"--threads", threads, "--read-twice", "--reuse", "old.jsonl", "--format", "jsonl", "-s", "r/"}, tree.root());
+    EXPECT_EQ(json.output, old.output);
+    EXPECT_EQ(json.errors, "");
+    EXPECT_EQ(json.status, 0);
+  }
+}
+
 TEST_F(Reuse, ReadsAroundAMalformedOrForeignOldListing) {
   write_file(tree.path("old.jsonl"), read_file(tree.path("old.jsonl")) + "not json\n{\"message\": \"x\"}\n");
   RunResult json = run_verlix({"--reuse", "old.jsonl", "--format", "jsonl", "-s", "r/"}, tree.root());
@@ -109,6 +120,13 @@ TEST_F(Reuse, ReadsAroundAMalformedOrForeignOldListing) {
   EXPECT_EQ(other.errors, "verlix: old.jsonl:3: malformed line skipped\n"
                           "verlix: old.jsonl names none of the files listed; each was read\n");
   EXPECT_EQ(other.status, 0);
+
+  // An empty OLD, as a listing redirected onto its own OLD leaves it, names none either.
+  write_file(tree.path("empty.jsonl"), "");
+  RunResult empty = run_verlix({"--reuse", "empty.jsonl", "-s", "other/"}, tree.root());
+  EXPECT_EQ(empty.output, other.output);
+  EXPECT_EQ(empty.errors, "verlix: empty.jsonl names none of the files listed; each was read\n");
+  EXPECT_EQ(empty.status, 0);
 
   RunResult missing = run_verlix({"--reuse", "none.jsonl", "r/"}, tree.root());
   EXPECT_EQ(missing.output, "");

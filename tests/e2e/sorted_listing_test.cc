@@ -91,4 +91,25 @@ TEST(SortedListing, MergesDirectoriesThatDifferOnlyInCase) {
   EXPECT_EQ(run.status, 0);
 }
 
+// Far more names that fold alike than a sort handles by insertion (16),
+// files and directories: every key is equal, so the sorted listing is the
+// walk's, lowercased; an unstable sort would shuffle them.
+TEST(SortedListing, KeepsTheWalksOrderAmongManyEqualKeys) {
+  ScratchTree tree;
+  for (unsigned variant = 0; variant < 256; ++variant) {
+    std::string name = "abcdefgh";
+    for (unsigned letter = 0; letter < name.size(); ++letter)
+      if (variant & (1u << letter)) name[letter] = static_cast<char>(name[letter] - 'a' + 'A');
+    tree.file("files/" + name, name);
+    if (variant < 64) tree.file("dirs/" + name.substr(0, 6) + "/f", name);
+  }
+  for (const char* folder : {"files/", "dirs/"}) {
+    RunResult walked = run_verlix({folder}, tree.root());
+    RunResult sorted = run_verlix({"-s", folder}, tree.root());
+    ASSERT_TRUE(walked.output.starts_with(HEADER));
+    EXPECT_EQ(sorted.output, HEADER + lowercased(walked.output.substr(std::string(HEADER).size()))) << folder;
+    EXPECT_EQ(sorted.status, 0);
+  }
+}
+
 }  // namespace

@@ -181,7 +181,11 @@ struct Directory {
 };
 
 // The clock stands far past every version that stands for a file time.
-int64_t file_time_before_now(unsigned milliseconds) { return (int64_t{1} << 40) - milliseconds; }
+int64_t file_time_before_now(unsigned milliseconds) {
+  auto guard = one_call_at_a_time();
+  if (fs().when_clock_read) fs().when_clock_read();
+  return (int64_t{1} << 40) - milliseconds;
+}
 
 SystemError open_directory(const std::string& path, Directory*& directory) {
   // Set before the run, so read without the lock.
@@ -261,6 +265,8 @@ SystemError open_file_at_path(const std::string& path, FileHandle& file) {
 
 SystemError open_stream_at_path(const std::string& path, FileHandle& file) { return open_file_at_path(path, file); }
 
+void lower_thread_priority() {}
+
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
 bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
@@ -309,6 +315,7 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
   OpenFile& open = g_open_files.at(file.value);
   int count = ++fs().reads[open.path];
   fs().reading_threads.insert(std::this_thread::get_id());
+  fs().files_read_by[std::this_thread::get_id()].insert(open.path);
   if (auto fault = fs().read_fails_at.find(open.path); fault != fs().read_fails_at.end() && fault->second == count)
     return EIO;
   // A file that changes while open is seen as it is at each read.
@@ -317,6 +324,7 @@ SystemError read_file(FileHandle file, void* buffer, size_t size, size_t& got) {
   got = std::min({size, fs().read_limit, available});
   std::memcpy(buffer, contents.data() + open.position, got);
   open.position += got;
+  fs().bytes_read[open.path] += got;
   if (auto hook = fs().after_read.find(open.path); hook != fs().after_read.end()) hook->second(count);
   return 0;
 }
@@ -330,6 +338,24 @@ SystemError read_file_at(FileHandle file, uint64_t offset, void* buffer, size_t 
   SystemError error = read_file(file, buffer, size, got);
   open.position = position;
   return error;
+}
+
+SystemError find_data(FileHandle file, uint64_t offset, uint64_t& data_begin, uint64_t& data_end) {
+  auto guard = one_call_at_a_time();
+  const FakeNode& node = current(g_open_files.at(file.value));
+  if (!node.sparse) {
+    data_begin = offset;
+    data_end = UINT64_MAX;
+    return 0;
+  }
+  for (const auto& [begin, end] : node.data_runs) {
+    if (end <= offset) continue;
+    data_begin = std::max<uint64_t>(begin, offset);
+    data_end = end;
+    return 0;
+  }
+  data_begin = data_end = std::max<uint64_t>(offset, node.contents.size());
+  return 0;
 }
 
 bool is_cached(FileHandle file, uint64_t, uint64_t) {

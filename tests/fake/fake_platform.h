@@ -22,6 +22,11 @@ struct FakeNode {
   int mapped_writes = 0;              ///< contents changed with the times kept
   int64_t change_lag = 0;             ///< how much later than `version` the change time is
   std::string contents;               ///< what reads of a file return
+  /// Where set, the file keeps holes: only these [begin, end) runs, in order,
+  /// hold data (the rest of `contents` must be zeros); otherwise find_data
+  /// knows no holes, as a file system without them.
+  bool sparse = false;
+  std::vector<std::pair<uint64_t, uint64_t>> data_runs;
   std::vector<std::string> children;  ///< a directory's names in enumeration order
   uint64_t file_system = 0;           ///< what entry_file_system reports
 };
@@ -45,6 +50,9 @@ struct FakeFileSystem {
   std::map<std::string, int> read_fails_at;
   /// File path -> run after each read that returned, with its count from 1.
   std::map<std::string, std::function<void(int)>> after_read;
+  /// Run each time the core reads the clock (which stands still), as time
+  /// passing would let a writer go on.
+  std::function<void()> when_clock_read;
   /// What the listing tells of a file's stamp: all of it, as POSIX does for
   /// a link; its size, as Windows does; nothing, as POSIX does for a file.
   StampKnown listing_stamps = StampKnown::everything;
@@ -77,7 +85,9 @@ struct FakeFileSystem {
   std::vector<std::string> looked_at;  ///< every look at an entry without opening it
   std::map<std::string, int> reads;  ///< by path, over every opening
   std::map<std::string, int> reads_at_offsets;  ///< by path: the reads of pieces at an offset
+  std::map<std::string, uint64_t> bytes_read;   ///< by path, over every opening
   std::set<std::thread::id> reading_threads;  ///< every thread that read a file
+  std::map<std::thread::id, std::set<std::string>> files_read_by;  ///< the paths each thread read
   int writes = 0;
   int open_files = 0;
   int most_open_files = 0;

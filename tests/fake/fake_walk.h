@@ -37,7 +37,9 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
   WalkOutcome walk_with_outcome(const std::string& directory, const std::string& pattern, OptionFlags options);
 
   /// Expects every file read so far to have been read on this thread with
-  /// one thread, and on workers only with more, and that nothing stays open.
+  /// one thread, and on workers with more, but for the last of what was
+  /// handed over since the last time asked, when the workers had nothing
+  /// else; and that nothing stays open.
   void expect_files_read_as_the_count_says() {
     EXPECT_EQ(fs.open_files, 0);
     EXPECT_EQ(fs.open_directories, 0);
@@ -45,8 +47,9 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
     if (threads_ == 1) {
       EXPECT_EQ(fs.reading_threads.size(), read_here ? 1u : 0u);
     } else {
-      EXPECT_FALSE(read_here);
+      EXPECT_LE(fs.files_read_by[std::this_thread::get_id()].size(), 1u);
     }
+    fs.files_read_by.clear();
   }
 
   FakeFileSystem& fs = g_fake_file_system;

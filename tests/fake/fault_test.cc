@@ -130,6 +130,21 @@ TEST_P(Faults, AFileReadTwiceIsListedOnlyWhenTwoPassesAgree) {
   }
 }
 
+// A writer that stalls in the middle of a write leaves one mix for two reads
+// that follow at once: the read that confirms a file changed lately waits
+// until it has been left alone a while, which lets the writer finish here.
+TEST_P(Faults, TheConfirmingReadOfAFileChangedLatelyWaitsForItsWriter) {
+  read_rules = {true, INT64_MAX};
+  fs.add_file("/t/f", "mixed half");
+  fs.nodes["/t/f"].version = int64_t{1} << 40;  // as late as the clock
+  int passes = 0;
+  fs.after_read["/t/f"] = [&](int count) { passes = count / 2; };
+  fs.when_clock_read = [&, finished = false]() mutable {
+    if (passes >= 1 && !std::exchange(finished, true)) fs.rewrite("/t/f", "whole text");
+  };
+  EXPECT_EQ(walk("/t/"), line(crc_hex("whole text"), 10, "/t/f"));
+}
+
 // With several threads a large file is read in pieces at once; a change
 // while they are read sends it through the one-pass reading and its check.
 TEST_P(Faults, ALargeFileThatChangesWhileReadInPiecesIsReadAgain) {

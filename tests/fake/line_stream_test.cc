@@ -59,6 +59,37 @@ TEST_F(LineStreamTest, SplitsLinesAsTakeLineDoesAcrossShortReads) {
   }
 }
 
+// NUL-separated, as find -print0 and git ls-files -z give names: a CR or LF
+// is part of a name, and the line limit holds as for lines.
+TEST_F(LineStreamTest, SplitsNamesAtNulWithNothingElseTakenOff) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    Lines names;
+    LineStream::Next stop = LineStream::Next::end;
+  } cases[] = {
+      {"", {}},
+      {"one\0two"s, {"one", "two"}},
+      {"a\r\n\0b\n\0"s, {"a\r\n", "b\n"}},
+      {"\0\0"s, {"", ""}},
+      {"x\0"s + std::string(LONGEST_LIST_LINE + 1, 'n') + "\0y"s, {"x"}, LineStream::Next::too_long},
+  };
+  for (size_t read_limit : {size_t(1), size_t(3), SIZE_MAX}) {
+    for (const auto& c : cases) {
+      fs = {};
+      fs.standard_input = c.text;
+      fs.read_limit = read_limit;
+      std::unique_ptr<LineStream> stream;
+      ASSERT_EQ(LineStream::open("-", stream), 0);
+      stream->end_lines_with('\0');
+      stream->read_once();
+      LineStream::Next stopped;
+      EXPECT_EQ(lines_of(*stream, stopped), c.names) << testing::PrintToString(c.text.substr(0, 20)) << read_limit;
+      EXPECT_EQ(stopped, c.stop);
+    }
+  }
+}
+
 // A file is read again from its start; standard input, which can't be, is
 // kept as far as read and given back from memory, then read on.
 TEST_F(LineStreamTest, StartsOverFromTheFirstLine) {

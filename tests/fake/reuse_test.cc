@@ -57,6 +57,7 @@ class Reuse : public FakeWalkTest {
   void forget_the_load() {
     fs.opened_files.clear();
     fs.reading_threads.clear();
+    fs.files_read_by.clear();
   }
 
   bool opened(const std::string& path) const {
