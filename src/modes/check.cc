@@ -100,11 +100,9 @@ class ListCheck final : public OutcomeHandler {
     if (!survey()) return tally_;
     format_ = survey_.format;
     paths_ = listed_paths(format_, request_.style, request_.list_folder, request_.root, survey_.common);
-    if (names_full_paths(format_)) {
-      // Paths that `l` or `s` lowercased are found by their letters alone
-      // where the system tells case apart.
-      if (request_.style == PathStyle::posix && survey_.lowercased) lookup_.emplace();
-    }
+    // A listing's paths that `l` or `s` lowercased are found by their letters
+    // alone where the system tells case apart.
+    if (names_full_paths(format_) && request_.style == PathStyle::posix && survey_.lowercased) lookup_.emplace();
     if (!find_directories()) return tally_;
     if (SystemError error = list_.start_over()) {
       write_read_error(error);
