@@ -51,6 +51,19 @@ unsigned available_processors() {
   return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
+size_t descriptor_limit() {
+  rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return static_cast<size_t>(limit.rlim_cur);
+}
+
+size_t open_descriptor_count(size_t below) {
+  size_t open = 0;
+  for (size_t descriptor = 0; descriptor < below; ++descriptor)
+    if (fcntl(static_cast<int>(descriptor), F_GETFD) != -1) ++open;
+  return open;
+}
+
 bool is_on_round_trip_file_system(const std::string& path) {
   // The magic numbers of linux/magic.h, and of the cluster file systems
   // that keep theirs to themselves.

@@ -130,6 +130,11 @@ unsigned available_processors() {
   return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
 }
 
+// A process may hold millions of handles: none of a run's opens waits for one.
+size_t descriptor_limit() { return size_t(1) << 24; }
+
+size_t open_descriptor_count(size_t) { return 0; }
+
 void lower_thread_priority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
 
 namespace {

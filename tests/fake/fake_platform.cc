@@ -149,6 +149,13 @@ void exit_process(int status) { _exit(status); }
 
 unsigned available_processors() { return 4; }
 
+size_t descriptor_limit() { return static_cast<size_t>(fs().most_descriptors); }
+
+size_t open_descriptor_count(size_t) {
+  auto guard = one_call_at_a_time();
+  return static_cast<size_t>(fs().open_files + fs().open_directories);
+}
+
 bool is_on_rotational_disk(const std::string&) { return false; }
 
 bool is_on_round_trip_file_system(const std::string&) { return false; }

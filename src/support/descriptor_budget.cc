@@ -1,0 +1,48 @@
+#include "support/descriptor_budget.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace {
+
+// Past this many, a limit is never the one a run runs short of, and the
+// descriptors held below it are not worth counting one by one.
+constexpr size_t MOST_COUNTED = 4096;
+
+}  // namespace
+
+void DescriptorReserve::take() {
+  std::unique_lock lock(mutex_);
+  freed_.wait(lock, [&] { return free_ > 0; });
+  --free_;
+}
+
+void DescriptorReserve::give_back() {
+  {
+    std::lock_guard lock(mutex_);
+    ++free_;
+  }
+  freed_.notify_one();
+}
+
+DescriptorBudget DescriptorBudget::of_this_process() {
+  const size_t limit = descriptor_limit();
+  const size_t held = open_descriptor_count(std::min(limit, MOST_COUNTED));
+  return DescriptorBudget(limit > held ? limit - held : 0);
+}
+
+DescriptorReserve& DescriptorBudget::reserve(size_t wanted) {
+  const size_t left = left_.load(std::memory_order_relaxed);
+  const size_t permits = std::max<size_t>(1, std::min(wanted, left));
+  left_.store(left - std::min(permits, left), std::memory_order_relaxed);
+  reserves_.push_back(std::unique_ptr<DescriptorReserve>(new DescriptorReserve(permits)));
+  return *reserves_.back();
+}
+
+bool DescriptorBudget::try_take() {
+  size_t left = left_.load(std::memory_order_relaxed);
+  while (left > 0)
+    if (left_.compare_exchange_weak(left, left - 1, std::memory_order_acquire, std::memory_order_relaxed)) return true;
+  return false;
+}

@@ -1,0 +1,60 @@
+// The descriptors a run may hold open at once, taken from the process's
+// limit at the run's start and shared by everything in the run that opens.
+// Opens that must happen (a worker's file, a walk's directory, the list, the
+// output) hold a permit of a reserve set aside for them, and wait for one
+// where every permit of their reserve is held: its holders all close in
+// time. Holds that only save work (a directory kept open for the files in
+// it, one read ahead) take a permit of those left over where one is free,
+// and otherwise do without. So the run never asks the system for a
+// descriptor it has not got, and nobody hands descriptors back to anyone.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class DescriptorBudget;
+
+/// Permits for opens that must happen, one held for each open file or directory.
+class DescriptorReserve {
+ public:
+  /// Waits until a permit is free, and takes it.
+  void take();
+  void give_back();
+  size_t permits() const { return permits_; }
+
+ private:
+  friend class DescriptorBudget;
+  explicit DescriptorReserve(size_t permits) : permits_(permits), free_(permits) {}
+
+  const size_t permits_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  size_t free_;
+};
+
+class DescriptorBudget {
+ public:
+  /// `spare`: how many descriptors the run may open beyond those held when it starts.
+  explicit DescriptorBudget(size_t spare) : left_(spare) {}
+  /// This process's: its limit less what it holds open now.
+  static DescriptorBudget of_this_process();
+  DescriptorBudget(const DescriptorBudget&) = delete;
+  DescriptorBudget& operator=(const DescriptorBudget&) = delete;
+
+  /// Sets aside permits for up to `wanted` opens that must happen at once:
+  /// as many as are left, and one at least, so that where the run has none
+  /// to spare an open fails as it would for one thread. Reserves are set
+  /// aside before optional holds start taking permits.
+  DescriptorReserve& reserve(size_t wanted);
+  /// For an optional hold: takes a permit where one is left; whether it did.
+  bool try_take();
+  void give_back() { left_.fetch_add(1, std::memory_order_release); }
+
+ private:
+  std::atomic<size_t> left_;
+  std::vector<std::unique_ptr<DescriptorReserve>> reserves_;
+};
