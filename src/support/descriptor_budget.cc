@@ -12,17 +12,26 @@ constexpr size_t MOST_COUNTED = 4096;
 
 }  // namespace
 
+bool DescriptorReserve::try_take() {
+  size_t free = free_.load();
+  while (free > 0)
+    if (free_.compare_exchange_weak(free, free - 1)) return true;
+  return false;
+}
+
 void DescriptorReserve::take() {
+  if (try_take()) return;
   std::unique_lock lock(mutex_);
-  freed_.wait(lock, [&] { return free_ > 0; });
-  --free_;
+  ++waiting_;
+  freed_.wait(lock, [&] { return try_take(); });
+  --waiting_;
 }
 
 void DescriptorReserve::give_back() {
-  {
-    std::lock_guard lock(mutex_);
-    ++free_;
-  }
+  free_.fetch_add(1);
+  if (waiting_.load() == 0) return;
+  // Taken and let go, so that a waiter is asleep already or sees the permit.
+  { std::lock_guard lock(mutex_); }
   freed_.notify_one();
 }
 

@@ -21,7 +21,7 @@ class DescriptorBudget;
 /// Permits for opens that must happen, one held for each open file or directory.
 class DescriptorReserve {
  public:
-  /// Waits until a permit is free, and takes it.
+  /// Waits until a permit is free, and takes it. Where one is, no lock is taken.
   void take();
   void give_back();
   size_t permits() const { return permits_; }
@@ -29,11 +29,15 @@ class DescriptorReserve {
  private:
   friend class DescriptorBudget;
   explicit DescriptorReserve(size_t permits) : permits_(permits), free_(permits) {}
+  bool try_take();
 
   const size_t permits_;
+  std::atomic<size_t> free_;
+  // A giver looks at waiting_ after it gives, a waiter at free_ after it
+  // counts itself in: one of the two sees the other.
+  std::atomic<unsigned> waiting_{0};  ///< changed with the lock held
   std::mutex mutex_;
   std::condition_variable freed_;
-  size_t free_;
 };
 
 class DescriptorBudget {
