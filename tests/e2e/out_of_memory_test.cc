@@ -83,8 +83,10 @@ TEST_P(OutOfMemory, EndsWithItsStatusItsMessageAndTheLinesPrintedSoFar) {
       RunOptions options;
       options.limits = {{RLIMIT_AS, limit}, {RLIMIT_STACK, 1 << 20}};
       const RunResult run = run_verlix(arguments, tree.root(), options);
-      // Too little for the program to be loaded at all.
-      if (run.status == 127 && run.errors.find("error while loading shared libraries") != std::string::npos) continue;
+      // Too little for the program to be loaded at all: the loader ends it before it runs.
+      if (run.status == 127 && (run.errors.find("error while loading shared libraries") != std::string::npos ||
+                                run.errors.find("cannot allocate TLS data structures") != std::string::npos))
+        continue;
       if (run.status == whole.status && run.output == whole.output && run.errors == whole.errors) {
         if (whole_at == 0) whole_at = limit;
         continue;
