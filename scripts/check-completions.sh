@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks the shell completions in completions/ against the program: `options`
-# compares the long options that --help, the man page and each completion name,
+# compares the long options that --help prints from the table of
+# src/cli/long_options.cc with those the man page and each completion name,
+# and those --help shows with arguments with those the man page does,
 # and the values of --format that verlix takes with those each completion
 # offers; `bash`, `zsh` and `fish` check what that shell makes of its file.
 # Usage: bash scripts/check-completions.sh options|bash|zsh|fish VERLIX
@@ -39,6 +41,15 @@ help_options() { "$verlix" --help | sed -n 's/^  \(--[a-z0-9-]*\).*/\1/p' | sort
 man_options() {
   awk 'tag { print } { tag = ($0 == ".TP") }' "$man_page" | sed 's/\\-/-/g' |
     sed -n 's/^\.B[IR]\{0,1\} \(--[a-z0-9-]*\).*/\1/p' | sort -u
+}
+
+# The long options that --help and the man page show with what follows them
+# (a value, or a mode's arguments): in --help a word after one blank, in the
+# man page a word after the tag's name.
+help_options_with_arguments() { "$verlix" --help | sed -n 's/^  \(--[a-z0-9-]*\) [^ ].*/\1/p' | sort -u; }
+man_options_with_arguments() {
+  awk 'tag { print } { tag = ($0 == ".TP") }' "$man_page" | sed 's/\\-/-/g' |
+    sed -n 's/^\.B[IR]\{0,1\} \(--[a-z0-9-]*\) .*/\1/p' | sort -u
 }
 
 # The long options of each completion, read from its file: the words bash offers
@@ -105,6 +116,8 @@ case $check in
 $undescribed"
     same_sets "long options" --help help_options "the man page" man_options \
       "the bash completion" bash_options "the zsh completion" zsh_options "the fish completion" fish_options
+    same_sets "long options with arguments" --help help_options_with_arguments \
+      "the man page" man_options_with_arguments
     same_sets "values of --format" verlix verlix_formats "--help" help_formats \
       "the bash completion" bash_formats "the zsh completion" zsh_formats "the fish completion" fish_formats
     ;;

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../src"
 
 # What each folder may include besides itself.
 declare -A allowed=(
-  [cli]="modes walk parallel format match checksum support platform"
+  [cli]="modes walk format match checksum support platform"
   [modes]="walk parallel format match checksum support platform"
   [walk]="match support platform"
   [parallel]="checksum support platform"

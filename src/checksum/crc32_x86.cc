@@ -4,6 +4,7 @@
 
 #if defined(VERLIX_X86)
 
+#include "checksum/crc32_kernels.h"
 #include "checksum/crc32_x86_fold.h"
 
 using namespace crc32_x86;

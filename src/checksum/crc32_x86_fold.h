@@ -9,7 +9,6 @@
 #include <immintrin.h>
 
 #include "checksum/crc32_constants.h"
-#include "checksum/crc32_kernels.h"
 
 // PCLMULQDQ with the SSSE3 shuffle and SSE4.1 blend of the partial block.
 #define CRC32_PCLMUL_TARGET VERLIX_TARGET_X86("pclmul,sse4.1")

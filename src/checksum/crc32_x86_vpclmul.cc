@@ -6,6 +6,7 @@
 
 #if defined(VERLIX_X86)
 
+#include "checksum/crc32_kernels.h"
 #include "checksum/crc32_x86_fold.h"
 
 #define CRC32_AVX2_TARGET VERLIX_TARGET_X86("avx2,vpclmulqdq,pclmul,sse4.1")

@@ -26,24 +26,15 @@ std::optional<ListItself> list_itself(const std::string& path) {
 
 ExitStatus run_check(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
   const PathStyle style = native_path_style();
-  OptionFlags options = 0;
-  size_t first = 0;
-  if (!arguments.empty() && arguments[0].starts_with('-') && arguments[0].size() > 1) {
-    // 'd' and 'r' shape the walk of --new, as they shaped the listing's.
-    if (!read_mode_letters(arguments[0], settings.new_files ? "adr" : "a", "--check", options, out))
-      return EXIT_NOT_COMPARED;
-    first = 1;
-  }
-  if (arguments.size() - first != 1) {
-    write_mode_error(out, "--check takes one list (a listing, an SFV file or a list of coreutils' forms, '-' for standard input)");
-    return EXIT_NOT_COMPARED;
-  }
-  std::string current_directory;
-  if (SystemError error = get_current_directory(current_directory)) {
-    write_mode_error(out, "can't read the current directory: " + describe_error(error));
-    return EXIT_NOT_COMPARED;
-  }
-  const std::string& list = arguments[first];
+  // 'd' and 'r' shape the walk of --new, as they shaped the listing's.
+  const ModeSyntax syntax{.mode = "--check", .letters = settings.new_files ? "adr" : "a", .paths = 1,
+                          .wrong_count = "--check takes one list (a listing, an SFV file or a list of coreutils' "
+                                         "forms, '-' for standard input)"};
+  ModeArguments read;
+  if (!read_mode_arguments(arguments, syntax, out, read)) return EXIT_NOT_COMPARED;
+  const OptionFlags options = read.options;
+  const std::string& current_directory = read.current_directory;
+  const std::string& list = read.paths[0];
   CheckRequest request;
   request.list_name = list == "-" ? "standard input" : list;
   std::string path = list == "-" ? list : make_absolute(list, current_directory, style, get_drive_directory);

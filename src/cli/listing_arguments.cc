@@ -21,10 +21,8 @@
 #include "match/exclusions.h"
 #include "modes/count_ahead.h"
 #include "modes/listing.h"
-#include "modes/named_files.h"
+#include "modes/listing_run.h"
 #include "modes/old_listing.h"
-#include "parallel/ordered_checksums.h"
-#include "parallel/thread_count.h"
 #include "platform/platform.h"
 #include "support/line_stream.h"
 #include "support/path.h"
@@ -34,17 +32,10 @@ namespace {
 
 /// The letters of `argument`; the lines about letters it ignores go to `messages`.
 OptionFlags read_option_argument(std::string_view argument, std::string& messages, const ListingFormat& format) {
-  OptionFlags options = 0;
-  for (char letter : argument.substr(1)) {
-    switch (letter) {
-      case 'a': options |= OPT_ASCII; break;
-      case 'd': options |= OPT_DIR_PATTERN; break;
-      case 'l': options |= OPT_LOWERCASE; break;
-      case 'r': options |= OPT_NO_RECURSE; break;
-      case 's': options |= OPT_SORT; break;
-      default: messages += (format.message_line(std::string(INVALID_OPTION_PREFIX) + letter + std::string(INVALID_OPTION_SUFFIX))); break;
-    }
-  }
+  std::string ignored;
+  const OptionFlags options = read_option_letters(argument, "adlrs", ignored);
+  for (char letter : ignored)
+    messages += format.message_line(std::string(INVALID_OPTION_PREFIX) + letter + std::string(INVALID_OPTION_SUFFIX));
   return options;
 }
 
@@ -133,7 +124,8 @@ class Run {
         part_(part),
         fingerprint_(settings.shard ? run_fingerprint(arguments, settings) : 0),
         out_(out),
-        activity_(activity) {}
+        activity_(activity),
+        listings_(settings.threads, settings.read_rules) {}
 
   ExitStatus list_all() {
     OptionFlags options = 0;
@@ -199,12 +191,11 @@ class Run {
     ResolvedPath here{captured_directory, "*.*"};
     end_with_separator(here.directory, native_path_style());
     activity_.enter_group(here.directory);
-    if (!checksums_) checksums_.emplace(thread_count(settings_.threads, here.directory), settings_.read_rules);
     ListingRequest request =
         listing_request(here, static_cast<OptionFlags>(options & (OPT_ASCII | OPT_LOWERCASE)), settings_, exclusions_);
     request.old = old_;
     const ListingTally tally =
-        list_named_files(request, *names_, settings_.files_from, captured_directory, *checksums_, out_);
+        listings_.list_named(request, *names_, settings_.files_from, captured_directory, out_);
     // A name that could not be listed fails the run as a checksum file's missing file does.
     incomplete_ = incomplete_ || tally.incomplete || tally.unlisted;
     named_in_old_ += tally.named_in_old;
@@ -232,16 +223,13 @@ class Run {
 
   ExitStatus list_group(const ResolvedPath& resolved, OptionFlags options, bool shared_with_next) {
     activity_.enter_group(resolved.directory);
-    // One pool for the whole run, its thread count decided by where the
-    // first path argument lies.
-    if (!checksums_) checksums_.emplace(thread_count(settings_.threads, resolved.directory), settings_.read_rules);
     // The names of a checksum file are relative to the directory its path argument names.
     ListingRequest request =
         listing_request(format_.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
                         options, settings_, exclusions_);
     request.old = old_;
     list_directory_once(request.walk, shared_with_next && request.walk.directory == resolved.directory);
-    const ListingTally tally = list_files(request, *checksums_, out_);
+    const ListingTally tally = listings_.list(request, resolved.directory, out_);
     incomplete_ = incomplete_ || tally.incomplete;
     named_in_old_ += tally.named_in_old;
     return out_.failed() ? EXIT_WRITE_ERROR : EXIT_COMPLETE;
@@ -260,7 +248,7 @@ class Run {
   const uint32_t fingerprint_;  ///< of the run, in each shard line
   OutputStream& out_;
   Activity& activity_;
-  std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
+  ListingRun listings_;  ///< one pool for the whole run
   ListedDirectory listed_;  ///< where the walks of the groups in a row start, read once for them
   bool incomplete_ = false;  ///< a checksum file lacks a file
 };

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
+#include "cli/long_options.h"
 #include "cli/mode_arguments.h"
 #include "cli/output_file.h"
 #include "cli/version.h"
@@ -30,9 +31,6 @@ void print_usage(OutputStream& out) {
   out.write("\n      The option '-a' is designed for converting Unix LF characters\n");
 }
 
-// Before the output stream exists there is no status line to keep clear.
-void write_error_text(std::string_view text) { write_standard_error(text.data(), text.size()); }
-
 ExitStatus run(const CommandLine& command_line, OutputStream& out, Activity& activity) {
   const Settings& settings = command_line.settings;
   if (settings.progress && standard_error_is_terminal()) out.show_progress();
@@ -40,7 +38,7 @@ ExitStatus run(const CommandLine& command_line, OutputStream& out, Activity& act
   switch (settings.mode) {
     case Mode::help:
       print_usage(out);
-      out.write(LONG_OPTIONS_HELP);
+      out.write(long_options_help());
       return EXIT_COMPLETE;
     case Mode::version: out.write("verlix " + std::string(VERLIX_VERSION) + "\n"); return EXIT_COMPLETE;
     case Mode::compare: activity.enter("comparing the trees"); return run_compare(settings, arguments, out);

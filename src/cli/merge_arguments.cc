@@ -7,11 +7,11 @@
 
 ExitStatus run_merge(const std::vector<std::string>& parts, OutputStream& out) {
   const PathStyle style = native_path_style();
-  std::string current_directory;
-  if (SystemError error = get_current_directory(current_directory)) {
-    write_mode_error(out, "can't read the current directory: " + describe_error(error));
-    return EXIT_MERGE_REFUSED;
-  }
+  // No letters, and the parts are counted with the long options.
+  const ModeSyntax syntax{.mode = "--merge", .letters = "", .paths = 0, .wrong_count = ""};
+  ModeArguments read;
+  if (!read_mode_arguments(parts, syntax, out, read)) return EXIT_MERGE_REFUSED;
+  const std::string& current_directory = read.current_directory;
   std::vector<MergePart> sources;
   for (const std::string& part : parts) {
     std::string path = part;

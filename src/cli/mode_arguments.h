@@ -37,8 +37,9 @@ ExitStatus run_check(const Settings& settings, const std::vector<std::string>& a
 /// --merge PART...
 ExitStatus run_merge(const std::vector<std::string>& parts, OutputStream& out);
 
-/// The long options, for --help after the usage text.
-extern const char* const LONG_OPTIONS_HELP;
+/// Writes `text` on standard error at once, not through an output stream:
+/// before there is one, or after it is done.
+void write_error_text(std::string_view text);
 
 /// Writes "verlix: TEXT" and a line end on standard error, through `out`.
 void write_mode_error(OutputStream& out, std::string_view text);
@@ -47,7 +48,22 @@ void write_mode_error(OutputStream& out, std::string_view text);
 /// through `out`, the name escaped as a listing escapes it.
 void write_mode_error(OutputStream& out, std::string_view before, std::string_view name, std::string_view after);
 
-/// Reads the option letters of `argument` (which begins with '-') for a mode
-/// that takes only `allowed`: false, after a message naming `mode`, for any other.
-bool read_mode_letters(const std::string& argument, std::string_view allowed, std::string_view mode,
-                       OptionFlags& options, OutputStream& out);
+/// What a mode other than the listing takes after its long options.
+struct ModeSyntax {
+  std::string_view mode;     ///< "--check", for the messages
+  std::string_view letters;  ///< the letters a first option argument may hold; empty: it takes none
+  size_t paths = 0;          ///< how many path arguments it takes; 0: any number, checked before
+  std::string_view wrong_count;  ///< the message when it is given another number of them
+};
+
+/// A mode's arguments, read by `read_mode_arguments`.
+struct ModeArguments {
+  OptionFlags options = 0;
+  std::vector<std::string> paths;  ///< as given
+  std::string current_directory;
+};
+
+/// Reads the letters and the path arguments that `syntax` describes, and the
+/// current directory: false, after a message, when any of them is not right.
+bool read_mode_arguments(const std::vector<std::string>& arguments, const ModeSyntax& syntax, OutputStream& out,
+                         ModeArguments& read);

@@ -1,14 +1,9 @@
 #include "cli/output_file.h"
 
 #include "cli/exit_status.h"
+#include "cli/mode_arguments.h"
 #include "cli/shard_option.h"
 #include "support/path.h"
-
-namespace {
-
-void write_error_text(const std::string& text) { write_standard_error(text.data(), text.size()); }
-
-}  // namespace
 
 OutputFile output_file_for(std::string_view pattern, const Shard& shard) {
   return {output_path_of_shard(pattern, shard), ""};

@@ -2,6 +2,7 @@
 
 #include "format/escaped_line.h"
 #include "format/line_texts.h"
+#include "format/part_lines.h"
 #include "format/report_line.h"
 
 namespace {
@@ -52,4 +53,35 @@ FormattedLine ChecksumFileFormat::no_match_line(std::string_view pattern, std::s
 
 std::optional<FormattedLine> ChecksumFileFormat::special_file_line(std::string_view name) const {
   return FormattedLine::in_report(std::string(1, comment_mark()).append(SPECIAL_FILE_COMMENT).append(name) + "\n");
+}
+
+std::string ChecksumFileFormat::shard_line(const ShardMark& mark) const {
+  return comment_shard_line(comment_prefix(), mark);
+}
+
+bool ChecksumFileFormat::read_shard_line(std::string_view line, ShardMark& mark) const {
+  return read_comment_shard_line(line, comment_prefix(), mark);
+}
+
+std::string ChecksumFileFormat::closing_line(const PartEnd& end) const {
+  return comment_closing_line(comment_prefix(), end);
+}
+
+bool ChecksumFileFormat::read_closing_line(std::string_view line, PartEnd& end) const {
+  return read_comment_closing_line(line, comment_prefix(), end);
+}
+
+bool ChecksumFileFormat::is_part_message(std::string_view line, PathStyle) const {
+  return is_command_line_message(line);
+}
+
+bool ChecksumFileFormat::named_path(std::string_view line, PathStyle, std::string& path) const {
+  if (line.size() > 1 && line[0] == comment_mark() && line.substr(1).starts_with(SPECIAL_FILE_COMMENT)) {
+    path.assign(line.substr(1 + SPECIAL_FILE_COMMENT.size()));
+    return true;
+  }
+  ListedLine listed = parse_entry(line);
+  if (listed.kind != ListedKind::file) return false;
+  path = std::move(listed.path);
+  return true;
 }

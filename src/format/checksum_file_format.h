@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/list_reader.h"
 #include "format/listing_format.h"
 
 class ChecksumFileFormat : public ListingFormat {
@@ -25,6 +26,16 @@ class ChecksumFileFormat : public ListingFormat {
   /// name or as no name at all.
   std::string refusal(std::string_view name, PathStyle style) const final;
 
+  /// A part's own lines are comments, behind the comment mark and a blank.
+  std::string shard_line(const ShardMark& mark) const final;
+  bool read_shard_line(std::string_view line, ShardMark& mark) const final;
+  std::string closing_line(const PartEnd& end) const final;
+  bool read_closing_line(std::string_view line, PartEnd& end) const final;
+  /// A checksum file holds the messages about the command line as they are.
+  bool is_part_message(std::string_view line, PathStyle style) const final;
+  /// An entry's name, or that of a FIFO, socket or device in its comment.
+  bool named_path(std::string_view line, PathStyle style, std::string& path) const final;
+
  protected:
   ~ChecksumFileFormat() = default;
   /// What begins a comment line for the format's readers.
@@ -36,4 +47,9 @@ class ChecksumFileFormat : public ListingFormat {
   virtual bool line_begins_with_name() const = 0;
   /// Appends the entry of a file read to its end, with its line end; an empty file has the CRC 0.
   virtual void append_entry(std::string& line, std::string_view name, uint32_t crc) const = 0;
+  /// Reads an entry's line, as the check's list reader does.
+  virtual ListedLine parse_entry(std::string_view line) const = 0;
+
+ private:
+  std::string comment_prefix() const { return {comment_mark(), ' '}; }
 };

@@ -21,6 +21,13 @@ class ObjectReader {
  public:
   explicit ObjectReader(std::string_view line) : rest_(line) {}
 
+  /// The string at the front, its opening quote first; what follows it is then left in `rest`.
+  bool read_string_at_front(std::string& text, std::string_view& rest) {
+    if (!read_string(text)) return false;
+    rest = rest_;
+    return true;
+  }
+
   bool read(std::map<std::string, Value, std::less<>>& members) {
     skip_blanks();
     if (!take('{')) return false;
@@ -234,6 +241,10 @@ JsonLineKind read_json_listing_line(std::string_view line, JsonFileLine& file) {
   const bool read = read_size(size->second.text, file.size) && read_hex_crc(*crc, file.crc) &&
                     read_utc_time(*modified, file.modified) && read_utc_time(*changed, file.changed);
   return read ? JsonLineKind::file : JsonLineKind::malformed;
+}
+
+bool take_json_string(std::string_view& text, std::string& value) {
+  return ObjectReader(text).read_string_at_front(value, text);
 }
 
 JsonFileNote read_json_file_note(std::string_view line, std::string& path) {

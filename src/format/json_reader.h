@@ -44,3 +44,7 @@ enum class JsonFileNote {
 /// Reads a line that read_json_listing_line() calls other, filling in `path`
 /// for a note on a file.
 JsonFileNote read_json_file_note(std::string_view line, std::string& path);
+
+/// Reads the JSON string at the front of `text`, its opening quote first,
+/// into `value`, and moves past its closing quote.
+bool take_json_string(std::string_view& text, std::string& value);

@@ -103,8 +103,8 @@ ListedLine parse_plain_line(std::string_view line, PathStyle style) {
   if (holds_nul(line)) return with_kind(ListedKind::malformed);
   if (line == PLAIN_HEADER_TITLE || line == PLAIN_HEADER_RULE) return with_kind(ListedKind::ignored);
   // A sharded listing opens each group with its shard's line and ends with its closing line.
-  if (ShardMark mark; read_shard_line(line, OutputFormat::plain, mark)) return with_kind(ListedKind::ignored);
-  if (PartEnd end; read_closing_line(line, OutputFormat::plain, end)) return with_kind(ListedKind::ignored);
+  if (ShardMark mark; read_comment_shard_line(line, "", mark)) return with_kind(ListedKind::ignored);
+  if (PartEnd end; read_comment_closing_line(line, "", end)) return with_kind(ListedKind::ignored);
   const bool escaped = line.starts_with('\\');
   if (escaped) line.remove_prefix(1);
   ListedLine listed;
@@ -198,8 +198,8 @@ ListedLine parse_bsd_line(std::string_view line) {
 }
 
 ListedLine parse_json_line(std::string_view line, PathStyle style) {
-  if (ShardMark mark; read_shard_line(line, OutputFormat::jsonl, mark)) return with_kind(ListedKind::ignored);
-  if (PartEnd end; read_closing_line(line, OutputFormat::jsonl, end)) return with_kind(ListedKind::ignored);
+  if (ShardMark mark; read_json_shard_line(line, mark)) return with_kind(ListedKind::ignored);
+  if (PartEnd end; read_json_closing_line(line, end)) return with_kind(ListedKind::ignored);
   JsonFileLine file;
   ListedLine listed;
   switch (read_json_listing_line(line, file)) {
@@ -240,21 +240,22 @@ ListedLine parse_list_line(std::string_view line, ListForm form, PathStyle style
   return with_kind(ListedKind::malformed);
 }
 
+std::optional<ListForm> form_told_by(std::string_view line, PathStyle style) {
+  if (says_nothing(line)) return std::nullopt;
+  if (line.starts_with('{') && parse_json_line(line, style).kind != ListedKind::malformed) return ListForm::json_lines;
+  const ListedKind kind = parse_plain_line(line, style).kind;
+  if (kind != ListedKind::malformed && (kind != ListedKind::ignored || line == PLAIN_HEADER_TITLE))
+    return ListForm::plain;
+  if (parse_bsd_line(line).kind == ListedKind::file) return ListForm::bsd_tags;
+  if (parse_checksum_first_line(line).kind != ListedKind::file) return ListForm::sfv;
+  // "CRC  NAME" reads as an SFV line too when NAME ends in eight hex
+  // digits after a blank: a later line may tell.
+  if (parse_sfv_line(line).kind != ListedKind::file) return ListForm::checksum_first;
+  return std::nullopt;
+}
+
 ListForm detect_list_form(std::string_view text, PathStyle style) {
-  while (!text.empty()) {
-    std::string_view line = take_line(text);
-    if (!says_nothing(line)) {
-      if (line.starts_with('{') && parse_json_line(line, style).kind != ListedKind::malformed)
-        return ListForm::json_lines;
-      ListedKind kind = parse_plain_line(line, style).kind;
-      if (kind != ListedKind::malformed && (kind != ListedKind::ignored || line == PLAIN_HEADER_TITLE))
-        return ListForm::plain;
-      if (parse_bsd_line(line).kind == ListedKind::file) return ListForm::bsd_tags;
-      if (parse_checksum_first_line(line).kind != ListedKind::file) return ListForm::sfv;
-      // "CRC  NAME" reads as an SFV line too when NAME ends in eight hex
-      // digits after a blank: a later line may tell.
-      if (parse_sfv_line(line).kind != ListedKind::file) return ListForm::checksum_first;
-    }
-  }
+  while (!text.empty())
+    if (const std::optional<ListForm> form = form_told_by(take_line(text), style)) return *form;
   return ListForm::sfv;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,9 +68,13 @@ inline bool names_full_paths(ListForm form) { return form == ListForm::plain || 
 /// One line of a list in `form`.
 ListedLine parse_list_line(std::string_view line, ListForm form, PathStyle style);
 
-/// Tells the forms apart by the first line that says something (not blank,
-/// not a '#' comment): the listing's header or a line of the listing's own
-/// forms says plain; a JSON object says JSON lines; a BSD tag says BSD tags; a checksum-first line that can't
-/// be an SFV line says checksum first, and one that can leaves it to the next
-/// line; anything else says SFV, as does a list with no line that tells.
+/// The form of list that `line` tells, or none where it tells none: a blank
+/// line or a '#' comment, or a checksum-first line whose name reads as an SFV
+/// line's CRC too, which a later line decides. The listing's header or a line
+/// of the listing's own forms says plain; a JSON object says JSON lines; a BSD
+/// tag says BSD tags; a checksum-first line that can't be an SFV line says
+/// checksum first; anything else says SFV.
+std::optional<ListForm> form_told_by(std::string_view line, PathStyle style);
+
+/// The form that the first line of `text` that tells one tells; SFV where none does.
 ListForm detect_list_form(std::string_view text, PathStyle style);

@@ -1,7 +1,8 @@
 // The formats a listing is written in, one type each behind one interface:
 // the plain listing (a header, report lines and messages), JSON lines, and the
 // checksum files SFV and BSD tags. The listing's one consumer writes every line of a run
-// through the format chosen for it, and the command line its messages.
+// through the format chosen for it, and the command line its messages; the
+// merge reads the parts of a sharded run through it (part_lines.h).
 #pragma once
 
 #include <optional>
@@ -10,6 +11,9 @@
 #include <utility>
 
 #include "checksum/checksum_result.h"
+
+struct ShardMark;
+struct PartEnd;
 
 /// How a listing is written (--format).
 enum class OutputFormat { plain, sfv, jsonl, bsd };
@@ -62,6 +66,30 @@ class ListingFormat {
   /// A message about the command line; `text` has no line end.
   virtual std::string message_line(std::string_view text) const = 0;
 
+  // A part, the listing one shard of a run writes (part_lines.h); each line
+  // read is given without its line end.
+  /// The part as the merge's refusals name it: "a listing part", "an SFV part".
+  virtual std::string_view part_name() const = 0;
+  /// How many lines header() writes, and whether `line` is its line `number`, counted from 0.
+  virtual size_t header_lines() const = 0;
+  virtual bool is_header_line(size_t number, std::string_view line) const = 0;
+  /// The line, with its line end, that opens a group of a part, and its reading.
+  virtual std::string shard_line(const ShardMark& mark) const = 0;
+  virtual bool read_shard_line(std::string_view line, ShardMark& mark) const = 0;
+  /// The line, with its line end, that closes a part, and its reading.
+  virtual std::string closing_line(const PartEnd& end) const = 0;
+  virtual bool read_closing_line(std::string_view line, PartEnd& end) const = 0;
+  /// Whether `line` is one that a part holds besides its header and the lines
+  /// that name a file: a message about a directory or the command line.
+  virtual bool is_part_message(std::string_view line, PathStyle style) const = 0;
+  /// The path that `line` of a part names a file by, as it was before
+  /// escaping; false for every other line (the header, directory and
+  /// command-line messages).
+  virtual bool named_path(std::string_view line, PathStyle style, std::string& path) const = 0;
+  /// Whether a part that begins with `line` is in this format: `line` is its
+  /// header's first line, or where it has no header its shard line.
+  bool begins_part(std::string_view line) const;
+
  protected:
   ~ListingFormat() = default;
 };
@@ -83,3 +111,6 @@ const ListingFormat& bsd_tags_format();
 
 /// The format of `format`.
 const ListingFormat& listing_format(OutputFormat format);
+
+/// The format of a part whose first line is `line`; none when no format's part begins so.
+std::optional<OutputFormat> part_format(std::string_view line);

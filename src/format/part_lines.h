@@ -1,6 +1,8 @@
 // The lines of a part, the listing one shard of a run writes: the line that
-// opens each group of it, the line that closes the part, in every format, and
-// what the merge reads back from the others, the path a line names.
+// opens each group of it and the line that closes the part. Each format's
+// type (listing_format.h) writes and reads them, tells its parts' messages
+// from the lines that name files and reads the path such a line names; its
+// lines are written in one of the two syntaxes below.
 #pragma once
 
 #include <cstdint>
@@ -29,29 +31,32 @@ struct PartEnd {
   uint32_t crc = 0;    ///< the CRC-32 of those lines, each ended by a single LF
 };
 
-/// The line, with its line end, that opens a group of a part in `format`:
-/// "Shard I/N, group G, sorted, run XXXXXXXX" (or "unsorted"), behind "; " in
-/// SFV, "# " in BSD tags, and
-/// {"shard": "I/N", "group": G, "sorted": true, "run": "XXXXXXXX"} in JSON lines.
+// As text behind `prefix` ("" in the plain listing, "; " in SFV, "# " in BSD tags):
+/// "Shard I/N, group G, sorted, run XXXXXXXX" (or "unsorted") and a line end.
+std::string comment_shard_line(std::string_view prefix, const ShardMark& mark);
+/// Reads a line that comment_shard_line() wrote, without its line end.
+bool read_comment_shard_line(std::string_view line, std::string_view prefix, ShardMark& mark);
+/// "End of shard I/N: L lines, CRC-32 XXXXXXXX" and a line end.
+std::string comment_closing_line(std::string_view prefix, const PartEnd& end);
+/// Reads a line that comment_closing_line() wrote, without its line end.
+bool read_comment_closing_line(std::string_view line, std::string_view prefix, PartEnd& end);
+
+// As JSON objects:
+/// {"shard": "I/N", "group": G, "sorted": true, "run": "XXXXXXXX"} and a line end.
+std::string json_shard_line(const ShardMark& mark);
+bool read_json_shard_line(std::string_view line, ShardMark& mark);
+/// {"shard": "I/N", "lines": L, "crc32": "XXXXXXXX"} and a line end.
+std::string json_closing_line(const PartEnd& end);
+bool read_json_closing_line(std::string_view line, PartEnd& end);
+
+/// Whether `line` is a message about the command line, which the plain
+/// listing and the checksum files hold as it is.
+bool is_command_line_message(std::string_view line);
+
+// The same through the type of `format`, for the callers that hold the format as a value:
 std::string shard_line(OutputFormat format, const ShardMark& mark);
-
-/// Reads a line that shard_line() wrote in `format`, without its line end.
 bool read_shard_line(std::string_view line, OutputFormat format, ShardMark& mark);
-
-/// The line, with its line end, that closes a part in `format`:
-/// "End of shard I/N: L lines, CRC-32 XXXXXXXX", behind "; " in SFV and "# "
-/// in BSD tags, and {"shard": "I/N", "lines": L, "crc32": "XXXXXXXX"} in JSON lines.
 std::string closing_line(OutputFormat format, const PartEnd& end);
-
-/// Reads a line that closing_line() wrote in `format`, without its line end.
 bool read_closing_line(std::string_view line, OutputFormat format, PartEnd& end);
-
-/// Whether `line` is one that a part in `format` holds besides its header and
-/// the lines that name a file: a message about a directory or the command line.
 bool is_part_message(std::string_view line, OutputFormat format, PathStyle style);
-
-/// The path that `line` of a part in `format` names a file by, as it was
-/// before escaping: a report line's, a file message's where it gives a full
-/// path, a JSON line's "path", an SFV line's name. False for every other line
-/// (the header, directory and command-line messages).
 bool named_path(std::string_view line, OutputFormat format, PathStyle style, std::string& path);

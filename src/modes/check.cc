@@ -12,24 +12,17 @@
 #include "format/line_texts.h"
 #include "format/list_reader.h"
 #include "parallel/ordered_checksums.h"
-#include "format/read_failure.h"
-#include "format/escaped_line.h"
+#include "format/check_lines.h"
 #include "modes/case_twins.h"
+#include "modes/list_survey.h"
+#include "modes/listed_paths.h"
 #include "modes/tree_audit.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
 
 namespace {
 
-bool has_upper_case(std::string_view text) {
-  unsigned any = 0;  // no early exit: the loop is vectorised
-  for (char c : text) any |= static_cast<unsigned char>(c - 'A') < 26 ? 1u : 0u;
-  return any != 0;
-}
-
 bool is_blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
-
-enum class Verdict { ok, failed, corrupt, missing, ambiguous, unreadable, outside_root };
 
 enum class Presence { there, gone, left_out };
 
@@ -89,17 +82,6 @@ struct ElsewhereFile {
   size_t named;  ///< its number in the audit
 };
 
-/// What the check learns of the whole list before its first verdict.
-struct ListSurvey {
-  ListForm format = ListForm::sfv;
-  bool any_file = false;
-  ListedLine first_file;  ///< the first line that names a file to check
-  std::string common;     ///< the longest prefix that every such line's path shares
-  bool lowercased = true;  ///< no such path holds an upper-case letter
-  size_t lines = 0;        ///< read ahead; all of them when `whole`
-  bool whole = false;
-};
-
 /// What the reading of the lines counts, beside the verdicts.
 struct LineCounts {
   uint64_t excluded = 0;
@@ -109,16 +91,6 @@ struct LineCounts {
   bool incomplete = false;
 };
 
-// The form of list that `line` tells, or none where it tells none: a comment
-// of coreutils' forms, or a checksum-first line whose name reads as an SFV
-// line's CRC too, which a later line decides. A list no line decides is SFV.
-std::optional<ListForm> form_told_by(std::string_view line, PathStyle style) {
-  if (line.starts_with(COREUTILS_COMMENT)) return std::nullopt;
-  const ListForm form = detect_list_form(line, style);
-  if (form == ListForm::sfv && parse_checksum_first_line(line).kind == ListedKind::file) return std::nullopt;
-  return form;
-}
-
 class ListCheck final : public OutcomeHandler {
  public:
   ListCheck(const CheckRequest& request, LineStream& list, OutputStream& out)
@@ -127,12 +99,10 @@ class ListCheck final : public OutcomeHandler {
   CheckTally run() {
     if (!survey()) return tally_;
     format_ = survey_.format;
-    if (names_full_paths(format_)) {
-      top_length_ = directory_length(survey_.common, request_.style);
-      // Paths that `l` or `s` lowercased are found by their letters alone
-      // where the system tells case apart.
-      if (request_.style == PathStyle::posix && survey_.lowercased) lookup_.emplace();
-    }
+    paths_ = listed_paths(format_, request_.style, request_.list_folder, request_.root, survey_.common);
+    // A listing's paths that `l` or `s` lowercased are found by their letters
+    // alone where the system tells case apart.
+    if (names_full_paths(format_) && request_.style == PathStyle::posix && survey_.lowercased) lookup_.emplace();
     if (!find_directories()) return tally_;
     if (SystemError error = list_.start_over()) {
       write_read_error(error);
@@ -140,7 +110,7 @@ class ListCheck final : public OutcomeHandler {
     }
     // The first file's folder tells whether the files lie on a rotational disk.
     std::string first_folder;
-    if (survey_.any_file && target_of(survey_.first_file, first_folder))
+    if (survey_.any_file && paths_.target_of(survey_.first_file.path, first_folder))
       first_folder.resize(directory_length(first_folder, request_.style));
     const unsigned threads = thread_count(request_.threads, first_folder.empty() ? request_.root : first_folder);
     OrderedChecksums checksums(threads, request_.read_rules);
@@ -209,35 +179,11 @@ class ListCheck final : public OutcomeHandler {
       }
       const ListedLine listed = parse(line);
       if (listed.kind == ListedKind::malformed) write_malformed(list_.line_number());
-      if (listed.kind == ListedKind::file || listed.kind == ListedKind::empty_file) take_path(listed);
-      if (!list_.can_read_twice() && all_known()) break;
+      if (listed.kind == ListedKind::file || listed.kind == ListedKind::empty_file) survey_path(survey_, listed);
+      if (!list_.can_read_twice() && survey_is_complete(survey_, needs_top(), request_.style)) break;
     }
     reported_through_ = list_.line_number();
     return true;
-  }
-
-  void take_path(const ListedLine& listed) {
-    ListSurvey& survey = survey_;
-    survey.lowercased = survey.lowercased && !has_upper_case(listed.path);
-    if (!survey.any_file) {
-      survey.any_file = true;
-      survey.first_file = listed;
-      survey.common = listed.path;
-      return;
-    }
-    const std::string_view path = listed.path;
-    if (path.starts_with(survey.common)) return;
-    size_t same = 0;
-    while (same < survey.common.size() && same < path.size() && survey.common[same] == path[same]) ++same;
-    survey.common.resize(same);
-  }
-
-  // Whether the lines read so far tell all that the check needs to know
-  // before its first verdict: the lines after them can't change it.
-  bool all_known() const {
-    if (!survey_.any_file) return false;
-    if (!names_full_paths(format_)) return true;
-    return !needs_top() && (request_.style != PathStyle::posix || !survey_.lowercased);
   }
 
   ListedLine parse(std::string_view line) const {
@@ -247,7 +193,7 @@ class ListCheck final : public OutcomeHandler {
   // Checks every line from the first, each queued in its turn as it is
   // read, until the list ends or the output fails.
   void check_lines(OrderedChecksums& checksums, std::optional<TreeAudit>& tree) {
-    const std::string_view top = std::string_view(survey_.common).substr(0, top_length_);
+    const std::string_view top = std::string_view(survey_.common).substr(0, paths_.top_length);
     std::string_view line;
     while (!stopped_ && !out_.failed()) {
       const LineStream::Next next = list_.next(line);
@@ -298,7 +244,7 @@ class ListCheck final : public OutcomeHandler {
           if (needs_top() && !listed.path.starts_with(top)) {
             counts_.incomplete = true;
             then(checksums, [this] {
-              out_.write_error(name_line("verlix: ", request_.list_name, " changed while it was read"));
+              out_.write_error(changed_list_line(request_.list_name));
               return true;
             });
             return;
@@ -317,19 +263,18 @@ class ListCheck final : public OutcomeHandler {
   void write_malformed(size_t number) const {
     // The lines that name no file to check belong to the first shard.
     if (!request_.shard.prints_messages()) return;
-    out_.write_error(name_line("verlix: ", request_.list_name,
-                               std::string(":").append(std::to_string(number)) + ": malformed line skipped"));
+    out_.write_error(malformed_list_line(request_.list_name, number));
   }
 
   // A line that long ends the reading: the list is taken for no list at all.
   void write_too_long(size_t number) {
     tally_.list_incomplete = true;
-    out_.write_error(name_line("verlix: ", request_.list_name, too_long_line_text(number)));
+    out_.write_error(too_long_list_line(request_.list_name, number));
   }
 
   void write_read_error(SystemError error) {
     tally_.list_incomplete = true;
-    out_.write_error(name_line("verlix: can't read ", request_.list_name, ": " + describe_error(error)));
+    out_.write_error(unreadable_list_line(request_.list_name, describe_error(error)));
   }
 
   // The root, the top of the tree the audit walks, and the directory whose
@@ -338,23 +283,14 @@ class ListCheck final : public OutcomeHandler {
   bool find_directories() {
     std::string same_file_system_as;
     if ((request_.new_files || request_.one_file_system) && survey_.any_file) {
-      std::string top;
-      if (!request_.root.empty()) {
-        top = request_.root;
-      } else if (!names_full_paths(format_)) {
-        top = request_.list_folder;
-      } else {
-        top = survey_.first_file.path.substr(0, top_length_);
-        // A lowercased listing's top directory is found as its files are.
-        if (lookup_) {
-          FoundFile found = lookup_->find(top, 1);
-          if (found.outcome == LookupOutcome::found) top = std::move(found.path);
-        }
+      std::string top = paths_.tree_top(survey_.first_file.path);
+      // A lowercased listing's top directory is found as its files are.
+      if (lookup_ && request_.root.empty() && !top.empty()) {
+        FoundFile found = lookup_->find(top, 1);
+        if (found.outcome == LookupOutcome::found) top = std::move(found.path);
       }
       if (top.empty()) {
-        out_.write_error(name_line("verlix: ", request_.list_name,
-                                   request_.new_files ? ": its paths share no directory to walk; give --root"
-                                                      : ": its paths share no directory; give --root"));
+        out_.write_error(no_shared_directory_line(request_.list_name, request_.new_files.has_value()));
         tally_.directory_not_found = true;
         return false;
       }
@@ -363,9 +299,7 @@ class ListCheck final : public OutcomeHandler {
       // Found, not given: the audit can't see a file beside that directory.
       if (request_.new_files && request_.root.empty() && names_full_paths(format_) &&
           request_.shard.prints_messages())
-        out_.write_error(escaped_line({{"verlix: --new walks "}, name_piece(top),
-                                       {", the deepest directory that holds every path of "},
-                                       name_piece(request_.list_name), {"; no file outside it is called new"}}));
+        out_.write_error(audit_top_line(top, request_.list_name));
     }
     if (!find_directory(request_.root) || !find_directory(audit_top_) || !find_directory(same_file_system_as))
       return false;
@@ -379,7 +313,7 @@ class ListCheck final : public OutcomeHandler {
     if (directory.empty()) return true;
     Directory* handle = nullptr;
     if (SystemError error = open_directory(directory, handle)) {
-      out_.write_error(name_line("verlix: can't find the directory ", directory, ": " + describe_error(error)));
+      out_.write_error(missing_directory_line(directory, describe_error(error)));
       tally_.directory_not_found = true;
       return false;
     }
@@ -397,38 +331,12 @@ class ListCheck final : public OutcomeHandler {
     return known ? std::optional(file_system) : std::nullopt;
   }
 
-  // The path the list means, with --root in place: false for a name that
-  // leads out of the root, which is not read.
-  bool target_of(const ListedLine& listed, std::string& target) const {
-    if (request_.root.empty()) {
-      // A name with a root or a drive ("C:x") is read as the system reads it.
-      const bool relative = !names_full_paths(format_) && is_relative_path(listed.path, request_.style);
-      target = relative ? request_.list_folder + listed.path : listed.path;
-      return true;
-    }
-    std::string below;
-    if (!normalise_relative_path(below_top(listed.path), request_.style, below)) return false;
-    target = request_.root + below;
-    return true;
-  }
-
-  // What the list shows of a listed path: SFV names as written, listed paths under the root.
-  std::string shown_path(std::string&& path) const {
-    return !names_full_paths(format_) || request_.root.empty() ? std::move(path)
-                                                                : request_.root + std::string(below_top(path));
-  }
-
-  // A listed path below the listing's top directory, an SFV name as written.
-  std::string_view below_top(std::string_view path) const {
-    return !names_full_paths(format_) ? path : path.substr(top_length_);
-  }
-
   // Finds the file the line names and queues its checksum, filling the job
   // in place; the verdict is given in the line's turn (take_outcome). With
   // an audit, the line's file is `named` in it.
   void check(ListedLine listed, OrderedChecksums& checksums, size_t named) {
     const bool excluded = is_excluded(listed.path);
-    if (!request_.shard.holds(below_top(listed.path), request_.style)) {
+    if (!request_.shard.holds(paths_.below_top(listed.path), request_.style)) {
       if (!excluded) {
         ++counts_.other_shards;
         look_elsewhere(std::move(listed), named);
@@ -443,10 +351,10 @@ class ListCheck final : public OutcomeHandler {
     // A listed path without a root is the file's: it is shown and looked up as it stands.
     const bool as_listed = names_full_paths(format_) && request_.root.empty();
     std::string target;
-    const bool inside = as_listed || target_of(listed, target);
-    std::string shown = shown_path(std::move(listed.path));
+    const bool inside = as_listed || paths_.target_of(listed.path, target);
+    std::string shown = paths_.shown_path(std::move(listed.path));
     if (!inside) {
-      then(checksums, [this, shown = std::move(shown)] { return report(shown, Verdict::outside_root, 0); });
+      then(checksums, [this, shown = std::move(shown)] { return report(shown, CheckVerdict::outside_root, 0); });
       return;
     }
     FoundFile found;
@@ -541,13 +449,14 @@ class ListCheck final : public OutcomeHandler {
   bool judge_twins(const TwinGroup& group) {
     if (group.too_many) {
       for (const auto& [shown, listed] : group.lines)
-        if (!report(shown, Verdict::ambiguous, 0)) return false;
+        if (!report(shown, CheckVerdict::ambiguous, 0)) return false;
       return true;
     }
     std::vector<TwinLine> lines;
     for (const auto& [shown, listed] : group.lines) lines.push_back({listed.empty, listed.size, listed.crc});
     const TwinPairing pairing = pair_case_twins(lines, group.contents);
-    static constexpr Verdict VERDICTS[] = {Verdict::ok, Verdict::failed, Verdict::ambiguous, Verdict::unreadable};
+    static constexpr CheckVerdict VERDICTS[] = {CheckVerdict::ok, CheckVerdict::failed, CheckVerdict::ambiguous,
+                                                CheckVerdict::unreadable};
     for (size_t index = 0; index < lines.size(); ++index)
       if (!report(group.lines[index].first, VERDICTS[static_cast<int>(pairing.lines[index])], 0)) return false;
     // Where every line paired, a twin left over came since the list was
@@ -577,7 +486,7 @@ class ListCheck final : public OutcomeHandler {
   // missing file: it is there.
   Presence look_for(const ListedLine& listed) {
     std::string target;
-    if (!target_of(listed, target)) return Presence::there;
+    if (!paths_.target_of(listed.path, target)) return Presence::there;
     std::string path = target;
     if (lookup_) {
       FoundFile found = lookup_->find(target, request_.root.empty() ? 1 : request_.root.size());
@@ -603,7 +512,7 @@ class ListCheck final : public OutcomeHandler {
   }
 
   bool is_excluded(std::string_view path) const {
-    return !request_.exclusions.empty() && request_.exclusions.excludes_on_the_way(below_top(path));
+    return !request_.exclusions.empty() && request_.exclusions.excludes_on_the_way(paths_.below_top(path));
   }
 
   // Whether the folder of the file at `path` lies on another file system
@@ -626,26 +535,25 @@ class ListCheck final : public OutcomeHandler {
       // A FIFO, socket or device is listed as skipped, and checked as what
       // the listing says: still there, and still not a regular file.
       if (listed.empty && result.failure == ReadFailure::not_regular && !is_directory(opened))
-        return report(shown, Verdict::ok, 0);
+        return report(shown, CheckVerdict::ok, 0);
       write_reason(shown, result);
-      return report(shown, Verdict::unreadable, 0);
+      return report(shown, CheckVerdict::unreadable, 0);
     }
     // An empty file has the CRC 0.
     const uint32_t crc = result.outcome == CHECKSUM_OK ? result.crc : 0;
     const uint64_t size = result.outcome == CHECKSUM_OK ? result.size : 0;
     const bool same = crc == listed.crc && (!listed.has_size || size == listed.size);
-    if (same) return report(shown, Verdict::ok, size);
+    if (same) return report(shown, CheckVerdict::ok, size);
     // Other bytes under the stamp the file was listed with: no writer changed
     // them (a writer sets the time), the disk or a copy did.
     const bool stamp_kept = listed.has_modified && result.outcome == CHECKSUM_OK && size == listed.size &&
                             result.stamp.modified == listed.modified;
-    return report(shown, stamp_kept ? Verdict::corrupt : Verdict::failed, size);
+    return report(shown, stamp_kept ? CheckVerdict::corrupt : CheckVerdict::failed, size);
   }
 
   // Why the file at `path` could not be read, on standard error.
   void write_reason(const std::string& path, const ChecksumResult& result) const {
-    out_.write_error(
-        name_line("verlix: ", path, std::string(": ").append(read_failure_text(result, FailureWording::reason))));
+    out_.write_error(unreadable_file_line(path, result));
   }
 
   static bool is_directory(const std::string& path) {
@@ -657,24 +565,22 @@ class ListCheck final : public OutcomeHandler {
 
   // A missing file's line waits for the audit, which may find it moved.
   bool found_missing(const std::string& shown, const ListedFacts& listed) {
-    if (audit_top_.empty()) return report(shown, Verdict::missing, 0);
+    if (audit_top_.empty()) return report(shown, CheckVerdict::missing, 0);
     missing_.push_back({shown, listed});
     return true;
   }
 
   // Counts and prints the verdict; false once output has failed.
-  bool report(const std::string& shown, Verdict verdict, uint64_t bytes) {
-    static constexpr std::string_view WORDS[] = {": OK",        ": FAILED",     ": CORRUPT",     ": MISSING",
-                                                 ": AMBIGUOUS", ": UNREADABLE", ": OUTSIDE ROOT"};
+  bool report(const std::string& shown, CheckVerdict verdict, uint64_t bytes) {
     uint64_t* counts[] = {&tally_.ok,        &tally_.failed,     &tally_.corrupt,     &tally_.missing,
                           &tally_.ambiguous, &tally_.unreadable, &tally_.outside_root};
     out_.file_done(shown, bytes);
-    if (verdict == Verdict::missing && request_.ignore_missing) {
+    if (verdict == CheckVerdict::missing && request_.ignore_missing) {
       ++tally_.missing_ignored;
       return true;
     }
     ++*counts[static_cast<int>(verdict)];
-    if (!(request_.quiet && verdict == Verdict::ok)) out_.write(name_line("", shown, WORDS[static_cast<int>(verdict)]));
+    if (!(request_.quiet && verdict == CheckVerdict::ok)) out_.write(verdict_line(shown, verdict));
     return !out_.failed();
   }
 
@@ -698,18 +604,18 @@ class ListCheck final : public OutcomeHandler {
   size_t name(TreeAudit& tree, const ListedLine& listed) const {
     const std::string_view path = listed.path;
     if (names_full_paths(format_) || !request_.root.empty() || !is_absolute_path(path, request_.style))
-      return tree.name(below_top(path));
+      return tree.name(paths_.below_top(path));
     if (path.starts_with(audit_top_)) return tree.name(path.substr(audit_top_.size()));
     return TreeAudit::NOT_NAMED;
   }
 
   // Tells the audit of a file a line names that can't be checked.
   void name_anywhere(TreeAudit& tree, std::string_view path) const {
-    const std::string_view listing_top = std::string_view(survey_.common).substr(0, top_length_);
+    const std::string_view listing_top = std::string_view(survey_.common).substr(0, paths_.top_length);
     if (!is_absolute_path(path, request_.style)) {
       tree.name_anywhere(path);
     } else if (names_full_paths(format_) && path.starts_with(listing_top)) {
-      tree.name(path.substr(top_length_));
+      tree.name(path.substr(paths_.top_length));
     }
   }
 
@@ -729,7 +635,7 @@ class ListCheck final : public OutcomeHandler {
       if (presence == Presence::there) tally_.found_in_other_shards = true;
       if (presence != Presence::gone) continue;
       const ListedFacts facts(file.listed);
-      std::string shown = shown_path(std::move(file.listed.path));  // what the pairing orders by
+      std::string shown = paths_.shown_path(std::move(file.listed.path));  // what the pairing orders by
       file.listed.path = std::move(shown);
       gone.push_back({file.listed.path, facts.crc, facts.size, facts.has_size});
     }
@@ -751,7 +657,7 @@ class ListCheck final : public OutcomeHandler {
       moved[gone_index] = true;
       ++tally_.moved;
       const std::string_view path = std::string_view(found.new_files[new_index]).substr(shown_from);
-      lines.push_back({path, two_name_line("", path, ": MOVED from ", missing_[gone_index].shown)});
+      lines.push_back({path, moved_file_line(path, missing_[gone_index].shown)});
     }
     for (size_t index = 0; index < missing_.size(); ++index) {
       if (moved[index]) continue;
@@ -760,24 +666,24 @@ class ListCheck final : public OutcomeHandler {
         continue;
       }
       ++tally_.missing;
-      lines.push_back({missing_[index].shown, name_line("", missing_[index].shown, ": MISSING")});
+      lines.push_back({missing_[index].shown, verdict_line(missing_[index].shown, CheckVerdict::missing)});
     }
     for (size_t index = 0; index < found.new_files.size(); ++index) {
       const std::string_view relative = std::string_view(found.new_files[index]).substr(audit_top_.size());
       if (arrived[index] || !request_.shard.holds(relative, request_.style)) continue;
       ++tally_.new_files;
       const std::string_view path = std::string_view(found.new_files[index]).substr(shown_from);
-      lines.push_back({path, name_line("", path, ": NEW")});
+      lines.push_back({path, new_file_line(path)});
     }
     for (const std::string& path : unnamed_twins_) {
       ++tally_.new_files;
-      lines.push_back({path, name_line("", path, ": NEW")});
+      lines.push_back({path, new_file_line(path)});
     }
     // The directories that can't be read belong to the first shard, as the walk's messages do.
     for (const std::string& directory : found.unreadable_directories) {
       if (!request_.shard.prints_messages()) break;
       ++tally_.unreadable;
-      lines.push_back({directory, name_line("", directory, ": UNREADABLE")});
+      lines.push_back({directory, verdict_line(directory, CheckVerdict::unreadable)});
     }
     std::stable_sort(lines.begin(), lines.end(), [](const Line& x, const Line& y) { return x.path < y.path; });
     for (const Line& line : lines) {
@@ -787,22 +693,24 @@ class ListCheck final : public OutcomeHandler {
   }
 
   void write_summary() const {
-    std::string text = "verlix: " + std::to_string(tally_.ok) + " of " + std::to_string(tally_.checked()) +
-                       " files OK, " + std::to_string(tally_.failed) + " FAILED, " +
-                       // Only a listing with times can tell corruption from a change.
-                       (format_ == ListForm::json_lines ? std::to_string(tally_.corrupt) + " CORRUPT, " : "") +
-                       std::to_string(tally_.missing + tally_.missing_ignored) + " MISSING" +
-                       (request_.ignore_missing ? " (ignored), " : ", ") + std::to_string(tally_.unreadable) +
-                       " UNREADABLE";
-    // Counts of what only a root or an audit can find.
-    if (!request_.root.empty()) text += ", " + std::to_string(tally_.outside_root) + " OUTSIDE ROOT";
-    if (request_.new_files)
-      text += ", " + std::to_string(tally_.new_files) + " NEW, " + std::to_string(tally_.moved) + " MOVED";
-    text += "; " + std::to_string(tally_.not_checkable + tally_.ambiguous) + " lines not checked (" +
-            std::to_string(tally_.ambiguous) + " AMBIGUOUS), " + std::to_string(tally_.malformed) + " malformed, " +
-            std::to_string(tally_.excluded) + " excluded";
-    if (request_.new_files) text += ", " + std::to_string(tally_.excluded_from_walk) + " excluded from the walk";
-    out_.write_error(text + "\n");
+    out_.write_error(check_summary_line({.ok = tally_.ok,
+                                         .checked = tally_.checked(),
+                                         .failed = tally_.failed,
+                                         .corrupt = tally_.corrupt,
+                                         .missing = tally_.missing + tally_.missing_ignored,
+                                         .unreadable = tally_.unreadable,
+                                         .outside_root = tally_.outside_root,
+                                         .new_files = tally_.new_files,
+                                         .moved = tally_.moved,
+                                         .not_checked = tally_.not_checkable + tally_.ambiguous,
+                                         .ambiguous = tally_.ambiguous,
+                                         .malformed = tally_.malformed,
+                                         .excluded = tally_.excluded,
+                                         .excluded_from_walk = tally_.excluded_from_walk,
+                                         .tells_corrupt = format_ == ListForm::json_lines,
+                                         .missing_ignored = request_.ignore_missing,
+                                         .has_root = !request_.root.empty(),
+                                         .audit = request_.new_files.has_value()}));
   }
 
   const CheckRequest& request_;
@@ -810,9 +718,9 @@ class ListCheck final : public OutcomeHandler {
   OutputStream& out_;
   ListSurvey survey_;
   size_t reported_through_ = 0;  ///< the malformed lines up to this one were reported when read ahead
-  // Below, up to `missing_`: what the reading of the lines uses, on its own thread where there is one.
+  // Below, up to `missing_`: what the reading of the lines uses.
   ListForm format_ = ListForm::sfv;
-  size_t top_length_ = 0;  ///< of the directory all of a listing's paths share
+  ListedPaths paths_;  ///< where the files of the lines are
   std::optional<CaseBlindLookup> lookup_;
   FolderOfPaths folders_;  ///< lines in a row mostly name files of one folder
   std::string audit_top_;  ///< the tree the audit walks; empty: no audit

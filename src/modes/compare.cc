@@ -1,8 +1,6 @@
 #include "modes/compare.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,10 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "format/escaped_line.h"
-#include "format/read_failure.h"
+#include "format/check_lines.h"
+#include "format/compare_lines.h"
 #include "modes/moves.h"
 #include "parallel/ordered_checksums.h"
+#include "parallel/thread_count.h"
 #include "support/path.h"
 #include "support/path_order.h"
 #include "walk/folder_of_paths.h"
@@ -31,19 +30,6 @@ constexpr size_t B = 1;
 constexpr size_t other(size_t side) { return 1 - side; }
 
 using Entry = OrderedDirectory::Entry;
-
-// "differs: A CRC SIZE, B CRC SIZE   " with the CRCs not read as dashes.
-std::string differs(const char* crc_a, uint64_t size_a, const char* crc_b, uint64_t size_b) {
-  char text[128];
-  std::snprintf(text, sizeof text, "differs: A %s %" PRIu64 ", B %s %" PRIu64 "   ", crc_a, size_a, crc_b, size_b);
-  return text;
-}
-
-std::string hex(uint32_t crc) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08" PRIx32, crc);
-  return text;
-}
 
 /// One directory being paired, from the trees that have it.
 struct Level {
@@ -109,7 +95,7 @@ class TreeCompare {
     for (size_t side : {A, B}) top.in[side] = walks_[side]->next();
     for (size_t side : {A, B}) {
       if (!names_nothing(side, *top.in[side])) continue;
-      write_error(name_line("verlix: can't find ", requests_[side]->directory + requests_[side]->pattern, ""));
+      write_error(nothing_found_line(requests_[side]->directory + requests_[side]->pattern));
       tally_.not_found = true;
       return tally_;
     }
@@ -119,12 +105,12 @@ class TreeCompare {
     if (!out_.failed()) find_moves();
     write_held();
     out_.clear_progress();
-    char summary[200];
-    std::snprintf(summary, sizeof summary,
-                  "compared %" PRIu64 " files: %" PRIu64 " differ, %" PRIu64 " only in A, %" PRIu64
-                  " only in B, %" PRIu64 " moved, %" PRIu64 " errors\n",
-                  tally_.compared, tally_.differ, tally_.only_in_a, tally_.only_in_b, tally_.moved, tally_.errors);
-    out_.write(summary);
+    out_.write(compare_summary_line({.compared = tally_.compared,
+                                     .differ = tally_.differ,
+                                     .only_in_a = tally_.only_in_a,
+                                     .only_in_b = tally_.only_in_b,
+                                     .moved = tally_.moved,
+                                     .errors = tally_.errors}));
     return tally_;
   }
 
@@ -134,7 +120,7 @@ class TreeCompare {
     Directory* handle = nullptr;
     const std::string& directory = requests_[side]->directory;
     if (SystemError error = open_directory(directory, handle)) {
-      write_error(name_line("verlix: can't find the directory ", directory, ": " + describe_error(error)));
+      write_error(missing_directory_line(directory, describe_error(error)));
       tally_.not_found = true;
       return false;
     }
@@ -218,8 +204,8 @@ class TreeCompare {
         if (!source.unreadable) continue;
         level.covers[side] = true;
         if (!shard_.prints_messages()) continue;
-        queue_line(side == A ? "unreadable directory in A   " : "unreadable directory in B   ",
-                   requests_[side]->directory + source.path, &CompareTally::errors);
+        queue_line(unreadable_directory_line(side == A, requests_[side]->directory + source.path),
+                   &CompareTally::errors);
       }
     }
     levels_.push_back(std::move(level));
@@ -234,14 +220,12 @@ class TreeCompare {
     if (has_directory(level, other(side), directory.name_of(entry), path)) {
       level.facing[side].emplace_back(directory.name_of(entry));
       if (!holds(path)) return;
-      queue_line(side == A ? "file in A, directory in B   " : "directory in A, file in B   ", path,
-                 &CompareTally::differ);
+      queue_line(file_against_directory_line(side == A, path), &CompareTally::differ);
       return;
     }
     if (level.covers[other(side)] || !holds(path)) return;
     if (entry.kind != EntryKind::file) {
-      queue_line(side == A ? "only in A   " : "only in B   ", path,
-                 side == A ? &CompareTally::only_in_a : &CompareTally::only_in_b);
+      queue_line(only_in_line(side == A, path), side == A ? &CompareTally::only_in_a : &CompareTally::only_in_b);
       return;
     }
     const size_t index = unpaired_.size();
@@ -295,13 +279,13 @@ class TreeCompare {
     if (a.kind == EntryKind::special || b.kind == EntryKind::special) {
       if (a.kind == b.kind) return;
       if (a.kind == EntryKind::file || b.kind == EntryKind::file) {
-        return queue_line(a.kind == EntryKind::file ? "file in A, special file in B   " : "special file in A, file in B   ",
-                          relative_path(*level.in[A], a), &CompareTally::differ);
+        return queue_line(file_against_special_line(a.kind == EntryKind::file, relative_path(*level.in[A], a)),
+                          &CompareTally::differ);
       }
     }
     const bool both_files = a.kind == EntryKind::file && b.kind == EntryKind::file;
     if (both_files && a.stamp.size != b.stamp.size) {
-      return queue_line(differs("--------", a.stamp.size, "--------", b.stamp.size), relative_path(*level.in[A], a),
+      return queue_line(sizes_differ_line(a.stamp.size, b.stamp.size, relative_path(*level.in[A], a)),
                         &CompareTally::differ);
     }
     if (both_files && a.stamp.size == 0) return;
@@ -338,11 +322,11 @@ class TreeCompare {
 
   void report_pair(const std::string& path, ChecksumResult result_a, ChecksumResult result_b) {
     bool readable = true;
-    for (auto [result, label] : {std::pair{&result_a, "unreadable in A ("}, std::pair{&result_b, "unreadable in B ("}}) {
+    for (auto [result, in_a] : {std::pair{&result_a, true}, std::pair{&result_b, false}}) {
       if (result->outcome != CHECKSUM_OPEN_FAILED) continue;
       readable = false;
       ++tally_.errors;
-      print(name_line(label + read_failure_text(*result, FailureWording::reason) + ")   ", path, ""));
+      print(unreadable_file_in_line(in_a, *result, path));
     }
     if (!readable) return;
     // An empty file has the CRC 0.
@@ -350,8 +334,7 @@ class TreeCompare {
     if (result_b.outcome != CHECKSUM_OK) result_b.crc = 0, result_b.size = 0;
     if (result_a.crc == result_b.crc && result_a.size == result_b.size) return;
     ++tally_.differ;
-    print(name_line(differs(hex(result_a.crc).c_str(), result_a.size, hex(result_b.crc).c_str(), result_b.size), path,
-                    ""));
+    print(contents_differ_line(result_a, result_b, path));
   }
 
   // The file `entry` of `directory` on `side`, opened in its folder where the folder is kept.
@@ -407,10 +390,10 @@ class TreeCompare {
       const Unpaired& file = unpaired_[index];
       if (file.moved_to) {
         ++tally_.moved;
-        out_.write(two_name_line("moved   ", file.path, " -> ", unpaired_[*file.moved_to].path));
+        out_.write(moved_line(file.path, unpaired_[*file.moved_to].path));
       } else if (!file.arrived) {
         ++(file.side == A ? tally_.only_in_a : tally_.only_in_b);
-        out_.write(name_line(file.side == A ? "only in A   " : "only in B   ", file.path, ""));
+        out_.write(only_in_line(file.side == A, file.path));
       }
     }
     out_.write(std::string_view(held_).substr(written));
@@ -418,8 +401,8 @@ class TreeCompare {
 
   // Prints the line in its turn among those of the pairs still being read,
   // and counts it.
-  void queue_line(const std::string& before, std::string_view path, uint64_t CompareTally::*count) {
-    submit_action([this, line = name_line(before, path, ""), count] {
+  void queue_line(std::string line, uint64_t CompareTally::*count) {
+    submit_action([this, line = std::move(line), count] {
       ++(tally_.*count);
       print(line);
       return !out_.failed();
@@ -463,4 +446,11 @@ class TreeCompare {
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
                            OrderedChecksums& checksums, const Shard& shard) {
   return TreeCompare(a, b, mode, out, checksums, shard).run();
+}
+
+CompareTally compare_trees(const CompareRequest& request, OutputStream& out) {
+  OrderedChecksums checksums(
+      std::min(thread_count(request.threads, request.a.directory), thread_count(request.threads, request.b.directory)),
+      request.read_rules);
+  return compare_trees(request.a, request.b, request.mode, out, checksums, request.shard);
 }

@@ -35,3 +35,15 @@ struct CompareTally {
 /// and printed, the unreadable directories in its first shard alone.
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
                            OrderedChecksums& checksums, const Shard& shard);
+
+struct CompareRequest {
+  WalkRequest a, b;
+  ChecksumMode mode = ChecksumMode::binary;
+  unsigned threads = 0;  ///< checksumming threads; 0 lets the machine decide
+  ReadRules read_rules;
+  Shard shard;
+};
+
+/// compare_trees on a pool of its own. A tree on a rotational disk has the
+/// files read one at a time on both sides.
+CompareTally compare_trees(const CompareRequest& request, OutputStream& out);

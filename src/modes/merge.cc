@@ -1,27 +1,17 @@
 #include "modes/merge.h"
 
 #include <memory>
+#include <optional>
 #include <queue>
 #include <unordered_map>
 
 #include "checksum/text_tally.h"
 #include "format/figures.h"
-#include "format/line_texts.h"
 #include "format/part_lines.h"
 #include "support/ascii_case.h"
 #include "support/line_reader.h"
 
 namespace {
-
-const char* format_name(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::sfv: return "an SFV part";
-    case OutputFormat::jsonl: return "a JSON-lines part";
-    case OutputFormat::bsd: return "a BSD-tags part";
-    case OutputFormat::plain: break;
-  }
-  return "a listing part";
-}
 
 /// One part as it is read: the line at hand and what it is.
 struct Part {
@@ -81,14 +71,15 @@ class Merge {
       return true;
     }
     if (part.reader->last_line_unended()) return refuse(part, "its last line has no line end: the part is cut short");
-    if (PartEnd end; part.header_read && read_closing_line(line, part.format, end)) return close(part, end);
+    const ListingFormat& format = listing_format(part.format);
+    if (PartEnd end; part.header_read && format.read_closing_line(line, end)) return close(part, end);
     part.tally.add(line);
     part.tally.add("\n");
     part.line.assign(line);
-    part.at_mark = read_shard_line(line, part.format, part.mark);
+    part.at_mark = format.read_shard_line(line, part.mark);
     if (!part.header_read || part.at_mark) return true;
-    part.names_path = named_path(line, part.format, style_, part.path);
-    if (!part.names_path && !is_part_message(line, part.format, style_))
+    part.names_path = format.named_path(line, style_, part.path);
+    if (!part.names_path && !format.is_part_message(line, style_))
       return refuse(part, "line " + std::to_string(part.reader->line_number()) +
                               " is not a line verlix writes: not a part as verlix wrote it");
     return true;
@@ -131,8 +122,9 @@ class Merge {
       if (position == 0) {
         header = std::move(own_header);
       } else if (part.format != parts_[0].format) {
-        return refuse(part, std::string(format_name(part.format)) + " among parts of another format (" +
-                                parts_[0].source->name + " is " + format_name(parts_[0].format) + ")");
+        const std::string_view first_name = listing_format(parts_[0].format).part_name();
+        return refuse(part, std::string(listing_format(part.format).part_name()) + " among parts of another format (" +
+                                parts_[0].source->name + " is " + std::string(first_name) + ")");
       }
     }
     out_.write(header);
@@ -142,31 +134,22 @@ class Merge {
   // Tells the format by the first line, reads the header lines and expects
   // the first group's line after them.
   bool read_header(Part& part, std::string& header) {
-    if (part.line == PLAIN_HEADER_TITLE) {
-      part.format = OutputFormat::plain;
-      header = part.line + "\n";
-      if (!advance(part)) return false;
-      if (part.ended || part.line != PLAIN_HEADER_RULE) return refuse(part, "not a listing: its header is cut short");
+    const std::optional<OutputFormat> format = part_format(part.line);
+    if (!format) {
+      if (ShardMark mark; plain_format().read_shard_line(part.line, mark))
+        return refuse(part, "not a listing: it has no header");
+      return refuse(part, "not a listing, an SFV file, BSD tags or JSON lines that verlix wrote");
+    }
+    part.format = *format;
+    const ListingFormat& lines = listing_format(part.format);
+    for (size_t number = 0; number < lines.header_lines(); ++number) {
+      if (number > 0 && (part.ended || !lines.is_header_line(number, part.line)))
+        return refuse(part, "not a listing: its header is cut short");
       header += part.line + "\n";
       if (!advance(part)) return false;
-    } else if (part.line.starts_with(SFV_HEADER_PREFIX)) {
-      part.format = OutputFormat::sfv;
-      header = part.line + "\n";
-      if (!advance(part)) return false;
-    } else if (read_shard_line(part.line, OutputFormat::bsd, part.mark)) {
-      // BSD tags have no header: the shard's line comes first.
-      part.format = OutputFormat::bsd;
-      part.at_mark = true;
-    } else {
-      part.format = OutputFormat::jsonl;
-      part.at_mark = read_shard_line(part.line, part.format, part.mark);
-      if (!part.at_mark) {
-        ShardMark mark;
-        if (read_shard_line(part.line, OutputFormat::plain, mark))
-          return refuse(part, "not a listing: it has no header");
-        return refuse(part, "not a listing, an SFV file, BSD tags or JSON lines that verlix wrote");
-      }
     }
+    // Without a header, the shard's line comes first.
+    if (lines.header_lines() == 0) part.at_mark = lines.read_shard_line(part.line, part.mark);
     if (part.ended || !part.at_mark) return refuse(part, "has no shard line: not a part of a run with --shard");
     part.header_read = true;
     return true;

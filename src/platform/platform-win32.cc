@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "platform/wide_text.h"
+#include "platform/windows_path.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "the wide API takes UTF-16");
 
@@ -62,47 +63,6 @@ SystemError full_path(const std::u16string& path, std::u16string& full) {
       [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(wide(path), size, buffer, nullptr); }, full);
 }
 
-bool is_absolute(std::u16string_view path) {
-  return path.starts_with(u"\\\\") || (path.size() >= 3 && path[1] == u':' && path[2] == u'\\');
-}
-
-// `path` (absolute, every separator a backslash) with the prefix \\?\ (or
-// \\?\UNC\ for a network path), which turns off the system's own
-// normalisation and its length limit. So it is done here: doubled
-// separators made single, "." and ".." resolved, while a name that ends in a
-// dot or a blank, which that normalisation would cut, stays as it is (the
-// sorted listing opens files by their paths). A trailing separator is kept.
-std::u16string prefixed(std::u16string_view path) {
-  std::u16string result;
-  size_t rest = 2;
-  if (path.starts_with(u"\\\\")) {
-    // The server and the share are the root of a network path.
-    size_t server_end = path.find(u'\\', 2);
-    size_t share_end = server_end == path.npos ? path.npos : path.find(u'\\', server_end + 1);
-    rest = share_end == path.npos ? path.size() : share_end;
-    result = u"\\\\?\\UNC\\";
-    result += path.substr(2, rest - 2);
-  } else {
-    result = u"\\\\?\\";
-    result += path.substr(0, 2);
-  }
-  const size_t root_size = result.size();
-  for (size_t start = rest; start < path.size();) {
-    size_t end = path.find(u'\\', start);
-    if (end == path.npos) end = path.size();
-    std::u16string_view segment = path.substr(start, end - start);
-    if (segment == u"..") {
-      if (result.size() > root_size) result.resize(result.rfind(u'\\'));
-    } else if (!segment.empty() && segment != u".") {
-      result += u'\\';
-      result += segment;
-    }
-    start = end + 1;
-  }
-  if (path.ends_with(u'\\') || result.size() == root_size) result += u'\\';
-  return result;
-}
-
 // The path as the system takes it past 260 characters. A path that is not
 // absolute (as the fall-back "." is) is placed by the system first; one that
 // already has the \\?\ or \\.\ prefix is taken as it is.
@@ -114,10 +74,10 @@ SystemError system_path(const std::string& path, std::u16string& result) {
   }
   for (char16_t& unit : given)
     if (unit == u'/') unit = u'\\';
-  if (!is_absolute(given)) {
+  if (!is_full_windows_path(given)) {
     if (SystemError error = full_path(given, given)) return error;
   }
-  result = prefixed(given);
+  result = prefixed_windows_path(given);
   return 0;
 }
 

@@ -1,9 +1,5 @@
 #include "walk/kept_directory.h"
 
-#include <string_view>
-
-#include "support/path.h"
-
 namespace {
 
 constexpr unsigned MOST_DIRECTORIES_KEPT_OPEN = 16;

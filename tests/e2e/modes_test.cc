@@ -193,6 +193,9 @@ TEST(Compare, WhatCanNotBeComparedGivesStatus2) {
   RunResult one = run_verlix({"--compare", tree.path("A")}, tree.root());
   EXPECT_EQ(one.errors, "verlix: --compare takes two path arguments\n");
   EXPECT_EQ(one.status, 2);
+  RunResult three = run_verlix({"--compare", tree.path("A"), tree.path("B"), tree.path("A")}, tree.root());
+  EXPECT_EQ(three.errors, "verlix: --compare takes two path arguments\n");
+  EXPECT_EQ(three.status, 2);
 }
 
 // A tree with upper-case names, an empty file, a text file and a sub-directory.

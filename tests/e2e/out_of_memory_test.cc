@@ -83,7 +83,8 @@ TEST_P(OutOfMemory, EndsWithItsStatusItsMessageAndTheLinesPrintedSoFar) {
       RunOptions options;
       options.limits = {{RLIMIT_AS, limit}, {RLIMIT_STACK, 1 << 20}};
       const RunResult run = run_verlix(arguments, tree.root(), options);
-      // Too little for the program to be loaded at all: the loader ends it before it runs.
+      // Too little for the program to be loaded at all: the loader fails on a
+      // library or, a little higher, on the first thread's TLS.
       if (run.status == 127 && (run.errors.find("error while loading shared libraries") != std::string::npos ||
                                 run.errors.find("cannot allocate TLS data structures") != std::string::npos))
         continue;

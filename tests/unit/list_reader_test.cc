@@ -210,4 +210,16 @@ TEST(ListReader, KnowsAbsolutePathsOfEachStyle) {
   EXPECT_FALSE(is_absolute_path("x\\y", PathStyle::windows));
 }
 
+TEST(ListReader, TellsTheFormOnlyFromALineThatDecidesIt) {
+  EXPECT_EQ(form_told_by("# a comment", PathStyle::posix), std::nullopt);
+  // A checksum-first line whose name is eight hex digits reads as SFV too.
+  EXPECT_EQ(form_told_by("0badcafe  deadbeef", PathStyle::posix), std::nullopt);
+  EXPECT_EQ(form_told_by("0badcafe  file.txt", PathStyle::posix), ListForm::checksum_first);
+  EXPECT_EQ(form_told_by("file.txt 0BADCAFE", PathStyle::posix), ListForm::sfv);
+  EXPECT_EQ(form_told_by("CRC32 (file.txt) = 0badcafe", PathStyle::posix), ListForm::bsd_tags);
+  EXPECT_EQ(form_told_by("0badcafe           12   /data/file.txt", PathStyle::posix), ListForm::plain);
+  EXPECT_EQ(form_told_by("0badcafe           12   C:\\data\\file.txt", PathStyle::windows), ListForm::plain);
+  EXPECT_EQ(form_told_by(R"({"path": "/data/f", "skipped": "empty"})", PathStyle::posix), ListForm::json_lines);
+}
+
 }  // namespace

@@ -1,0 +1,33 @@
+// The listings of one run's groups, one after another, on one pool of
+// workers; its thread count is decided by where the first of them lies.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "checksum/checksum_file.h"
+#include "format/output.h"
+#include "modes/listing.h"
+#include "parallel/ordered_checksums.h"
+#include "support/line_stream.h"
+
+class ListingRun {
+ public:
+  /// `threads`: as --threads asks, 0 for the machine's choice.
+  ListingRun(unsigned threads, const ReadRules& read_rules) : threads_(threads), read_rules_(read_rules) {}
+
+  /// list_files for the group whose path argument lies in `directory`.
+  ListingTally list(const ListingRequest& request, const std::string& directory, OutputStream& out);
+
+  /// list_named_files for the names given from the walk's directory.
+  ListingTally list_named(const ListingRequest& request, LineStream& names, std::string_view list_name,
+                          const std::string& current_directory, OutputStream& out);
+
+ private:
+  OrderedChecksums& checksums_for(const std::string& directory);
+
+  const unsigned threads_;
+  const ReadRules read_rules_;
+  std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
+};
