@@ -42,7 +42,8 @@ ctest_counts() {
 # Runs COMMAND with its output in a log. The suite's tests are the ones its
 # ctest runs reported, or else the suite counts as one test; a suite that fails
 # counts at least one failure whatever its ctest runs said. Lines of the log
-# that begin with "suite note: " go into the suite's summary line.
+# that begin with "suite note: " go into the suite's summary line; a suite
+# that prints "suite skipped: REASON" counts as one test skipped.
 run_suite() {  # NAME COMMAND...
   local name=$1
   shift
@@ -60,6 +61,10 @@ run_suite() {  # NAME COMMAND...
     details="$passed passed, $failed failed, $skipped skipped"
   else
     passed=$((status == 0)) failed=$((status != 0)) skipped=0
+  fi
+  if ((status == 0)) && grep -q '^suite skipped: ' "$log"; then
+    passed=0 skipped=1
+    details=$(sed -n 's/^suite skipped: /skipped: /p' "$log" | head -1)
   fi
   if ((status != 0 && failed == 0)); then failed=1; fi
   total_passed=$((total_passed + passed)) total_failed=$((total_failed + failed))
@@ -118,6 +123,7 @@ run_suite "include rules" bash scripts/check-includes.sh
 run_suite "release" build_and_test build-release -DCMAKE_BUILD_TYPE=Release
 run_suite "install and package" bash scripts/check-install.sh build-release
 run_suite "shards under cluster engines" bash scripts/check-engines.sh build-release/verlix
+run_suite "network file systems" bash scripts/check-network-fs.sh build-release
 run_suite "address;undefined sanitizers" build_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DVERLIX_SANITIZE=address;undefined"
 run_suite "thread sanitizer" build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERLIX_SANITIZE=thread

@@ -449,8 +449,11 @@ CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumM
 }
 
 CompareTally compare_trees(const CompareRequest& request, OutputStream& out) {
-  OrderedChecksums checksums(
-      std::min(thread_count(request.threads, request.a.directory), thread_count(request.threads, request.b.directory)),
-      request.read_rules);
-  return compare_trees(request.a, request.b, request.mode, out, checksums, request.shard);
+  // A tree on a rotational disk has the files read one at a time on both sides.
+  const unsigned threads = thread_count(request.threads, request.a.directory, request.b.directory);
+  OrderedChecksums checksums(threads, request.read_rules);
+  WalkRequest a = request.a, b = request.b;
+  a.walk_threads = walk_thread_count(threads, a.directory);
+  b.walk_threads = walk_thread_count(threads, b.directory);
+  return compare_trees(a, b, request.mode, out, checksums, request.shard);
 }

@@ -4,7 +4,11 @@
 #include "parallel/thread_count.h"
 
 ListingTally ListingRun::list(const ListingRequest& request, const std::string& directory, OutputStream& out) {
-  return list_files(request, checksums_for(directory), out);
+  OrderedChecksums& checksums = checksums_for(directory);
+  if (walk_threads_ == 0) return list_files(request, checksums, out);
+  ListingRequest walked_ahead = request;
+  walked_ahead.walk.walk_threads = walk_threads_;
+  return list_files(walked_ahead, checksums, out);
 }
 
 ListingTally ListingRun::list_named(const ListingRequest& request, LineStream& names, std::string_view list_name,
@@ -13,6 +17,10 @@ ListingTally ListingRun::list_named(const ListingRequest& request, LineStream& n
 }
 
 OrderedChecksums& ListingRun::checksums_for(const std::string& directory) {
-  if (!checksums_) checksums_.emplace(thread_count(threads_, directory), read_rules_);
+  if (!checksums_) {
+    const unsigned threads = thread_count(threads_, directory);
+    checksums_.emplace(threads, read_rules_);
+    walk_threads_ = walk_thread_count(threads, directory);
+  }
   return *checksums_;
 }

@@ -1,5 +1,6 @@
 // The listings of one run's groups, one after another, on one pool of
-// workers; its thread count is decided by where the first of them lies.
+// workers; its thread count, and the walks' where every call is a round
+// trip, are decided by where the first of them lies.
 #pragma once
 
 #include <optional>
@@ -30,4 +31,5 @@ class ListingRun {
   const unsigned threads_;
   const ReadRules read_rules_;
   std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
+  unsigned walk_threads_ = 0;                  ///< decided with them
 };

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,33 @@ unsigned available_processors() {
   if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
   long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+bool is_on_round_trip_file_system(const std::string& path) {
+  // The magic numbers of linux/magic.h, and of the cluster file systems
+  // that keep theirs to themselves.
+  constexpr uint32_t ROUND_TRIP_FILE_SYSTEMS[] = {
+      0x6969,      // NFS
+      0x517b,      // SMB
+      0xff534d42,  // CIFS
+      0xfe534d42,  // SMB2
+      0x65735546,  // FUSE: sshfs, GlusterFS, s3fs, and any user-space file system
+      0x01021997,  // 9P
+      0x00c36400,  // Ceph
+      0x0bd00bd0,  // Lustre
+      0x47504653,  // GPFS (IBM Storage Scale)
+      0x5346414f,  // AFS
+      0x6b414653,  // kAFS
+      0x73757245,  // Coda
+      0x564c,      // NCP
+      0x20030528,  // OrangeFS
+      0x19830326,  // BeeGFS
+      0xaad7aaea,  // PanFS
+  };
+  struct statfs status;
+  if (statfs(path.c_str(), &status) != 0) return false;
+  const auto type = static_cast<uint32_t>(status.f_type);
+  return std::ranges::find(ROUND_TRIP_FILE_SYSTEMS, type) != std::end(ROUND_TRIP_FILE_SYSTEMS);
 }
 
 // On Linux each thread has a nice value of its own, set by its thread id.
@@ -154,45 +182,63 @@ bool describe_unreadable(DirectoryEntry& entry) {
 // target; a link that leads nowhere by itself. False when the entry has gone.
 // A regular file is not looked at here: the look at open gives its stamp, on
 // the thread that reads it, and the listing stays a walk of names.
-bool describe_entry(int directory_fd, const dirent& item, bool wants_stamp, DirectoryEntry& entry) {
-  entry.kind = EntryKind::file;
-  entry.stamp = {};
-  entry.stamp_known = StampKnown::nothing;
-  if (item.d_type == DT_DIR) {
-    entry.kind = EntryKind::directory;
-    return true;
-  }
-  if (item.d_type == DT_REG && !wants_stamp) return true;
+bool describe_entry(int directory_fd, const char* name, unsigned char type, DirectoryEntry& entry) {
   struct stat status;
-  if (item.d_type != DT_LNK) {
-    if (fstatat(directory_fd, item.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return describe_unreadable(entry);
+  if (type != DT_LNK) {
+    if (fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return describe_unreadable(entry);
     if (!S_ISLNK(status.st_mode)) {
       describe_from_stat(status, false, entry);
       return true;
     }
   }
-  if (fstatat(directory_fd, item.d_name, &status, 0) == 0) {
+  if (fstatat(directory_fd, name, &status, 0) == 0) {
     describe_from_stat(status, true, entry);
     return true;
   }
-  if (fstatat(directory_fd, item.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return describe_unreadable(entry);
+  if (fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return describe_unreadable(entry);
   describe_from_stat(status, true, entry);
   return true;
+}
+
+// Whether the entry's type, as listed, tells all that is wanted of it.
+bool listed_type_suffices(unsigned char type, bool wants_stamp) {
+  return type == DT_DIR || (type == DT_REG && !wants_stamp);
 }
 
 }  // namespace
 
 SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
-  DirectoryEntry entry;
+  const bool wants_stamp = visitor.wants_file_stamps(), looks_later = visitor.looks_later();
   while (true) {
     errno = 0;
     const dirent* item = readdir(directory.stream);
     if (item == nullptr) return unless_out_of_memory(errno);
     if (!visitor.wants(item->d_name)) continue;
-    if (!describe_entry(dirfd(directory.stream), *item, visitor.wants_file_stamps(), entry)) continue;
+    DirectoryEntry entry;
+    entry.kind = item->d_type == DT_DIR ? EntryKind::directory : EntryKind::file;
+    if (!listed_type_suffices(item->d_type, wants_stamp)) {
+      if (looks_later)
+        entry.needs_look = true;
+      else if (!describe_entry(dirfd(directory.stream), item->d_name, item->d_type, entry))
+        continue;
+    }
     entry.name = item->d_name;
     if (!visitor.take(entry)) return 0;
   }
+}
+
+bool look_at_listed_entry(const Directory& directory, bool, DirectoryEntry& entry) {
+  entry.needs_look = false;
+  // Copied on the stack, so a look allocates nothing. The type listed is not
+  // kept: the entry is looked at as if none was given.
+  char name[NAME_MAX + 1];
+  if (entry.name.size() > NAME_MAX) {
+    errno = ENAMETOOLONG;
+    return describe_unreadable(entry);
+  }
+  std::memcpy(name, entry.name.data(), entry.name.size());
+  name[entry.name.size()] = '\0';
+  return describe_entry(dirfd(directory.stream), name, DT_UNKNOWN, entry);
 }
 
 void close_directory(Directory* directory) {

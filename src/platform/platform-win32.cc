@@ -130,16 +130,28 @@ unsigned available_processors() {
   return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
 }
 
-// The volume's disk says whether seeking costs it time: a rotational disk does.
 void lower_thread_priority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
 
-bool is_on_rotational_disk(const std::string& path) {
-  std::u16string wide, volume(MAX_PATH + 1, u'\0');
+namespace {
+
+// The root of the volume that holds `path` ("C:\\", or a share's root): false when unknown.
+bool volume_of(const std::string& path, std::u16string& volume) {
+  std::u16string wide;
+  volume.assign(MAX_PATH + 1, u'\0');
   if (system_path(path, wide) != 0 ||
       !GetVolumePathNameW(reinterpret_cast<const wchar_t*>(wide.c_str()), reinterpret_cast<wchar_t*>(volume.data()),
                           static_cast<DWORD>(volume.size())))
     return false;
   volume.resize(std::char_traits<char16_t>::length(volume.c_str()));
+  return true;
+}
+
+}  // namespace
+
+// The volume's disk says whether seeking costs it time: a rotational disk does.
+bool is_on_rotational_disk(const std::string& path) {
+  std::u16string volume;
+  if (!volume_of(path, volume)) return false;
   // "C:\" names the volume as "\\.\C:"; other volume paths are left alone.
   if (volume.size() != 3 || volume[1] != u':') return false;
   const std::u16string device = u"\\\\.\\" + volume.substr(0, 2);
@@ -155,6 +167,17 @@ bool is_on_rotational_disk(const std::string& path) {
                                         sizeof penalty, &returned, nullptr);
   CloseHandle(handle);
   return answered && returned >= sizeof penalty && penalty.IncursSeekPenalty;
+}
+
+// A share named by its UNC path, or a drive letter mapped to one.
+bool is_on_round_trip_file_system(const std::string& path) {
+  std::u16string volume;
+  if (!volume_of(path, volume)) return false;
+  const std::u16string_view root(volume);
+  if (root.starts_with(u"\\\\?\\UNC\\") || (root.starts_with(u"\\\\") && !root.starts_with(u"\\\\?\\") &&
+                                              !root.starts_with(u"\\\\.\\")))
+    return true;
+  return GetDriveTypeW(reinterpret_cast<const wchar_t*>(volume.c_str())) == DRIVE_REMOTE;
 }
 
 bool environment_variable(std::string_view name, std::string& value) {
@@ -321,6 +344,12 @@ SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
   }
   end_search(directory);
   return 0;
+}
+
+// The search gives every entry's kind and size: none is left to look at.
+bool look_at_listed_entry(const Directory&, bool, DirectoryEntry& entry) {
+  entry.needs_look = false;
+  return true;
 }
 
 void close_directory(Directory* directory) {

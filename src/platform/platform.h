@@ -49,6 +49,12 @@ void lower_thread_priority();
 /// that calls itself rotational does not count. False when unknown.
 bool is_on_rotational_disk(const std::string& path);
 
+/// Whether the directory at `path` lies on a file system where every call is
+/// a round trip to another machine or process (NFS, SMB, FUSE, 9P, Ceph,
+/// Lustre, GPFS, AFS and the like; on Windows a share or a network drive),
+/// so calls made side by side take little longer than one. False when unknown.
+bool is_on_round_trip_file_system(const std::string& path);
+
 /// The value of the environment variable `name`: false when it is not set.
 bool environment_variable(std::string_view name, std::string& value);
 
@@ -104,6 +110,8 @@ struct DirectoryEntry {
   EntryKind kind = EntryKind::file;
   FileStamp stamp;  ///< for files: as seen when the entry was read, as far as `stamp_known` says
   StampKnown stamp_known = StampKnown::nothing;
+  /// Left for look_at_listed_entry(): neither kind nor stamp is known yet.
+  bool needs_look = false;
 };
 
 /// Receives the entries of a directory as the system delivers them.
@@ -118,6 +126,10 @@ class EntryVisitor {
   /// Whether each file's size and times are wanted from the listing itself,
   /// even where the system has to look at the file for them.
   virtual bool wants_file_stamps() const { return false; }
+  /// Whether an entry whose kind or stamp the listing did not give may be
+  /// taken with `needs_look` set, to be looked at later, on any thread,
+  /// rather than looked at there and then.
+  virtual bool looks_later() const { return false; }
 
  protected:
   ~EntryVisitor() = default;
@@ -136,6 +148,13 @@ SystemError open_directory(const std::string& path, Directory*& directory);
 SystemError read_directory(Directory& directory, EntryVisitor& visitor);
 
 void close_directory(Directory* directory);
+
+/// Looks at an entry that read_directory() took with `needs_look`, while
+/// `directory` is open, and fills in its kind and, as far as the system
+/// gives it or `wants_stamp` asks, its stamp, as read_directory() would have;
+/// clears `needs_look`. False when the entry has gone. Several threads may
+/// look at entries of one directory at once.
+bool look_at_listed_entry(const Directory& directory, bool wants_stamp, DirectoryEntry& entry);
 
 /// A number for the file system that holds the entry `name` of `directory`
 /// ("." for the directory itself), equal for entries on the same one; a mount

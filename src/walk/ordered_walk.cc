@@ -6,9 +6,12 @@
 #include <utility>
 
 #include "support/path.h"
+#include "walk/look_pool.h"
 
 OrderedWalk::OrderedWalk(const WalkRequest& request, PathOrder order)
-    : request_(request), order_(order), pending_{starting_place(request)} {}
+    : request_(request), order_(order), pending_{starting_place(request)} {
+  if (request.walk_threads > 0) looks_.emplace(request.walk_threads);
+}
 
 std::shared_ptr<const OrderedDirectory> OrderedWalk::next(bool* short_of_descriptors) {
   while (pending_.empty() && !frames_.empty()) {
@@ -45,7 +48,8 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
     // Closed once its entries are read, or when memory ran out reading them.
     const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
     selected_.clear();
-    directory->matched_any = select_entries(request_, place, *handle, source, selected_).matched_any ||
+    directory->matched_any = select_entries(request_, place, *handle, source, selected_, looks_ ? &*looks_ : nullptr)
+                                 .matched_any ||
                              directory->matched_any;
     for (const SelectedEntry& entry : selected_.entries) {
       const std::string_view name = selected_.name_of(entry);

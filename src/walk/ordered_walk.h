@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/platform.h"
 #include "support/path_order.h"
 #include "walk/walk_directory.h"
+#include "walk/look_pool.h"
 #include "walk/walk_place.h"
 
 /// One directory of an ordered walk, read in full.
@@ -80,4 +82,6 @@ class OrderedWalk {
   std::vector<WalkPlace> pending_;  ///< where the next directory is read from; empty: from the frames
   std::vector<Frame> frames_;
   SelectedEntries selected_;  ///< reused for each directory read
+  /// Where every call is a round trip, the looks at a directory's entries go out side by side.
+  std::optional<LookPool> looks_;
 };

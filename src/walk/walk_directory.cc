@@ -9,25 +9,52 @@
 #include "support/path.h"
 #include "support/path_order.h"
 #include "walk/kept_directory.h"
+#include "walk/look_pool.h"
+#include "walk/read_ahead.h"
 #include "walk/walk_place.h"
 
 namespace {
+
+// Directories are listed ahead on a few threads; the looks at their entries,
+// far more of them, on all the walk's threads.
+constexpr unsigned MOST_READ_AHEAD_THREADS = 4;
 
 /// A directory whose entries have been read and are being handled. Walked in
 /// key order, the sibling directories whose names differ only in case are one
 /// frame with a source each, in walk order; otherwise a frame has one source.
 struct Frame {
   std::vector<WalkPlace> sources;
+  WalkPosition position;
   SelectedEntries selected;
   size_t next = 0;
+  uint32_t entered = 0;  ///< sub-directories entered so far
 };
+
+/// Adds the entries of `from` to `to`, as held by `source`.
+void add_entries(SelectedEntries&& from, size_t source, SelectedEntries& to) {
+  if (to.entries.empty() && source == 0) {
+    to = std::move(from);
+    return;
+  }
+  const size_t offset = to.names.size();
+  to.names += from.names;
+  for (SelectedEntry entry : from.entries) {
+    entry.name_offset += offset;
+    entry.source = source;
+    to.entries.push_back(entry);
+  }
+}
 
 class Walk {
  public:
-  Walk(const WalkRequest& request, WalkConsumer& consumer) : request_(request), consumer_(consumer) {}
+  Walk(const WalkRequest& request, WalkConsumer& consumer) : request_(request), consumer_(consumer) {
+    if (request.walk_threads == 0) return;
+    looks_.emplace(request.walk_threads);
+    read_ahead_.emplace(request, std::min(request.walk_threads, MOST_READ_AHEAD_THREADS), *looks_);
+  }
 
   bool run() {
-    if (!enter({starting_place(request_)})) return false;
+    if (!enter({starting_place(request_)}, {})) return false;
     while (!frames_.empty()) {
       Frame& frame = frames_.back();
       if (frame.next == frame.selected.entries.size()) {
@@ -45,17 +72,34 @@ class Walk {
  private:
   // Reads the entries of the directories of `sources` into a new frame, which
   // keeps one of them open at a time for the files among them.
-  bool enter(std::vector<WalkPlace> sources) {
-    frames_.push_back({std::move(sources), {}, 0});
+  // Where the walk reads ahead, it takes what was read ahead, and tells
+  // what it reads itself, so the reading goes on below it.
+  bool enter(std::vector<WalkPlace> sources, WalkPosition position) {
+    frames_.push_back({std::move(sources), std::move(position), {}, 0, 0});
     const size_t index = frames_.size() - 1;
     Frame& frame = frames_.back();
     for (size_t number = 0; number < frame.sources.size(); ++number) {
       WalkPlace& source = frame.sources[number];
-      if (SystemError error = open_current(source.path, index, number)) {
-        if (!consumer_.directory_missing(source.path, error)) return false;
-        continue;
+      Selection selection;
+      DirectoryReading reading;
+      if (read_ahead_ && read_ahead_->take(source.path, reading)) {
+        // Its files open by their directory once a file of it is taken.
+        if (reading.error != 0) {
+          if (!consumer_.directory_missing(source.path, reading.error)) return false;
+          continue;
+        }
+        selection = reading.selection;
+        add_entries(std::move(reading.selected), number, frame.selected);
+      } else {
+        if (SystemError error = open_current(source.path, index, number)) {
+          if (!consumer_.directory_missing(source.path, error)) return false;
+          continue;
+        }
+        const size_t first = frame.selected.entries.size();
+        selection = select_entries(request_, source, *current_.get(), number, frame.selected,
+                                   looks_ ? &*looks_ : nullptr);
+        if (read_ahead_) read_ahead_->expect(source, frame.position, frame.selected, first);
       }
-      const Selection selection = select_entries(request_, source, *current_.get(), number, frame.selected);
       for (unsigned i = 0; i < selection.excluded; ++i) consumer_.entry_excluded();
       if (!selection.matched_any && !consumer_.nothing_matches(source.pattern, source.path)) return false;
     }
@@ -86,7 +130,14 @@ class Walk {
         sources.push_back(std::move(*source));
       ++frame.next;
     }
-    return sources.empty() || enter(std::move(sources));
+    if (sources.empty()) return true;
+    // Only reading ahead needs to know where the walk is.
+    WalkPosition position;
+    if (read_ahead_) {
+      position = frame.position;
+      position.push_back(frame.entered++);
+    }
+    return enter(std::move(sources), std::move(position));
   }
 
   // The directory that `entry` names as the walk enters it, or nothing when it is not entered.
@@ -124,6 +175,8 @@ class Walk {
 
   const WalkRequest& request_;
   WalkConsumer& consumer_;
+  std::optional<LookPool> looks_;
+  std::optional<ReadAhead> read_ahead_;  ///< after looks_, which it looks through
   std::vector<Frame> frames_;
   // The one directory the walk holds open, and which frame and source it
   // belongs to. A consumer may keep it open longer through the records it was handed.

@@ -67,6 +67,11 @@ struct WalkRequest {
   /// Hand the files over in the order of their lowercased full paths rather
   /// than in walk order; each directory's message still comes as it is walked.
   bool in_key_order = false;
+  /// Where every call is a round trip: threads that read directories ahead
+  /// of the walk and look at the entries whose kind the listing did not give
+  /// (with stamps_when_listed, every file), side by side. 0: the walk's own
+  /// thread does it all, one call after another.
+  unsigned walk_threads = 0;
   /// The entries of `directory`, read already for the path arguments before,
   /// which the walk takes in place of reading them where it holds them as
   /// the walk would read them; null: the walk reads them.

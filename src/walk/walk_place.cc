@@ -3,6 +3,7 @@
 #include "support/ascii_case.h"
 #include "support/path.h"
 #include "match/wildcard.h"
+#include "walk/look_pool.h"
 
 namespace {
 
@@ -13,15 +14,17 @@ bool has_wildcards(std::string_view pattern) { return pattern.find_first_of("*?"
 class EntryCollector : public EntryVisitor {
  public:
   EntryCollector(const WalkRequest& request, const WalkPlace& place, const Directory& directory, size_t source,
-                 SelectedEntries& selected)
+                 SelectedEntries& selected, LookPool* looks)
       : request_(request),
         place_(place),
         directory_(directory),
         source_(source),
         selected_(selected),
+        looks_(looks),
         relative_directory_(std::string_view(place.path).substr(place.start_length)) {}
 
   bool wants_file_stamps() const override { return request_.stamps_when_listed; }
+  bool looks_later() const override { return looks_ != nullptr; }
 
   bool wants(std::string_view name) override {
     if (!wildcard_match(place_.pattern, name)) return false;
@@ -38,24 +41,60 @@ class EntryCollector : public EntryVisitor {
   bool take(const DirectoryEntry& entry) override {
     SelectedEntry pending{selected_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp, {},
                           source_};
-    if (request_.one_file_system && is_directory(entry.kind)) {
-      // Unknown, it is entered as without the option, and fails there if it must.
-      uint64_t file_system;
-      if (entry_file_system(directory_, entry.name, file_system) == 0) pending.file_system = file_system;
+    selected_.names.append(entry.name);
+    if (entry.needs_look) {
+      unlooked_.push_back(selected_.entries.size());
+    } else {
+      note_file_system(pending);
     }
     selected_.entries.push_back(pending);
-    selected_.names.append(entry.name);
     return true;
+  }
+
+  /// Looks at the entries the listing left unlooked, side by side, and
+  /// drops those that have gone meanwhile.
+  void look_at_the_rest() {
+    if (unlooked_.empty()) return;
+    std::vector<char> gone(unlooked_.size(), 0);
+    looks_->run(unlooked_.size(), [&](size_t number) {
+      SelectedEntry& selected = selected_.entries[unlooked_[number]];
+      DirectoryEntry entry;
+      entry.name = selected_.name_of(selected);
+      if (!look_at_listed_entry(directory_, request_.stamps_when_listed, entry)) {
+        gone[number] = 1;
+        return;
+      }
+      selected.kind = entry.kind;
+      selected.stamp = entry.stamp;
+      selected.stamp_known = entry.stamp_known;
+    });
+    for (size_t number = 0; number < unlooked_.size(); ++number)
+      if (!gone[number]) note_file_system(selected_.entries[unlooked_[number]]);
+    size_t kept = unlooked_.front(), number = 0;
+    for (size_t index = kept; index < selected_.entries.size(); ++index) {
+      if (number < unlooked_.size() && unlooked_[number] == index && gone[number++]) continue;
+      selected_.entries[kept++] = selected_.entries[index];
+    }
+    selected_.entries.resize(kept);
   }
 
   const Selection& selection() const { return selection_; }
 
  private:
+  void note_file_system(SelectedEntry& entry) const {
+    if (!request_.one_file_system || !is_directory(entry.kind)) return;
+    // Unknown, it is entered as without the option, and fails there if it must.
+    uint64_t file_system;
+    if (entry_file_system(directory_, selected_.name_of(entry), file_system) == 0) entry.file_system = file_system;
+  }
+
   const WalkRequest& request_;
   const WalkPlace& place_;
   const Directory& directory_;
   size_t source_;
   SelectedEntries& selected_;
+  LookPool* looks_;
+  std::vector<size_t> unlooked_;  ///< in `selected_.entries`, ascending
   std::string_view relative_directory_;
   Selection selection_;
 };
@@ -70,17 +109,18 @@ WalkPlace starting_place(const WalkRequest& request) {
 }
 
 Selection select_entries(const WalkRequest& request, WalkPlace& place, Directory& directory, size_t source,
-                         SelectedEntries& selected) {
+                         SelectedEntries& selected, LookPool* looks) {
   if (place.is_argument && request.one_file_system) {
     uint64_t own;
     if (entry_file_system(directory, ".", own) == 0) place.file_system = own;
   }
-  EntryCollector collector(request, place, directory, source, selected);
+  EntryCollector collector(request, place, directory, source, selected, looks);
   if (place.is_argument && request.listed != nullptr && request.listed->holds(place.path, request.stamps_when_listed)) {
     request.listed->offer(place.pattern, collector);
   } else {
     read_directory(directory, collector);
   }
+  collector.look_at_the_rest();
   return collector.selection();
 }
 

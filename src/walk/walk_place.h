@@ -13,6 +13,8 @@
 #include "platform/platform.h"
 #include "walk/walk_directory.h"
 
+class LookPool;
+
 /// A directory the walk enters, and how it selects there.
 struct WalkPlace {
   std::string path;     ///< absolute, ending in a separator
@@ -66,9 +68,11 @@ WalkPlace starting_place(const WalkRequest& request);
 /// Reads the entries of `directory`, open at `place`, that the walk selects,
 /// and adds them to `selected` as held by `source`. In the argument's
 /// directory, finds out the file system to stay on where the request asks
-/// for one. An error part-way ends the entries, as their end does.
+/// for one. An error part-way ends the entries, as their end does. With
+/// `looks`, the entries that the listing gave no kind for (or no stamp, where
+/// the request wants one) are looked at side by side on its threads.
 Selection select_entries(const WalkRequest& request, WalkPlace& place, Directory& directory, size_t source,
-                         SelectedEntries& selected);
+                         SelectedEntries& selected, LookPool* looks = nullptr);
 
 /// Where the walk goes from `place` into its selected directory `entry`
 /// named `name`, or nothing where it does not enter it (a link met in the

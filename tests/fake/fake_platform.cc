@@ -151,6 +151,8 @@ unsigned available_processors() { return 4; }
 
 bool is_on_rotational_disk(const std::string&) { return false; }
 
+bool is_on_round_trip_file_system(const std::string&) { return false; }
+
 bool environment_variable(std::string_view name, std::string& value) {
   auto found = fs().environment.find(std::string(name));
   if (found == fs().environment.end()) return false;
@@ -202,6 +204,16 @@ SystemError open_directory(const std::string& path, Directory*& directory) {
   return 0;
 }
 
+static void describe(const FakeNode& node, DirectoryEntry& entry) {
+  entry.kind = node.kind;
+  if (node.kind != EntryKind::directory) {
+    const StampKnown known = node.kind == EntryKind::file ? fs().listing_stamps : StampKnown::everything;
+    if (known != StampKnown::nothing) entry.stamp = stamp_of(node);
+    if (known == StampKnown::size) entry.stamp.modified = entry.stamp.changed = 0;
+    entry.stamp_known = known;
+  }
+}
+
 SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
   auto guard = one_call_at_a_time();
   auto fails = fs().enumeration_fails_after.find(directory.path);
@@ -218,18 +230,24 @@ SystemError read_directory(Directory& directory, EntryVisitor& visitor) {
       // An entry removed since the directory was opened is not delivered.
       FakeNode* node = fs().find(path);
       if (node == nullptr) continue;
-      entry.kind = node->kind;
-      if (node->kind != EntryKind::directory) {
-        const StampKnown known = node->kind == EntryKind::file ? fs().listing_stamps : StampKnown::everything;
-        if (known != StampKnown::nothing) entry.stamp = stamp_of(*node);
-        if (known == StampKnown::size) entry.stamp.modified = entry.stamp.changed = 0;
-        entry.stamp_known = known;
-      }
+      if (fs().kinds_left_out && visitor.looks_later())
+        entry.needs_look = true;
+      else
+        describe(*node, entry);
     }
     if (auto hook = fs().after_listing.find(path); hook != fs().after_listing.end()) hook->second();
     if (!visitor.take(entry)) return 0;
   }
   return 0;
+}
+
+bool look_at_listed_entry(const Directory& directory, bool, DirectoryEntry& entry) {
+  auto guard = one_call_at_a_time();
+  entry.needs_look = false;
+  FakeNode* node = fs().find(directory.path + std::string(entry.name));
+  if (node == nullptr) return false;
+  describe(*node, entry);
+  return true;
 }
 
 void close_directory(Directory* directory) {

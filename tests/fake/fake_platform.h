@@ -56,6 +56,9 @@ struct FakeFileSystem {
   /// What the listing tells of a file's stamp: all of it, as POSIX does for
   /// a link; its size, as Windows does; nothing, as POSIX does for a file.
   StampKnown listing_stamps = StampKnown::everything;
+  /// The listing gives no entry's kind where the walk looks at entries later
+  /// (as some network file systems give none): each is looked at then.
+  bool kinds_left_out = false;
   /// Names as Windows resolves them: '\\' separates as '/' does, and the
   /// letters A to Z match a to z.
   bool windows_names = false;

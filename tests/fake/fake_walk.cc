@@ -19,6 +19,8 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   ListingRequest request =
       listing_request({directory, pattern}, options, settings, Exclusions(exclusions, PathStyle::posix));
   request.old = old;
+  request.walk.walk_threads = walk_threads;
+  fs.kinds_left_out = kinds_left_out;
   WalkOutcome outcome;
   std::optional<OrderedChecksums> checksums(std::in_place, threads_, read_rules);
   outcome.walked = !list_files(request, *checksums, out).stopped;

@@ -57,6 +57,11 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
   /// What every walk of the test leaves out, and whether it stays on one file system.
   std::vector<std::string> exclusions;
   bool one_file_system = false;
+  /// With more than one thread, the walk reads ahead and looks on threads of
+  /// its own too, as where every call is a round trip: the output must not change.
+  unsigned walk_threads = GetParam() > 1 ? 3 : 0;
+  /// Those threads then get no kinds from the listing, and look at each entry.
+  bool kinds_left_out = walk_threads > 0;
   OutputFormat format = OutputFormat::plain;
   /// Which files every walk of the test reads twice.
   ReadRules read_rules;

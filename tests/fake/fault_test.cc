@@ -30,6 +30,8 @@ TEST_P(Faults, AFileThatChangesBetweenEnumerationAndOpenIsReportedAndTheWalkGoes
         file_system.add_special("/t/b", EntryKind::special, 5);
       },
   };
+  // Listed with its kind: one left to a look would be looked at as it is after the change.
+  kinds_left_out = false;
   for (const auto& change : changes) {
     reset();
     fs.add_file("/t/a", "abc");
@@ -203,6 +205,7 @@ TEST_P(Faults, AReadErrorGivesTheMessageAndNeverAPartialChecksum) {
 }
 
 TEST_P(Faults, ADirectoryThatGoesBetweenEnumerationAndEntryIsReported) {
+  kinds_left_out = false;
   fs.add_file("/t/sub/x", "abc");
   fs.add_file("/t/after", "abc");
   fs.after_listing["/t/sub"] = [&] { fs.remove("/t/sub"); };

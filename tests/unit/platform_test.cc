@@ -164,6 +164,63 @@ TEST(Platform, TakesOnlyWantedEntriesAndStopsWhenTold) {
   EXPECT_EQ(list(scratch.path("", true), stopping).size(), 2u);
 }
 
+/// Takes every entry but "." and "..", with the looks the listing leaves for later kept for later.
+class LaterLookVisitor : public EntryVisitor {
+ public:
+  bool wants(std::string_view name) override { return name != "." && name != ".."; }
+  bool take(const DirectoryEntry& entry) override {
+    taken.push_back(entry);
+    names.emplace_back(entry.name);
+    return true;
+  }
+  bool wants_file_stamps() const override { return true; }
+  bool looks_later() const override { return true; }
+
+  std::vector<DirectoryEntry> taken;
+  std::vector<std::string> names;  ///< `taken`'s names, kept past the call
+};
+
+// What a listing leaves for a look is, once looked at, what a listing that
+// looked at once would have given; an entry gone meanwhile says so.
+TEST(Platform, EntriesLeftForALookAreDescribedAsTheListingWouldHave) {
+  ScratchDirectory scratch;
+  scratch.file("a.txt", "abc");
+  scratch.file("ten", "0123456789");
+  scratch.file("goes", "soon gone");
+  scratch.directory("sub");
+
+  struct StampingVisitor : CollectingVisitor {
+    bool wants_file_stamps() const override { return true; }
+  } at_once;
+  const std::map<std::string, Listed> expected = list(scratch.path("", true), at_once);
+
+  Directory* directory = nullptr;
+  ASSERT_EQ(open_directory(scratch.path("", true), directory), 0);
+  LaterLookVisitor later;
+  EXPECT_EQ(read_directory(*directory, later), 0);
+  fs::remove(scratch.root() / "goes");
+  std::map<std::string, Listed> looked;
+  for (size_t i = 0; i < later.taken.size(); ++i) {
+    DirectoryEntry& entry = later.taken[i];
+    entry.name = later.names[i];
+    const bool left_for_a_look = entry.needs_look;
+    if (left_for_a_look && !look_at_listed_entry(*directory, true, entry)) {
+      EXPECT_EQ(entry.name, "goes");
+      continue;
+    }
+    EXPECT_FALSE(entry.needs_look);
+    // Where the listing itself gave it, the one that went is still listed.
+    if (entry.name == "goes") {
+      EXPECT_FALSE(left_for_a_look);
+    }
+    looked[later.names[i]] = {entry.kind, entry.stamp.size};
+  }
+  close_directory(directory);
+  std::map<std::string, Listed> still_there = expected;
+  if (!looked.contains("goes")) still_there.erase("goes");
+  EXPECT_EQ(looked, still_there);
+}
+
 TEST(Platform, RefusesToOpenWhatIsNoDirectory) {
   ScratchDirectory scratch;
   scratch.file("plain", "x");

@@ -1,0 +1,113 @@
+#include "walk/read_ahead.h"
+
+#include <memory>
+#include <new>
+#include <system_error>
+
+#include "support/out_of_memory.h"
+#include "walk/look_pool.h"
+
+namespace {
+
+// Directories read and not yet taken, with those under way: enough to keep
+// the threads busy through a run of small directories.
+constexpr size_t WINDOW = 32;
+
+}  // namespace
+
+ReadAhead::ReadAhead(const WalkRequest& request, unsigned threads, LookPool& looks) : request_(request), looks_(looks) {
+  // A thread that can't start leaves its directories to the others, or to the walk.
+  const MemoryMayRunShort fewer_threads_instead;
+  try {
+    threads_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+ReadAhead::~ReadAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void ReadAhead::expect(const WalkPlace& place, const WalkPosition& position, const SelectedEntries& selected,
+                       size_t first) {
+  {
+    std::lock_guard lock(mutex_);
+    add_expected(place, position, selected, first);
+  }
+  changed_.notify_all();
+}
+
+void ReadAhead::add_expected(const WalkPlace& place, const WalkPosition& position, const SelectedEntries& selected,
+                             size_t first) {
+  uint32_t number = 0;
+  for (size_t index = first; index < selected.entries.size(); ++index) {
+    const SelectedEntry& entry = selected.entries[index];
+    if (!is_directory(entry.kind)) continue;
+    std::optional<WalkPlace> sub = sub_directory_place(request_, place, selected.name_of(entry), entry);
+    if (!sub) continue;
+    WalkPosition sub_position = position;
+    sub_position.push_back(number++);
+    if (pending_positions_.contains(sub->path) || under_way_.contains(sub->path) || read_.contains(sub->path))
+      continue;
+    pending_positions_.emplace(sub->path, sub_position);
+    Pending key{std::move(sub_position), sub->path};
+    pending_.emplace(std::move(key), std::move(*sub));
+  }
+}
+
+bool ReadAhead::take(const std::string& path, DirectoryReading& reading) {
+  std::unique_lock lock(mutex_);
+  if (auto pending = pending_positions_.find(path); pending != pending_positions_.end()) {
+    pending_.erase(Pending{pending->second, path});
+    pending_positions_.erase(pending);
+    return false;
+  }
+  changed_.wait(lock, [&] { return !under_way_.contains(path); });
+  auto found = read_.find(path);
+  if (found == read_.end()) return false;
+  reading = std::move(found->second);
+  read_.erase(found);
+  lock.unlock();
+  changed_.notify_all();
+  return true;
+}
+
+// A directory that finds no descriptor free is left to the walk, which
+// frees what it holds before it tries.
+void ReadAhead::run() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    changed_.wait(lock, [&] { return stopping_ || (!pending_.empty() && read_.size() + under_way_.size() < WINDOW); });
+    if (stopping_) return;
+    auto first = pending_.begin();
+    const WalkPosition position = first->first.position;
+    WalkPlace place = std::move(first->second);
+    pending_.erase(first);
+    pending_positions_.erase(place.path);
+    under_way_.insert(place.path);
+    lock.unlock();
+
+    DirectoryReading reading;
+    Directory* opened = nullptr;
+    reading.error = open_directory(place.path, opened);
+    if (reading.error == 0) {
+      const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
+      reading.selection = select_entries(request_, place, *handle, 0, reading.selected, &looks_);
+    }
+
+    lock.lock();
+    under_way_.erase(place.path);
+    if (!is_out_of_descriptors(reading.error)) {
+      if (reading.error == 0) add_expected(place, position, reading.selected, 0);
+      read_.emplace(place.path, std::move(reading));
+    }
+    changed_.notify_all();
+  }
+}
