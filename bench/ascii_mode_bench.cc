@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "checksum/ascii_crc.h"
-#include "checksum/crc32.h"
 #include "checksum/checksum_file.h"
+#include "checksum/crc32.h"
 #include "checksum/crc_table.h"
 
 namespace {

@@ -7,18 +7,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "walk/case_blind_lookup.h"
-#include "walk/folder_of_paths.h"
+#include "format/check_lines.h"
 #include "format/line_texts.h"
 #include "format/list_reader.h"
-#include "parallel/ordered_checksums.h"
-#include "format/check_lines.h"
 #include "modes/case_twins.h"
 #include "modes/list_survey.h"
 #include "modes/listed_paths.h"
 #include "modes/tree_audit.h"
+#include "parallel/ordered_checksums.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
+#include "walk/case_blind_lookup.h"
+#include "walk/folder_of_paths.h"
 
 namespace {
 
@@ -67,9 +67,9 @@ struct MissingFile {
 /// that differ only in case, and those files: checked as one group once the
 /// list is read, since the lines of one such path need not be adjacent.
 struct TwinGroup {
-  std::vector<FoundFile> files;  ///< none when too many
-  bool too_many = false;  ///< more than MOST_CASE_TWINS: every line is AMBIGUOUS
-  std::vector<TwinFile> contents;  ///< beside `files`, as read
+  std::vector<FoundFile> files;                            ///< none when too many
+  bool too_many = false;                                   ///< more than MOST_CASE_TWINS: every line is AMBIGUOUS
+  std::vector<TwinFile> contents;                          ///< beside `files`, as read
   std::vector<std::pair<std::string, ListedFacts>> lines;  ///< what each line shows, and says, in the list's order
 };
 
@@ -186,9 +186,7 @@ class ListCheck final : public OutcomeHandler {
     return true;
   }
 
-  ListedLine parse(std::string_view line) const {
-    return parse_list_line(line, format_, request_.style);
-  }
+  ListedLine parse(std::string_view line) const { return parse_list_line(line, format_, request_.style); }
 
   // Checks every line from the first, each queued in its turn as it is
   // read, until the list ends or the output fails.
@@ -297,8 +295,7 @@ class ListCheck final : public OutcomeHandler {
       if (request_.new_files) audit_top_ = top;
       if (request_.one_file_system) same_file_system_as = top;
       // Found, not given: the audit can't see a file beside that directory.
-      if (request_.new_files && request_.root.empty() && names_full_paths(format_) &&
-          request_.shard.prints_messages())
+      if (request_.new_files && request_.root.empty() && names_full_paths(format_) && request_.shard.prints_messages())
         out_.write_error(audit_top_line(top, request_.list_name));
     }
     if (!find_directory(request_.root) || !find_directory(audit_top_) || !find_directory(same_file_system_as))
@@ -722,20 +719,20 @@ class ListCheck final : public OutcomeHandler {
   ListForm format_ = ListForm::sfv;
   ListedPaths paths_;  ///< where the files of the lines are
   std::optional<CaseBlindLookup> lookup_;
-  FolderOfPaths folders_;  ///< lines in a row mostly name files of one folder
-  std::string audit_top_;  ///< the tree the audit walks; empty: no audit
+  FolderOfPaths folders_;                    ///< lines in a row mostly name files of one folder
+  std::string audit_top_;                    ///< the tree the audit walks; empty: no audit
   std::optional<uint64_t> top_file_system_;  ///< with it, files are checked only where their folders lie on it
-  std::string file_system_folder_;  ///< the last folder whose file system was asked for
-  bool folder_elsewhere_ = false;   ///< whether it lies on another one
+  std::string file_system_folder_;           ///< the last folder whose file system was asked for
+  bool folder_elsewhere_ = false;            ///< whether it lies on another one
   LineCounts counts_;
   bool stopped_ = false;  ///< the pool took no more: the output failed
   // What the outcomes are handed to, on the submitting thread.
   std::vector<MissingFile> missing_;  ///< with an audit, in the list's order
   std::deque<int64_t> listed_times_;  ///< the listed modification times of the jobs in flight that have one
-  std::vector<TwinGroup> twins_;  ///< in the order of their first lines
+  std::vector<TwinGroup> twins_;      ///< in the order of their first lines
   std::unordered_map<std::string, size_t> twin_groups_;  ///< into `twins_`, by the path looked up
   std::vector<std::string> unnamed_twins_;  ///< with an audit, files of groups whose every line paired with another
-  std::vector<ElsewhereFile> elsewhere_;  ///< with an audit in shards, in the list's order
+  std::vector<ElsewhereFile> elsewhere_;    ///< with an audit in shards, in the list's order
   CheckTally tally_;
 };
 

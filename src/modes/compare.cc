@@ -190,9 +190,9 @@ class TreeCompare {
     checksums_.hand_over();
     for (size_t side : {A, B}) {
       if (side == A ? in_a : in_b) level.in[side] = walks_[side]->next();
-      level.covers[side] = parent.covers[side] ||
-                           std::any_of(parent.facing[side].begin(), parent.facing[side].end(),
-                                       [&](const std::string& file) { return order_.compare(file, name) == 0; });
+      level.covers[side] =
+          parent.covers[side] || std::any_of(parent.facing[side].begin(), parent.facing[side].end(),
+                                             [&](const std::string& file) { return order_.compare(file, name) == 0; });
     }
     enter(std::move(level));
   }
@@ -242,13 +242,14 @@ class TreeCompare {
   bool has_directory(const Level& level, size_t side, std::string_view name, const std::string& path) {
     if (level.in[side]) {
       const std::vector<Entry>& entries = level.in[side]->entries;
-      auto found = std::lower_bound(entries.begin(), entries.end(), name, [&](const Entry& entry, std::string_view key) {
-        return order_.compare_entries(level.in[side]->name_of(entry), is_directory(entry.kind), key, true,
-                                      separator_) < 0;
-      });
+      auto found =
+          std::lower_bound(entries.begin(), entries.end(), name, [&](const Entry& entry, std::string_view key) {
+            return order_.compare_entries(level.in[side]->name_of(entry), is_directory(entry.kind), key, true,
+                                          separator_) < 0;
+          });
       if (found != entries.end() && found->entered &&
-          order_.compare_entries(level.in[side]->name_of(*found), is_directory(found->kind), name, true,
-                                 separator_) == 0)
+          order_.compare_entries(level.in[side]->name_of(*found), is_directory(found->kind), name, true, separator_) ==
+              0)
         return true;
     }
     const std::string directory = requests_[side]->directory + path + separator_;

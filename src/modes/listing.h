@@ -23,10 +23,10 @@ struct ListingRequest {
 };
 
 struct ListingTally {
-  bool incomplete = false;     ///< a checksum file lacks a file that could not be read or named
-  bool stopped = false;        ///< output failed, and the listing stopped part-way
-  size_t named_in_old = 0;     ///< files whose path the old listing names
-  bool unlisted = false;       ///< a file named by name is missing, no file, or could not be read
+  bool incomplete = false;  ///< a checksum file lacks a file that could not be read or named
+  bool stopped = false;     ///< output failed, and the listing stopped part-way
+  size_t named_in_old = 0;  ///< files whose path the old listing names
+  bool unlisted = false;    ///< a file named by name is missing, no file, or could not be read
 };
 
 /// Lists the files `request` selects through `checksums` onto `out`.

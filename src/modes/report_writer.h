@@ -24,7 +24,10 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
   /// Writes the listing of `request` in `format` onto `out`, each line in its turn through `checksums`.
   ReportWriter(const ListingRequest& request, const ListingFormat& format, OrderedChecksums& checksums,
                OutputStream& out)
-      : request_(request), format_(format), line_preparer_(line_preparer(request.format)), checksums_(checksums),
+      : request_(request),
+        format_(format),
+        line_preparer_(line_preparer(request.format)),
+        checksums_(checksums),
         out_(out) {}
 
   /// Queues the file's checksum and line; false once output has failed.

@@ -134,7 +134,7 @@ class OrderedChecksums {
     static constexpr size_t MOST_WEIGHT = MOST * 8;
     uint64_t jobs[MOST_WEIGHT];
     size_t count = 0;
-    size_t next = 0;  ///< the next to read; those after it hold their directories yet
+    size_t next = 0;     ///< the next to read; those after it hold their directories yet
     size_t counted = 0;  ///< how many of those read jobs_read_ counts
   };
 
@@ -233,8 +233,8 @@ class OrderedChecksums {
   std::atomic<uint64_t> awaited_{NONE_AWAITED};
   std::vector<SplitFile*> split_files_;  ///< those with pieces not yet taken
   // For a worker that finds no descriptor free.
-  unsigned reading_ = 0;     ///< workers with jobs taken and not all read yet
-  uint64_t jobs_read_ = 0;   ///< jobs read so far, each of which freed what it held
+  unsigned reading_ = 0;    ///< workers with jobs taken and not all read yet
+  uint64_t jobs_read_ = 0;  ///< jobs read so far, each of which freed what it held
   /// A worker found none free at some time in the run; set with the lock held.
   std::atomic<bool> short_of_descriptors_{false};
   std::atomic<unsigned> descriptor_waiters_{0};  ///< changed with the lock held; read without it
@@ -245,5 +245,5 @@ class OrderedChecksums {
   std::condition_variable piece_done_;
   std::vector<std::thread> workers_;
   std::vector<std::unique_ptr<Checksummer>> checksummers_;  ///< one for each worker
-  std::unique_ptr<Checksummer> writer_checksummer_;  ///< for the submitting thread's checksum_last_here()
+  std::unique_ptr<Checksummer> writer_checksummer_;         ///< for the submitting thread's checksum_last_here()
 };

@@ -13,8 +13,7 @@ LookPool::LookPool(unsigned threads) {
     threads_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
   } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
-  }
+  } catch (const std::bad_alloc&) {}
 }
 
 LookPool::~LookPool() {
@@ -53,9 +52,8 @@ void LookPool::serve() {
   while (true) {
     Batch* batch = nullptr;
     work_.wait(lock, [&] {
-      const auto open = std::ranges::find_if(batches_, [](const Batch* b) {
-        return b->next.load(std::memory_order_relaxed) < b->count;
-      });
+      const auto open = std::ranges::find_if(
+          batches_, [](const Batch* b) { return b->next.load(std::memory_order_relaxed) < b->count; });
       batch = open != batches_.end() ? *open : nullptr;
       return stopping_ || batch != nullptr;
     });

@@ -22,8 +22,7 @@ ReadAhead::ReadAhead(const WalkRequest& request, unsigned threads, LookPool& loo
     threads_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
   } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
-  }
+  } catch (const std::bad_alloc&) {}
 }
 
 ReadAhead::~ReadAhead() {
@@ -54,8 +53,7 @@ void ReadAhead::add_expected(const WalkPlace& place, const WalkPosition& positio
     if (!sub) continue;
     WalkPosition sub_position = position;
     sub_position.push_back(number++);
-    if (pending_positions_.contains(sub->path) || under_way_.contains(sub->path) || read_.contains(sub->path))
-      continue;
+    if (pending_positions_.contains(sub->path) || under_way_.contains(sub->path) || read_.contains(sub->path)) continue;
     pending_positions_.emplace(sub->path, sub_position);
     Pending key{std::move(sub_position), sub->path};
     pending_.emplace(std::move(key), std::move(*sub));
