@@ -13,7 +13,41 @@ namespace {
 // it, the listing waits for them.
 constexpr size_t HELD_ROOM = 32 * 1024 * 1024;
 
+// The name a job's messages show: its path too, or its own name alone (see list_file).
+std::string_view message_name(const FileJob& job) {
+  return job.item == 1 ? std::string_view(job.shown) : job.file.name();
+}
+
+class LinePreparer final : public OutcomePreparer {
+ public:
+  explicit LinePreparer(const ListingFormat& format) : format_(format) {}
+
+  void prepare_outcome(FileJob& job, const ChecksumResult& result) const override {
+    // The line is made in the job's own string, which keeps its room from file to file.
+    FormattedLine line{std::move(job.prepared), {}, false};
+    format_.file_line(result, job.shown, message_name(job), line);
+    job.is_prepared = line.message.empty() && !line.leaves_out;
+    job.prepared = std::move(line.report);
+  }
+
+ private:
+  const ListingFormat& format_;
+};
+
 }  // namespace
+
+const OutcomePreparer& line_preparer(OutputFormat format) {
+  // The formats live as long as the process, and so do these.
+  static const LinePreparer plain(listing_format(OutputFormat::plain)), sfv(listing_format(OutputFormat::sfv)),
+      jsonl(listing_format(OutputFormat::jsonl)), bsd(listing_format(OutputFormat::bsd));
+  switch (format) {
+    case OutputFormat::sfv: return sfv;
+    case OutputFormat::jsonl: return jsonl;
+    case OutputFormat::bsd: return bsd;
+    case OutputFormat::plain: break;
+  }
+  return plain;
+}
 
 bool ReportWriter::take_file(const FileRecord& record) {
   FileJob& job = checksums_.new_job();
@@ -62,6 +96,7 @@ bool ReportWriter::list_file(FileJob& job, bool message_shows_path) {
       return write_in_turn(std::move(*line));
   }
   job.handler = this;
+  job.preparer = &line_preparer_;
   job.item = message_shows_path ? 1 : 0;
   return checksums_.submit_job();
 }
@@ -69,7 +104,8 @@ bool ReportWriter::list_file(FileJob& job, bool message_shows_path) {
 bool ReportWriter::take_outcome(const FileJob& job, const ChecksumResult& result) {
   if (result.outcome == CHECKSUM_OPEN_FAILED) ++unread_files_;
   out_.file_done(job.shown, result.size);
-  format_.file_line(result, job.shown, job.item == 1 ? std::string_view(job.shown) : job.file.name(), file_line_);
+  if (job.is_prepared) return write_report(job.prepared);
+  format_.file_line(result, job.shown, message_name(job), file_line_);
   return write(file_line_);
 }
 
@@ -81,8 +117,13 @@ bool ReportWriter::write(const FormattedLine& line) {
   if (first_ != nullptr) write_first_when_found(false);
   incomplete_ = incomplete_ || line.leaves_out;
   if (!line.message.empty()) out_.write_error(line.message);
-  if (line.report.empty()) return true;
-  out_.write(line.report);
+  return write_report(line.report);
+}
+
+bool ReportWriter::write_report(std::string_view report) {
+  if (first_ != nullptr) write_first_when_found(false);
+  if (report.empty()) return true;
+  out_.write(report);
   return !out_.failed();
 }
 

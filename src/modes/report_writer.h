@@ -15,12 +15,17 @@
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
+/// Formats a file's line in `format` on the thread that read the file,
+/// where the line is a report line alone: the writer then only writes it.
+const OutcomePreparer& line_preparer(OutputFormat format);
+
 class ReportWriter final : public WalkConsumer, private OutcomeHandler {
  public:
   /// Writes the listing of `request` in `format` onto `out`, each line in its turn through `checksums`.
   ReportWriter(const ListingRequest& request, const ListingFormat& format, OrderedChecksums& checksums,
                OutputStream& out)
-      : request_(request), format_(format), checksums_(checksums), out_(out) {}
+      : request_(request), format_(format), line_preparer_(line_preparer(request.format)), checksums_(checksums),
+        out_(out) {}
 
   /// Queues the file's checksum and line; false once output has failed.
   bool take_file(const FileRecord& record) override;
@@ -60,12 +65,15 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
   bool write_in_turn(FormattedLine line);
   /// Writes `line` now; false when its report could not be written.
   bool write(const FormattedLine& line);
+  /// Writes a report line now, once the messages that come first are out; false when it could not be written.
+  bool write_report(std::string_view report);
   /// Once the messages to write first are found, or what is held back for
   /// them outgrows its room, or `now`: writes them, then what was held.
   void write_first_when_found(bool now);
 
   const ListingRequest& request_;
   const ListingFormat& format_;
+  const OutcomePreparer& line_preparer_;  ///< formats the file's line where it was read
   OrderedChecksums& checksums_;
   OutputStream& out_;
   DirectoryMessages* first_ = nullptr;  ///< the messages all lines wait for; null once written

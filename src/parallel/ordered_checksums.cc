@@ -113,6 +113,9 @@ void empty(FileJob& job) {
   job.handler = nullptr;
   job.shown.clear();
   job.item = 0;
+  job.preparer = nullptr;
+  job.prepared.clear();
+  job.is_prepared = false;
   job.take = nullptr;
 }
 
@@ -282,6 +285,7 @@ void OrderedChecksums::checksum_slot_here(uint64_t job, FileChecksum& file) {
   }
   slot.result = file.result();
   slot.job.file.directory.reset();
+  if (slot.job.preparer != nullptr) slot.job.preparer->prepare_outcome(slot.job, slot.result);
   // The slot is this thread's until published, which orders the store.
   slot.done.store(true, std::memory_order_relaxed);
   weights_[job % slots_.size()] = 0;
@@ -501,6 +505,7 @@ void OrderedChecksums::work(Checksummer& checksummer) {
       slot.result = checksum_job(job, taken, checksummer);
       // The directory closes when its last file has been read.
       job.file.directory.reset();
+      if (job.preparer != nullptr) job.preparer->prepare_outcome(job, slot.result);
       const bool found_descriptor =
           !(slot.result.failure == ReadFailure::open_failed && is_out_of_descriptors(slot.result.error));
       // Releases the result with the flag. The submitting thread says which

@@ -25,6 +25,7 @@
 #include "platform/platform.h"
 
 class OutcomeHandler;
+class OutcomePreparer;
 
 /// A file to checksum and what its handler needs in its turn. Jobs live in
 /// the pool's slots and are filled in place (see OrderedChecksums::new_job),
@@ -36,6 +37,11 @@ struct FileJob {
   OutcomeHandler* handler = nullptr;  ///< takes the outcome in the job's turn
   std::string shown;                  ///< the file's name or path as the handler shows it
   size_t item = 0;                    ///< the handler's own number for the job
+  /// Prepares the outcome on the thread that read the file; null for none.
+  const OutcomePreparer* preparer = nullptr;
+  /// What `preparer` made of the outcome (a line), where it could.
+  std::string prepared;
+  bool is_prepared = false;
   /// What submit() was given to take the outcome; empty for a job filled in place.
   std::function<bool(const ChecksumResult&)> take;
 };
@@ -49,6 +55,18 @@ class OutcomeHandler {
 
  protected:
   ~OutcomeHandler() = default;
+};
+
+/// Work on a job's outcome that would otherwise hold up the submitting thread
+/// (a line formatted), done on the thread that read the file, once its result
+/// is in and before its turn. It changes the job alone, and lives as long as
+/// the process: a worker may still be at a job of a run that has stopped.
+class OutcomePreparer {
+ public:
+  virtual void prepare_outcome(FileJob& job, const ChecksumResult& result) const = 0;
+
+ protected:
+  ~OutcomePreparer() = default;
 };
 
 /// Something to do in its turn that needs no checksum (a message); false stops the run.
