@@ -1,7 +1,6 @@
 #include "modes/check.h"
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -14,6 +13,7 @@
 #include "modes/list_survey.h"
 #include "modes/listed_paths.h"
 #include "modes/tree_audit.h"
+#include "parallel/job_ring.h"
 #include "parallel/ordered_checksums.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
@@ -42,20 +42,14 @@ struct ListedFacts {
         has_size(listed.has_size),
         modified(listed.modified),
         has_modified(listed.has_modified) {}
-
-  /// All but the size and time in one number, for a job's own number; the
-  /// job keeps the size as the file's listed one, the check the time.
-  size_t packed() const {
-    return size_t{crc} | size_t{has_size} << 32 | size_t{empty} << 33 | size_t{has_modified} << 34;
-  }
-  ListedFacts(size_t packed, uint64_t listed_size)
-      : empty((packed >> 33 & 1) != 0),
-        crc(static_cast<uint32_t>(packed)),
-        size(listed_size),
-        has_size((packed >> 32 & 1) != 0),
-        has_modified((packed >> 34 & 1) != 0) {}
+  ListedFacts() = default;
 };
-static_assert(sizeof(size_t) >= 8, "a job's number holds a CRC and three flags");
+
+/// What the check keeps of each file in flight, for its verdict in its turn.
+struct CheckedFile {
+  std::string shown;  ///< the path its verdict shows
+  ListedFacts listed;
+};
 
 /// A listed file that was not where the list says: missing, unless the audit finds it moved.
 struct MissingFile {
@@ -114,6 +108,7 @@ class ListCheck final : public OutcomeHandler {
       first_folder.resize(directory_length(first_folder, request_.style));
     const unsigned threads = thread_count(request_.threads, first_folder.empty() ? request_.root : first_folder);
     OrderedChecksums checksums(threads, request_.read_rules);
+    checked_.emplace(checksums);
     std::optional<TreeAudit> tree;
     if (!audit_top_.empty()) tree.emplace(audit_request());
     check_lines(checksums, tree);
@@ -376,7 +371,7 @@ class ListCheck final : public OutcomeHandler {
         found = group.files[0];
       }
     }
-    FileJob& job = checksums.new_job();
+    auto [job, number] = checksums.new_job();
     FileToRead& file = job.file;
     file.path.assign(lookup_ ? found.path : as_listed ? shown : target);
     file.kind = found.kind;
@@ -391,10 +386,10 @@ class ListCheck final : public OutcomeHandler {
     folders_.place(file.path, file.directory, file.name_start);
     job.mode = request_.mode;
     job.handler = this;
-    job.shown.assign(shown);
-    job.item = facts.packed();
-    // Pushed first: with one thread the outcome is taken within submit_job().
-    if (facts.has_modified) listed_times_.push_back(facts.modified);
+    // Kept first: with one thread the outcome is taken within submit_job().
+    CheckedFile& checked = (*checked_)[number];
+    checked.shown.assign(shown);
+    checked.listed = facts;
     if (!checksums.submit_job()) stopped_ = true;
   }
 
@@ -498,14 +493,10 @@ class ListCheck final : public OutcomeHandler {
     return error != 0 && is_not_found(error) ? Presence::gone : Presence::there;
   }
 
-  bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
-    ListedFacts facts(job.item, job.file.stamp.size);
-    if (facts.has_modified) {
-      facts.modified = listed_times_.front();
-      listed_times_.pop_front();
-    }
+  bool take_outcome(uint64_t number, const FileJob& job, const ChecksumResult& result) override {
+    const CheckedFile& checked = (*checked_)[number];
     // Only a file listed as skipped can be found no regular file and still be OK.
-    return judge(facts, job.shown, facts.empty ? job.file.path : std::string(), result);
+    return judge(checked.listed, checked.shown, checked.listed.empty ? job.file.path : std::string(), result);
   }
 
   bool is_excluded(std::string_view path) const {
@@ -727,9 +718,9 @@ class ListCheck final : public OutcomeHandler {
   LineCounts counts_;
   bool stopped_ = false;  ///< the pool took no more: the output failed
   // What the outcomes are handed to, on the submitting thread.
-  std::vector<MissingFile> missing_;  ///< with an audit, in the list's order
-  std::deque<int64_t> listed_times_;  ///< the listed modification times of the jobs in flight that have one
-  std::vector<TwinGroup> twins_;      ///< in the order of their first lines
+  std::vector<MissingFile> missing_;                     ///< with an audit, in the list's order
+  std::optional<JobRing<CheckedFile>> checked_;          ///< made with the run's pool
+  std::vector<TwinGroup> twins_;                         ///< in the order of their first lines
   std::unordered_map<std::string, size_t> twin_groups_;  ///< into `twins_`, by the path looked up
   std::vector<std::string> unnamed_twins_;  ///< with an audit, files of groups whose every line paired with another
   std::vector<ElsewhereFile> elsewhere_;    ///< with an audit in shards, in the list's order

@@ -78,8 +78,9 @@ class NamedFiles {
 }  // namespace
 
 ListingTally list_named_files(const ListingRequest& request, LineStream& names, std::string_view list_name,
-                              const std::string& current_directory, OrderedChecksums& checksums, OutputStream& out) {
-  ReportWriter writer(request, listing_format(request.format), checksums, out);
+                              const std::string& current_directory, OrderedChecksums& checksums, ListedFiles& files,
+                              OutputStream& out) {
+  ReportWriter writer(request, listing_format(request.format), checksums, files, out);
   ShardFilter filter(writer, request.shard, request.walk.style);
   WalkConsumer& consumer = request.shard.count <= 1 ? static_cast<WalkConsumer&>(writer) : filter;
   NamedFiles named(request, current_directory, consumer);

@@ -106,7 +106,8 @@ class Shards : public FakeWalkTest {
                                            .run = run}));
     {
       OrderedChecksums checksums(threads_);
-      EXPECT_FALSE(list_files(request, checksums, out).stopped);
+      ListedFiles files(checksums);
+      EXPECT_FALSE(list_files(request, checksums, files, out).stopped);
     }
     out.flush();
     expect_files_read_as_the_count_says();
