@@ -33,7 +33,9 @@ struct ListingTally {
 };
 
 /// What a listing keeps of each file in flight, for its line in its turn.
-struct ListedFile {
+/// The thread that read the file writes its line here while others write
+/// their neighbours': each on cache lines of its own.
+struct alignas(64) ListedFile {
   std::string shown;                ///< the file's path as its line shows it
   bool message_shows_path = false;  ///< its messages name it by `shown` too, else by its own name alone
   std::string prepared;             ///< its line, formatted on the thread that read it, where it could be
