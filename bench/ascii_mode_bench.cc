@@ -1,7 +1,7 @@
 // ASCII-mode against binary-mode throughput on the same large text, in memory
 // and through checksum_file on a file, with verlix's CRC kernel, with zlib's as
 // a stand-in for a fast one, and with none (what the text-mode view itself costs).
-// Built with -DVERLIX_BENCHMARKS=ON and run by hand (see the README).
+// Built with -DVERLIX_BENCHMARKS=ON and run by hand (see doc/developing.md).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "checksum/ascii_crc.h"
-#include "checksum/crc32.h"
 #include "checksum/checksum_file.h"
+#include "checksum/crc32.h"
 #include "checksum/crc_table.h"
 
 namespace {

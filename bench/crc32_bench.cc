@@ -49,7 +49,9 @@ uint32_t reference(uint32_t crc, const uint8_t* data, size_t size) {
 }
 
 // The libraries take and return the complemented value.
-uint32_t zlib(uint32_t crc, const uint8_t* data, size_t size) { return static_cast<uint32_t>(crc32_z(crc, data, size)); }
+uint32_t zlib(uint32_t crc, const uint8_t* data, size_t size) {
+  return static_cast<uint32_t>(crc32_z(crc, data, size));
+}
 uint32_t libdeflate(uint32_t crc, const uint8_t* data, size_t size) { return libdeflate_crc32(crc, data, size); }
 
 // A combine costs a multiplication per bit set in the length; the sizes above have one.
@@ -74,18 +76,29 @@ int register_all() {
       run(s, [&kernel](uint32_t crc, const uint8_t* d, size_t n) { return kernel.update(crc, d, n); });
     })->Apply(apply_sizes);
   }
-  benchmark::RegisterBenchmark("reference/byte-table", [](benchmark::State& s) { run(s, reference); })
-      ->Apply(apply_sizes);
+  benchmark::RegisterBenchmark("reference/byte-table", [](benchmark::State& s) {
+    run(s, reference);
+  })->Apply(apply_sizes);
   benchmark::RegisterBenchmark("peer/zlib", [](benchmark::State& s) { run(s, zlib); })->Apply(apply_sizes);
-  benchmark::RegisterBenchmark("peer/libdeflate-" LIBDEFLATE_VERSION_STRING, [](benchmark::State& s) { run(s, libdeflate); })
-      ->Apply(apply_sizes);
+  benchmark::RegisterBenchmark("peer/libdeflate-" LIBDEFLATE_VERSION_STRING, [](benchmark::State& s) {
+    run(s, libdeflate);
+  })->Apply(apply_sizes);
   // zlib has a crc32_combine of its own: the arguments pick ours.
-  benchmark::RegisterBenchmark("combine/verlix", [](benchmark::State& s) {
-    run_combine(s, [](uint32_t a, uint32_t b, uint64_t n) { return crc32_combine(a, b, n); });
-  })->Apply(apply_sizes)->Arg(COMBINE_MANY_BITS);
-  benchmark::RegisterBenchmark("combine/zlib", [](benchmark::State& s) {
-    run_combine(s, [](uint32_t a, uint32_t b, uint64_t n) { return crc32_combine64(a, b, static_cast<z_off64_t>(n)); });
-  })->Apply(apply_sizes)->Arg(COMBINE_MANY_BITS);
+  benchmark::RegisterBenchmark("combine/verlix",
+                               [](benchmark::State& s) {
+                                 run_combine(s,
+                                             [](uint32_t a, uint32_t b, uint64_t n) { return crc32_combine(a, b, n); });
+                               })
+      ->Apply(apply_sizes)
+      ->Arg(COMBINE_MANY_BITS);
+  benchmark::RegisterBenchmark("combine/zlib",
+                               [](benchmark::State& s) {
+                                 run_combine(s, [](uint32_t a, uint32_t b, uint64_t n) {
+                                   return crc32_combine64(a, b, static_cast<z_off64_t>(n));
+                                 });
+                               })
+      ->Apply(apply_sizes)
+      ->Arg(COMBINE_MANY_BITS);
   return 0;
 }
 

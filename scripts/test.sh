@@ -120,6 +120,7 @@ fuzz_target() {  # TARGET
 
 # One line per suite.
 run_suite "include rules" bash scripts/check-includes.sh
+run_suite "clang-format layout" bash scripts/check-format.sh
 run_suite "release" build_and_test build-release -DCMAKE_BUILD_TYPE=Release
 run_suite "install and package" bash scripts/check-install.sh build-release
 run_suite "shards under cluster engines" bash scripts/check-engines.sh build-release/verlix

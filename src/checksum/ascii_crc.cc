@@ -94,8 +94,8 @@ constexpr auto CR_INSERTED_LENGTHS = [] {
 }();
 
 // expand_lone_line_ends with a shuffle per eight bytes in place of the copies.
-VERLIX_TARGET_X86("ssse3") size_t expand_lone_line_ends_ssse3(const uint8_t* bytes, size_t size, bool& after_cr,
-                                                                    uint8_t* out) {
+VERLIX_TARGET_X86("ssse3")
+size_t expand_lone_line_ends_ssse3(const uint8_t* bytes, size_t size, bool& after_cr, uint8_t* out) {
   const __m128i cr = _mm_set1_epi8(0x0D);
   uint8_t* o = out;
   size_t i = 0;
@@ -106,7 +106,8 @@ VERLIX_TARGET_X86("ssse3") size_t expand_lone_line_ends_ssse3(const uint8_t* byt
     const uint64_t lone = lone_lf_mask64(bytes + i, follows_cr);
     for (int k = 0; k < 8; ++k) {
       // The eight bytes with CRs after them, for the shuffle to take them from.
-      const __m128i eight = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i + 8 * k)), cr);
+      const __m128i eight =
+          _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i + 8 * k)), cr);
       const size_t mask = lone >> (8 * k) & 0xFF;
       const auto* shuffle = reinterpret_cast<const __m128i*>(CR_INSERTING_SHUFFLES[mask].data());
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(eight, _mm_loadu_si128(shuffle)));

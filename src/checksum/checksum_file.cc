@@ -64,8 +64,7 @@ void RunningCrc::feed_zeros(uint64_t count) {
 // three times as long in that copy.
 constexpr std::align_val_t READ_BUFFER_ALIGNMENT{4096};
 
-Checksummer::Checksummer()
-    : buffer_(static_cast<uint8_t*>(::operator new(READ_BLOCK_SIZE, READ_BUFFER_ALIGNMENT))) {}
+Checksummer::Checksummer() : buffer_(static_cast<uint8_t*>(::operator new(READ_BLOCK_SIZE, READ_BUFFER_ALIGNMENT))) {}
 
 void Checksummer::FreeBuffer::operator()(uint8_t* buffer) const { ::operator delete(buffer, READ_BUFFER_ALIGNMENT); }
 
@@ -179,8 +178,8 @@ bool take_recorded(const FileToRead& file, ChecksumResult& result) {
   FileStamp stamp = file.stamp;
   bool regular = true;
   if (file.stamp_known != StampKnown::everything &&
-      look_at_entry(file.directory.get(), file.directory ? file.name() : std::string_view(file.path), stamp,
-                    regular) != 0)
+      look_at_entry(file.directory.get(), file.directory ? file.name() : std::string_view(file.path), stamp, regular) !=
+          0)
     return false;
   if (!regular || stamp.size == 0 || stamp != file.recorded->stamp) return false;
   result = {CHECKSUM_OK, file.recorded->crc, stamp.size, ReadFailure::none, 0, stamp, true};

@@ -63,8 +63,8 @@ struct ReadRules {
 
 /// What one pass over the whole file gave.
 struct PassCrc {
-  uint32_t crc = 0;     ///< finished
-  uint64_t bytes = 0;   ///< the bytes the CRC counts: all that was read, or as text mode counts them
+  uint32_t crc = 0;    ///< finished
+  uint64_t bytes = 0;  ///< the bytes the CRC counts: all that was read, or as text mode counts them
   bool operator==(const PassCrc&) const = default;
 };
 
@@ -166,12 +166,12 @@ class FileChecksum {
   FileHandle handle_;
   ChecksumMode mode_;
   const ReadRules& rules_;
-  FileStamp before_;         ///< of the last look: before the first byte, or after the last pass
-  bool twice_ = false;       ///< the file is read twice, as the rules say for it
+  FileStamp before_;                    ///< of the last look: before the first byte, or after the last pass
+  bool twice_ = false;                  ///< the file is read twice, as the rules say for it
   std::optional<PassCrc> unconfirmed_;  ///< a pass with the stamp held, waiting for one that agrees
-  unsigned passes_ = 0;      ///< read to the end, but not trusted
-  bool rewind_ = false;      ///< a pass in one go moved the position: the next starts over
-  bool in_one_go_ = false;   ///< a pass's pieces made no whole: the rest are read in one go
+  unsigned passes_ = 0;                 ///< read to the end, but not trusted
+  bool rewind_ = false;                 ///< a pass in one go moved the position: the next starts over
+  bool in_one_go_ = false;              ///< a pass's pieces made no whole: the rest are read in one go
   bool finished_ = false;
   ChecksumResult result_;
 };

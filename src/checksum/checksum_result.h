@@ -7,11 +7,11 @@
 #include "platform/platform.h"
 
 enum ChecksumOutcome {
-  CHECKSUM_OK,           ///< read to its end; `crc` and `size` describe it
+  CHECKSUM_OK,  ///< read to its end; `crc` and `size` describe it
   /// No checksum: for all its name, not only a file that would not open, but
   /// also one whose read failed or that never held still while read.
   CHECKSUM_OPEN_FAILED,
-  CHECKSUM_SKIPPED,      ///< empty: not opened when listed empty, or found empty when read
+  CHECKSUM_SKIPPED,  ///< empty: not opened when listed empty, or found empty when read
 };
 
 /// Why a file could not be checksummed.

@@ -39,16 +39,14 @@ uint32_t crc32_multiply_portable(uint32_t a, uint32_t b) {
 #if defined(VERLIX_X86)
 
 VERLIX_TARGET_X86("pclmul") uint32_t crc32_multiply_clmul(uint32_t a, uint32_t b) {
-  const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
-                                               _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
+  const __m128i product =
+      _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
   uint64_t low;
   _mm_storel_epi64(reinterpret_cast<__m128i*>(&low), product);
   return reduce_product(low);
 }
 
-bool crc32_multiply_clmul_usable() {
-  return VERLIX_CPU_SUPPORTS("pclmul");
-}
+bool crc32_multiply_clmul_usable() { return VERLIX_CPU_SUPPORTS("pclmul"); }
 
 #else
 

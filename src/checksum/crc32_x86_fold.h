@@ -25,7 +25,9 @@ CRC32_PCLMUL_TARGET inline __m128i multipliers(uint64_t high, uint64_t low) {
   return _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
 }
 
-CRC32_PCLMUL_TARGET inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+CRC32_PCLMUL_TARGET inline __m128i load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
 /// A 128-bit block times x^D (mod P), as a 96-bit value: each half times its multiplier.
 CRC32_PCLMUL_TARGET inline __m128i fold(__m128i block, __m128i by) {
@@ -57,11 +59,11 @@ CRC32_PCLMUL_TARGET inline __m128i fold_partial(__m128i x, const uint8_t* tail, 
 /// The register after the 16 bytes of `x` from a zero register, by Barrett's
 /// method: three multiplications in a row, with no table lookup to wait for.
 CRC32_PCLMUL_TARGET inline uint32_t reduce(__m128i x) {
-  const __m128i barrett = _mm_set_epi64x(static_cast<long long>(CRC32_BARRETT_POLY),
-                                         static_cast<long long>(CRC32_BARRETT_QUOTIENT));
+  const __m128i barrett =
+      _mm_set_epi64x(static_cast<long long>(CRC32_BARRETT_POLY), static_cast<long long>(CRC32_BARRETT_QUOTIENT));
   // The first 64 bits folded onto the last: 96 bits with the same remainder.
-  const __m128i y = _mm_xor_si128(_mm_clmulepi64_si128(x, _mm_cvtsi64_si128(CRC32_BARRETT_X95), 0x00),
-                                  _mm_srli_si128(x, 8));
+  const __m128i y =
+      _mm_xor_si128(_mm_clmulepi64_si128(x, _mm_cvtsi64_si128(CRC32_BARRETT_X95), 0x00), _mm_srli_si128(x, 8));
   // Their quotient by P, times P: XORed in, it leaves the remainder in bits 64 to 95.
   const __m128i quotient = _mm_clmulepi64_si128(y, barrett, 0x00);
   const __m128i multiple = _mm_clmulepi64_si128(quotient, barrett, 0x10);
@@ -107,9 +109,7 @@ CRC32_PCLMUL_TARGET inline uint32_t update_short(uint32_t crc, const uint8_t* p,
 }
 
 /// Whether the processor has what every x86 folding kernel needs.
-inline bool pclmul_usable() {
-  return VERLIX_CPU_SUPPORTS("pclmul") && VERLIX_CPU_SUPPORTS("sse4.1");
-}
+inline bool pclmul_usable() { return VERLIX_CPU_SUPPORTS("pclmul") && VERLIX_CPU_SUPPORTS("sse4.1"); }
 
 }  // namespace crc32_x86
 

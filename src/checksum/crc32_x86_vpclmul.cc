@@ -155,7 +155,8 @@ CRC32_AVX512_TARGET uint32_t crc32_vpclmul_avx512(uint32_t crc, const void* data
   size %= 64;
   // The masked extracts: GCC 12's plain ones and casts read an undefined
   // operand and draw a false uninitialised warning.
-  const __m256i first = _mm512_maskz_extracti64x4_epi64(0xFF, v0, 0), second = _mm512_maskz_extracti64x4_epi64(0xFF, v0, 1);
+  const __m256i first = _mm512_maskz_extracti64x4_epi64(0xFF, v0, 0),
+                second = _mm512_maskz_extracti64x4_epi64(0xFF, v0, 1);
   return finish256(fold_into256(first, multipliers256(CRC32_FOLD_256_HIGH, CRC32_FOLD_256_LOW), second), p, size);
 }
 

@@ -16,9 +16,7 @@ struct PiecePlan {
 
   uint64_t offset(size_t piece) const { return piece * piece_size; }
   /// The bytes piece `piece` holds, the last one's to the end of `size`.
-  uint64_t length(size_t piece) const {
-    return size - offset(piece) < piece_size ? size - offset(piece) : piece_size;
-  }
+  uint64_t length(size_t piece) const { return size - offset(piece) < piece_size ? size - offset(piece) : piece_size; }
 };
 
 /// The pieces a pass over a file of `size` bytes is cut into for `readers`

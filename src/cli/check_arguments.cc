@@ -3,9 +3,9 @@
 // whose tally becomes the exit status.
 #include "cli/listing_request.h"
 #include "cli/mode_arguments.h"
-#include "platform/platform.h"
-#include "modes/check.h"
 #include "format/list_reader.h"
+#include "modes/check.h"
+#include "platform/platform.h"
 #include "support/line_stream.h"
 #include "support/path.h"
 
@@ -27,9 +27,12 @@ std::optional<ListItself> list_itself(const std::string& path) {
 ExitStatus run_check(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
   const PathStyle style = native_path_style();
   // 'd' and 'r' shape the walk of --new, as they shaped the listing's.
-  const ModeSyntax syntax{.mode = "--check", .letters = settings.new_files ? "adr" : "a", .paths = 1,
-                          .wrong_count = "--check takes one list (a listing, an SFV file or a list of coreutils' "
-                                         "forms, '-' for standard input)"};
+  const ModeSyntax syntax{.mode = "--check",
+                          .letters = settings.new_files ? "adr" : "a",
+                          .paths = 1,
+                          .wrong_count =
+                              "--check takes one list (a listing, an SFV file or a list of coreutils' "
+                              "forms, '-' for standard input)"};
   ModeArguments read;
   if (!read_mode_arguments(arguments, syntax, out, read)) return EXIT_NOT_COMPARED;
   const OptionFlags options = read.options;

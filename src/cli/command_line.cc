@@ -6,8 +6,8 @@
 
 #include "cli/exclusion_file.h"
 #include "cli/shard_option.h"
-#include "platform/platform.h"
 #include "format/escaped_line.h"
+#include "platform/platform.h"
 #include "support/path.h"
 
 namespace {
@@ -46,8 +46,7 @@ std::string misplaced_setting(const Settings& settings) {
   if (settings.mode != Mode::listing && !settings.reuse.empty()) return "--reuse goes with a listing";
   if (settings.mode != Mode::listing && !settings.files_from.empty()) return "--files-from goes with a listing";
   if (settings.files_from.empty() && settings.null_separated) return "--null goes with --files-from";
-  if (settings.mode != Mode::listing && settings.format != OutputFormat::plain)
-    return "--format goes with a listing";
+  if (settings.mode != Mode::listing && settings.format != OutputFormat::plain) return "--format goes with a listing";
   if (settings.shard && settings.mode != Mode::listing && settings.mode != Mode::check &&
       settings.mode != Mode::compare)
     return "--shard goes with a listing, --check or --compare";
@@ -179,7 +178,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     }
   }
   if (line.error.empty()) {
-    if (std::string misplaced = misplaced_setting(line.settings); !misplaced.empty()) line.error = error_line(misplaced);
+    if (std::string misplaced = misplaced_setting(line.settings); !misplaced.empty())
+      line.error = error_line(misplaced);
   }
   // A usage error, as a mode's missing arguments are.
   if (line.error.empty() && line.settings.mode == Mode::merge && line.group_arguments.empty())

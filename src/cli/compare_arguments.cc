@@ -7,12 +7,12 @@
 #include "cli/mode_arguments.h"
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
-#include "platform/platform.h"
 #include "modes/compare.h"
+#include "platform/platform.h"
 
 ExitStatus run_compare(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out) {
-  const ModeSyntax syntax{.mode = "--compare", .letters = "adr", .paths = 2,
-                          .wrong_count = "--compare takes two path arguments"};
+  const ModeSyntax syntax{
+      .mode = "--compare", .letters = "adr", .paths = 2, .wrong_count = "--compare takes two path arguments"};
   ModeArguments read;
   if (!read_mode_arguments(arguments, syntax, out, read)) return EXIT_NOT_COMPARED;
   const OptionFlags options = read.options;
@@ -32,9 +32,12 @@ ExitStatus run_compare(const Settings& settings, const std::vector<std::string>&
     // Files whose sizes differ are told apart unread, so the listing gives sizes.
     requests[side].stamps_when_listed = true;
   }
-  CompareTally tally = compare_trees({.a = std::move(requests[0]), .b = std::move(requests[1]),
-                                      .mode = checksum_mode_of(options), .threads = settings.threads,
-                                      .read_rules = settings.read_rules, .shard = settings.shard.value_or(Shard{})},
+  CompareTally tally = compare_trees({.a = std::move(requests[0]),
+                                      .b = std::move(requests[1]),
+                                      .mode = checksum_mode_of(options),
+                                      .threads = settings.threads,
+                                      .read_rules = settings.read_rules,
+                                      .shard = settings.shard.value_or(Shard{})},
                                      out);
   if (tally.not_found || tally.errors > 0) return EXIT_NOT_COMPARED;
   return tally.differ + tally.only_in_a + tally.only_in_b + tally.moved > 0 ? EXIT_DIFFERENT : EXIT_SAME;

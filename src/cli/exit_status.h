@@ -13,11 +13,11 @@ enum ExitStatus : int {
   /// --format sfv or bsd: a file could not be read or named, so the checksum
   /// file lacks it; --files-from: a file it names is missing, no file or unreadable
   EXIT_INCOMPLETE = 8,
-  EXIT_MERGE_REFUSED = 9,     ///< --merge: a part can't be read or is not one of one run's parts
-  EXIT_RESTORE_FAILED = -1,   ///< the starting directory could not be entered again (255)
+  EXIT_MERGE_REFUSED = 9,    ///< --merge: a part can't be read or is not one of one run's parts
+  EXIT_RESTORE_FAILED = -1,  ///< the starting directory could not be entered again (255)
 
   // --compare and --check, as diff and cmp report.
-  EXIT_SAME = 0,         ///< the trees agree; every checked file matches
-  EXIT_DIFFERENT = 1,    ///< the trees differ; a checked file differs, is missing or can't be read
-  EXIT_NOT_COMPARED = 2, ///< something could not be compared, or the list can't be read or checks nothing
+  EXIT_SAME = 0,          ///< the trees agree; every checked file matches
+  EXIT_DIFFERENT = 1,     ///< the trees differ; a checked file differs, is missing or can't be read
+  EXIT_NOT_COMPARED = 2,  ///< something could not be compared, or the list can't be read or checks nothing
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checksum/text_tally.h"
 #include "cli/exit_status.h"
 #include "cli/listing_request.h"
 #include "cli/mode_arguments.h"
@@ -13,11 +14,10 @@
 #include "cli/path_argument.h"
 #include "cli/resolve_path.h"
 #include "cli/version.h"
-#include "checksum/text_tally.h"
 #include "format/escaped_line.h"
 #include "format/line_texts.h"
-#include "format/part_lines.h"
 #include "format/listing_format.h"
+#include "format/part_lines.h"
 #include "match/exclusions.h"
 #include "modes/count_ahead.h"
 #include "modes/listing.h"
@@ -71,9 +71,9 @@ std::vector<ListingRequest> requests_of_groups(const std::vector<std::string>& a
     if (check_path_argument(path).status != EXIT_COMPLETE) break;
     const ResolvedPath resolved =
         resolve_path_argument(*path, current_directory, native_path_style(), get_drive_directory);
-    requests.push_back(listing_request(
-        format.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved, options,
-        settings, exclusions));
+    requests.push_back(
+        listing_request(format.names_below_top() ? enter_named_directory(resolved, native_path_style()) : resolved,
+                        options, settings, exclusions));
   }
   return requests;
 }
@@ -111,8 +111,8 @@ class PartTally final : public ReportTap {
 class Run {
  public:
   /// `part`: the tally of the part that a sharded run writes, which closes it; null without --shard.
-  Run(const std::vector<std::string>& arguments, const Settings& settings, const OldListing* old,
-      LineStream* names, const PartTally* part, OutputStream& out, Activity& activity)
+  Run(const std::vector<std::string>& arguments, const Settings& settings, const OldListing* old, LineStream* names,
+      const PartTally* part, OutputStream& out, Activity& activity)
       : arguments_(arguments),
         settings_(settings),
         format_(listing_format(settings.format)),
@@ -151,8 +151,10 @@ class Run {
       // A part opens each group with its shard's line; the lines that name no
       // file come from the first shard alone, so a merge holds each once.
       if (settings_.shard)
-        out_.write(shard_line(settings_.format, {.index = settings_.shard->index, .count = settings_.shard->count,
-                                                 .group = ++group, .sorted = (options & OPT_SORT) != 0,
+        out_.write(shard_line(settings_.format, {.index = settings_.shard->index,
+                                                 .count = settings_.shard->count,
+                                                 .group = ++group,
+                                                 .sorted = (options & OPT_SORT) != 0,
                                                  .run = fingerprint_}));
       if (prints_messages()) out_.write(messages);
       capture_current_directory(captured_directory, out_, format_, prints_messages());
@@ -174,8 +176,10 @@ class Run {
     // Only a part that came to its end is closed, so the merge can tell one cut short.
     if (part_ != nullptr) {
       out_.tap(nullptr);
-      out_.write(closing_line(settings_.format, {.index = settings_.shard->index, .count = settings_.shard->count,
-                                                 .lines = part_->tally.lines(), .crc = part_->tally.crc()}));
+      out_.write(closing_line(settings_.format, {.index = settings_.shard->index,
+                                                 .count = settings_.shard->count,
+                                                 .lines = part_->tally.lines(),
+                                                 .crc = part_->tally.crc()}));
     }
     return incomplete_ ? EXIT_INCOMPLETE : EXIT_COMPLETE;
   }
@@ -185,8 +189,9 @@ class Run {
   // more: in the order given, so the letters s, d and r mean nothing there.
   ExitStatus list_names(OptionFlags options, unsigned group, std::string& captured_directory) {
     if (settings_.shard)
-      out_.write(shard_line(settings_.format, {.index = settings_.shard->index, .count = settings_.shard->count,
-                                               .group = group, .run = fingerprint_}));
+      out_.write(shard_line(
+          settings_.format,
+          {.index = settings_.shard->index, .count = settings_.shard->count, .group = group, .run = fingerprint_}));
     capture_current_directory(captured_directory, out_, format_, prints_messages());
     ResolvedPath here{captured_directory, "*.*"};
     end_with_separator(here.directory, native_path_style());
@@ -194,8 +199,7 @@ class Run {
     ListingRequest request =
         listing_request(here, static_cast<OptionFlags>(options & (OPT_ASCII | OPT_LOWERCASE)), settings_, exclusions_);
     request.old = old_;
-    const ListingTally tally =
-        listings_.list_named(request, *names_, settings_.files_from, captured_directory, out_);
+    const ListingTally tally = listings_.list_named(request, *names_, settings_.files_from, captured_directory, out_);
     // A name that could not be listed fails the run as a checksum file's missing file does.
     incomplete_ = incomplete_ || tally.incomplete || tally.unlisted;
     named_in_old_ += tally.named_in_old;
@@ -248,8 +252,8 @@ class Run {
   const uint32_t fingerprint_;  ///< of the run, in each shard line
   OutputStream& out_;
   Activity& activity_;
-  ListingRun listings_;  ///< one pool for the whole run
-  ListedDirectory listed_;  ///< where the walks of the groups in a row start, read once for them
+  ListingRun listings_;      ///< one pool for the whole run
+  ListedDirectory listed_;   ///< where the walks of the groups in a row start, read once for them
   bool incomplete_ = false;  ///< a checksum file lacks a file
 };
 
@@ -264,7 +268,8 @@ ExitStatus run_listing(const Settings& settings, const std::vector<std::string>&
     SystemError error = get_current_directory(current_directory);
     const std::string path = make_absolute(settings.reuse, current_directory, native_path_style(), get_drive_directory);
     if (error != 0 || !old.load(path, settings.reuse, out, error)) {
-      if (error != 0) write_mode_error(out, "can't read the old listing ", settings.reuse, ": " + describe_error(error));
+      if (error != 0)
+        write_mode_error(out, "can't read the old listing ", settings.reuse, ": " + describe_error(error));
       return EXIT_BAD_LONG_OPTION;
     }
   }
@@ -300,7 +305,8 @@ ExitStatus run_listing(const Settings& settings, const std::vector<std::string>&
     ~LetGo() { out.count_ahead(nullptr); }
   } let_go{out};
   const ExitStatus status = Run(arguments, settings, settings.reuse.empty() ? nullptr : &old, names.get(),
-                                settings.shard ? &part : nullptr, out, activity).list_all();
+                                settings.shard ? &part : nullptr, out, activity)
+                                .list_all();
   out.tap(nullptr);
   return status;
 }

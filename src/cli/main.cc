@@ -47,8 +47,7 @@ ExitStatus run(const CommandLine& command_line, OutputStream& out, Activity& act
     case Mode::listing: break;
   }
   // --files-from names the files: letters alone, or nothing, are enough then.
-  if (settings.files_from.empty() &&
-      (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-')))) {
+  if (settings.files_from.empty() && (arguments.empty() || (arguments.size() == 1 && arguments[0].starts_with('-')))) {
     print_usage(out);
     return EXIT_USAGE;
   }
@@ -58,9 +57,9 @@ ExitStatus run(const CommandLine& command_line, OutputStream& out, Activity& act
 /// What the run has and does, for its end when memory runs out.
 struct RunState {
   Activity activity;
-  OutputStream* out = nullptr;  ///< once made
+  OutputStream* out = nullptr;       ///< once made
   const OutputFile* file = nullptr;  ///< with --output
-  std::string not_written;  ///< the message that says the file is not written
+  std::string not_written;           ///< the message that says the file is not written
 };
 
 void end_out_of_memory(void* context) {

@@ -50,9 +50,9 @@ void write_mode_error(OutputStream& out, std::string_view before, std::string_vi
 
 /// What a mode other than the listing takes after its long options.
 struct ModeSyntax {
-  std::string_view mode;     ///< "--check", for the messages
-  std::string_view letters;  ///< the letters a first option argument may hold; empty: it takes none
-  size_t paths = 0;          ///< how many path arguments it takes; 0: any number, checked before
+  std::string_view mode;         ///< "--check", for the messages
+  std::string_view letters;      ///< the letters a first option argument may hold; empty: it takes none
+  size_t paths = 0;              ///< how many path arguments it takes; 0: any number, checked before
   std::string_view wrong_count;  ///< the message when it is given another number of them
 };
 

@@ -21,5 +21,5 @@ struct ResolvedPath {
 /// share. The rest stays as typed, and the directory ends in a separator. The
 /// pattern is the name and extension, or "*.*" when the name before the
 /// extension is empty.
-ResolvedPath resolve_path_argument(const std::string& argument, const std::string& captured_directory,
-                                   PathStyle style, DriveDirectoryLookup drive_directory);
+ResolvedPath resolve_path_argument(const std::string& argument, const std::string& captured_directory, PathStyle style,
+                                   DriveDirectoryLookup drive_directory);

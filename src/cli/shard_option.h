@@ -17,9 +17,9 @@ std::string read_shard(std::string_view value, Shard& shard);
 
 /// The shard of "auto", from the first of these the environment holds:
 /// SLURM_ARRAY_TASK_ID less SLURM_ARRAY_TASK_MIN, divided by
-/// SLURM_ARRAY_TASK_STEP, of SLURM_ARRAY_TASK_COUNT (a Slurm job array), OMPI_COMM_WORLD_RANK of OMPI_COMM_WORLD_SIZE (Open MPI),
-/// PMI_RANK of PMI_SIZE (MPICH and other PMI launchers), SLURM_PROCID of
-/// SLURM_NTASKS (srun). Empty, or what is wrong.
+/// SLURM_ARRAY_TASK_STEP, of SLURM_ARRAY_TASK_COUNT (a Slurm job array), OMPI_COMM_WORLD_RANK of OMPI_COMM_WORLD_SIZE
+/// (Open MPI), PMI_RANK of PMI_SIZE (MPICH and other PMI launchers), SLURM_PROCID of SLURM_NTASKS (srun). Empty, or
+/// what is wrong.
 std::string shard_from_environment(Shard& shard);
 
 /// `path` with every "{shard}" replaced by the shard's index, zero-padded to

@@ -22,7 +22,11 @@ class BsdTagsFormat final : public ChecksumFileFormat {
   bool line_begins_with_name() const override { return false; }
   ListedLine parse_entry(std::string_view line) const override { return parse_bsd_line(line); }
   void append_entry(std::string& line, std::string_view name, uint32_t crc) const override {
-    line.append(BSD_TAG_PREFIX).append(name).append(BSD_TAG_MIDDLE).append(crc_digits(crc, HexCase::lower)).append("\n");
+    line.append(BSD_TAG_PREFIX)
+        .append(name)
+        .append(BSD_TAG_MIDDLE)
+        .append(crc_digits(crc, HexCase::lower))
+        .append("\n");
   }
 };
 

@@ -39,8 +39,10 @@ std::string no_shared_directory_line(std::string_view list, bool for_the_audit) 
 }
 
 std::string audit_top_line(std::string_view top, std::string_view list) {
-  return escaped_line({{"verlix: --new walks "}, name_piece(top),
-                       {", the deepest directory that holds every path of "}, name_piece(list),
+  return escaped_line({{"verlix: --new walks "},
+                       name_piece(top),
+                       {", the deepest directory that holds every path of "},
+                       name_piece(list),
                        {"; no file outside it is called new"}});
 }
 
@@ -54,11 +56,10 @@ std::string unreadable_file_line(std::string_view path, const ChecksumResult& re
 
 std::string check_summary_line(const CheckSummary& summary) {
   auto count = [](uint64_t n) { return std::to_string(n); };
-  std::string text = "verlix: " + count(summary.ok) + " of " + count(summary.checked) + " files OK, " +
-                     count(summary.failed) + " FAILED, " +
-                     (summary.tells_corrupt ? count(summary.corrupt) + " CORRUPT, " : "") + count(summary.missing) +
-                     " MISSING" + (summary.missing_ignored ? " (ignored), " : ", ") + count(summary.unreadable) +
-                     " UNREADABLE";
+  std::string text =
+      "verlix: " + count(summary.ok) + " of " + count(summary.checked) + " files OK, " + count(summary.failed) +
+      " FAILED, " + (summary.tells_corrupt ? count(summary.corrupt) + " CORRUPT, " : "") + count(summary.missing) +
+      " MISSING" + (summary.missing_ignored ? " (ignored), " : ", ") + count(summary.unreadable) + " UNREADABLE";
   if (summary.has_root) text += ", " + count(summary.outside_root) + " OUTSIDE ROOT";
   if (summary.audit) text += ", " + count(summary.new_files) + " NEW, " + count(summary.moved) + " MOVED";
   text += "; " + count(summary.not_checked) + " lines not checked (" + count(summary.ambiguous) + " AMBIGUOUS), " +

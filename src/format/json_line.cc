@@ -31,7 +31,8 @@ void append_string_body(std::string& line, std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     // A run of printable ASCII that needs no escape goes in whole.
     size_t plain = i;
-    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F && text[plain] != '"' && text[plain] != '\\')
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F && text[plain] != '"' &&
+           text[plain] != '\\')
       ++plain;
     if (plain > i) {
       line.append(text.substr(i, plain - i));
@@ -162,7 +163,10 @@ void append_json_file_line(std::string& text, const ChecksumResult& result, std:
 
 std::string json_missing_directory_line(std::string_view directory, SystemError error) {
   std::string text;
-  JsonLine(text).text("directory", directory).text("error", "unable to locate the directory: " + describe_error(error)).end();
+  JsonLine(text)
+      .text("directory", directory)
+      .text("error", "unable to locate the directory: " + describe_error(error))
+      .end();
   return text;
 }
 

@@ -110,7 +110,9 @@ class ObjectReader {
     const char c = rest_[0];
     rest_.remove_prefix(1);
     switch (c) {
-      case '"': case '\\': case '/': text += c; return true;
+      case '"':
+      case '\\':
+      case '/': text += c; return true;
       case 'b': text += '\b'; return true;
       case 'f': text += '\f'; return true;
       case 'n': text += '\n'; return true;
@@ -186,8 +188,8 @@ bool take_until_quote(std::string_view& rest, std::string_view& text) {
 // for a line it takes, it gives what that reader would.
 bool read_own_file_line(std::string_view rest, JsonFileLine& file) {
   std::string_view path, size, crc, modified, changed;
-  if (!take_text(rest, "{\"path\": \"") || !take_until_quote(rest, path) ||
-      path.find('\\') != std::string_view::npos || !take_text(rest, ", \"size\": "))
+  if (!take_text(rest, "{\"path\": \"") || !take_until_quote(rest, path) || path.find('\\') != std::string_view::npos ||
+      !take_text(rest, ", \"size\": "))
     return false;
   const size_t comma = rest.find(',');
   if (comma == std::string_view::npos) return false;

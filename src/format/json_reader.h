@@ -9,7 +9,7 @@
 
 /// A file read to its end, as a JSON line lists it.
 struct JsonFileLine {
-  std::string path;      ///< its exact bytes: those of "path_bytes" where the line has it
+  std::string path;  ///< its exact bytes: those of "path_bytes" where the line has it
   uint64_t size = 0;
   uint32_t crc = 0;
   int64_t modified = 0;  ///< "mtime", in nanoseconds since 1970-01-01 00:00 UTC

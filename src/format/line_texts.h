@@ -33,7 +33,7 @@ inline constexpr std::string_view NO_CURRENT_DIRECTORY_MESSAGE = "Unable to get 
 
 /// How every line of the plain listing that names no file by its full path begins.
 inline constexpr std::string_view PLAIN_MESSAGE_PREFIXES[] = {
-    MISSING_DIRECTORY_PREFIX, NO_MATCH_PREFIX,       INVALID_OPTION_PREFIX,        MISSING_PATH_MESSAGE,
+    MISSING_DIRECTORY_PREFIX, NO_MATCH_PREFIX,          INVALID_OPTION_PREFIX,        MISSING_PATH_MESSAGE,
     RELATIVE_PATH_MESSAGE,    DOUBLE_BACKSLASH_MESSAGE, NO_CURRENT_DIRECTORY_MESSAGE,
 };
 

@@ -122,7 +122,8 @@ ListedLine parse_plain_line(std::string_view line, PathStyle style) {
     return listed;
   }
   if (line.starts_with(EMPTY_FILE_PREFIX) && line.ends_with(EMPTY_FILE_SUFFIX)) {
-    std::string_view name = line.substr(EMPTY_FILE_PREFIX.size(), line.size() - EMPTY_FILE_PREFIX.size() - EMPTY_FILE_SUFFIX.size());
+    std::string_view name =
+        line.substr(EMPTY_FILE_PREFIX.size(), line.size() - EMPTY_FILE_PREFIX.size() - EMPTY_FILE_SUFFIX.size());
     if (!take_name(name, escaped, listed.path)) return with_kind(ListedKind::malformed);
     // Unsorted listings name the file alone, which says too little to find it.
     if (!is_absolute_path(listed.path, style)) {

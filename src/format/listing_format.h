@@ -20,8 +20,8 @@ enum class OutputFormat { plain, sfv, jsonl, bsd };
 
 /// What a format makes of one finding of the walk.
 struct FormattedLine {
-  std::string report;   ///< for the listing on standard output; empty for none
-  std::string message;  ///< for standard error; empty for none
+  std::string report;       ///< for the listing on standard output; empty for none
+  std::string message;      ///< for standard error; empty for none
   bool leaves_out = false;  ///< the output now lacks what it should hold: a checksum file is incomplete
 
   static FormattedLine in_report(std::string text) { return {std::move(text), "", false}; }

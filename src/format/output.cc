@@ -81,7 +81,8 @@ HeldOutput OutputStream::take_held() {
 }
 
 void OutputStream::write_held(const HeldOutput& held) {
-  replay(held, [this](std::string_view text) { write(text); }, [this](std::string_view text) { write_error(text); });
+  replay(
+      held, [this](std::string_view text) { write(text); }, [this](std::string_view text) { write_error(text); });
 }
 
 void OutputStream::write_out_when_memory_ran_out(std::string_view message) {

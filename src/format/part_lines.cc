@@ -23,8 +23,7 @@ bool take(std::string_view& text, std::string_view expected) {
 
 // "I/N" with I below N.
 bool take_shard(std::string_view& text, ShardMark& mark) {
-  return take_number(text, mark.index) && take(text, "/") && take_number(text, mark.count) &&
-         mark.index < mark.count;
+  return take_number(text, mark.index) && take(text, "/") && take_number(text, mark.count) && mark.index < mark.count;
 }
 
 // Eight lower-case hex digits, as crc_digits() writes them.
@@ -49,9 +48,9 @@ std::string shard_text(unsigned index, unsigned count) { return std::to_string(i
 }  // namespace
 
 std::string comment_shard_line(std::string_view prefix, const ShardMark& mark) {
-  return std::string(prefix) + "Shard " + shard_text(mark.index, mark.count) + ", group " +
-         std::to_string(mark.group) + (mark.sorted ? ", sorted" : ", unsorted") + ", run " +
-         std::string(crc_digits(mark.run, HexCase::lower)) + "\n";
+  return std::string(prefix) + "Shard " + shard_text(mark.index, mark.count) + ", group " + std::to_string(mark.group) +
+         (mark.sorted ? ", sorted" : ", unsorted") + ", run " + std::string(crc_digits(mark.run, HexCase::lower)) +
+         "\n";
 }
 
 bool read_comment_shard_line(std::string_view line, std::string_view prefix, ShardMark& mark) {
@@ -94,9 +93,9 @@ bool read_json_shard_line(std::string_view line, ShardMark& mark) {
 }
 
 std::string json_closing_line(const PartEnd& end) {
-  return "{\"shard\": \"" + shard_text(end.index, end.count) + "\", \"lines\": " +
-         std::string(decimal_digits(end.lines)) + ", \"crc32\": \"" + std::string(crc_digits(end.crc, HexCase::lower)) +
-         "\"}\n";
+  return "{\"shard\": \"" + shard_text(end.index, end.count) +
+         "\", \"lines\": " + std::string(decimal_digits(end.lines)) + ", \"crc32\": \"" +
+         std::string(crc_digits(end.crc, HexCase::lower)) + "\"}\n";
 }
 
 bool read_json_closing_line(std::string_view line, PartEnd& end) {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <iterator>
 
-#include "platform/platform.h"
 #include "format/escaped_line.h"
+#include "platform/platform.h"
 #include "support/utf8.h"
 
 namespace {
@@ -78,9 +78,8 @@ std::string figures_of_totals(const ProgressFigures& figures) {
   const uint64_t total_files = std::max(figures.total_files, figures.files);
   const uint64_t total_bytes = std::max(figures.total_bytes, figures.bytes);
   std::string line = with_commas(figures.files) + " of " + with_commas(total_files) + " files · ";
-  line += figures.total_bytes_known
-              ? amount_of(static_cast<double>(figures.bytes), static_cast<double>(total_bytes))
-              : amount(static_cast<double>(figures.bytes));
+  line += figures.total_bytes_known ? amount_of(static_cast<double>(figures.bytes), static_cast<double>(total_bytes))
+                                    : amount(static_cast<double>(figures.bytes));
   const double share = figures.total_bytes_known && total_bytes > 0
                            ? static_cast<double>(figures.bytes) / static_cast<double>(total_bytes)
                            : static_cast<double>(figures.files) / static_cast<double>(total_files);
@@ -115,12 +114,11 @@ constexpr CodePointRange WIDE[] = {
 // common scripts, Hangul vowels and finals that join a syllable, zero-width
 // spaces and joiners, direction marks and variation selectors.
 constexpr CodePointRange ZERO_WIDTH[] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF},   {0x05C1, 0x05C2},
-    {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F},   {0x0670, 0x0670},
-    {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED},   {0x0E31, 0x0E31},
-    {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x1160, 0x11FF}, {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},
-    {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064}, {0x20D0, 0x20FF},   {0x302A, 0x302D},
-    {0x3099, 0x309A}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},   {0xE0001, 0xE0001},
+    {0x0300, 0x036F},   {0x0483, 0x0489},   {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2}, {0x05C4, 0x05C5},
+    {0x05C7, 0x05C7},   {0x0610, 0x061A},   {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x06DF, 0x06E4},
+    {0x06E7, 0x06E8},   {0x06EA, 0x06ED},   {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x1160, 0x11FF},
+    {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},   {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064}, {0x20D0, 0x20FF},
+    {0x302A, 0x302D},   {0x3099, 0x309A},   {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xE0001, 0xE0001},
     {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
 };
 
@@ -189,8 +187,8 @@ void ProgressLine::file_done(std::string_view path, uint64_t bytes) {
   if (now - last_draw_ < REDRAW_INTERVAL) return;
   last_draw_ = now;
   unsigned width = standard_error_width();
-  ProgressFigures figures{.files = files_, .bytes = bytes_,
-                          .seconds = std::chrono::duration<double>(now - start_).count()};
+  ProgressFigures figures{
+      .files = files_, .bytes = bytes_, .seconds = std::chrono::duration<double>(now - start_).count()};
   if (totals_ != nullptr) {
     // The count is read whole first, so its totals belong to it.
     figures.count_done = totals_->done.load(std::memory_order_acquire);
@@ -199,8 +197,7 @@ void ProgressLine::file_done(std::string_view path, uint64_t bytes) {
     figures.total_bytes = totals_->bytes.load(std::memory_order_relaxed);
     figures.total_bytes_known = totals_->bytes_known.load(std::memory_order_relaxed);
   }
-  std::string text =
-      std::string("\r").append(compose(figures, path, width == 0 ? DEFAULT_WIDTH : width));
+  std::string text = std::string("\r").append(compose(figures, path, width == 0 ? DEFAULT_WIDTH : width));
   text += ERASE_TO_END;
   write_standard_error(text.data(), text.size());
   drawn_ = true;

@@ -22,9 +22,9 @@ struct ProgressTotals {
 
 /// The figures one status line shows.
 struct ProgressFigures {
-  uint64_t files = 0;  ///< done
-  uint64_t bytes = 0;  ///< done
-  double seconds = 0;  ///< since the run began
+  uint64_t files = 0;    ///< done
+  uint64_t bytes = 0;    ///< done
+  double seconds = 0;    ///< since the run began
   bool counted = false;  ///< a count ahead runs: the totals below mean something
   uint64_t total_files = 0;
   uint64_t total_bytes = 0;

@@ -17,7 +17,8 @@ constexpr char SIZE_BLANKS[SIZE_COLUMNS + 1] = "            ";
 void append_report_line(std::string& line, uint32_t crc, uint64_t size, std::string_view path) {
   const Digits size_digits = decimal_digits(size);
   const std::string_view padding = std::string_view(SIZE_BLANKS).substr(std::min(size_digits.size, SIZE_COLUMNS));
-  append_escaped_line(line, {{crc_digits(crc, HexCase::lower)}, {" "}, {padding}, {size_digits}, {"   "}, name_piece(path)});
+  append_escaped_line(line,
+                      {{crc_digits(crc, HexCase::lower)}, {" "}, {padding}, {size_digits}, {"   "}, name_piece(path)});
 }
 
 void append_unreadable_file_message(std::string& line, std::string_view file) {

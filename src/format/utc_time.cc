@@ -86,7 +86,8 @@ void append_utc_time(std::string& text, int64_t nanoseconds) {
   if (date.year >= 0 && date.year <= 9999) {
     char time[] = "0000-00-00T00:00:00.000000000Z";
     const auto put = [&time](size_t end, int64_t value, int digits) {
-      for (int i = 0; i < digits; ++i, value /= 10) time[end - static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+      for (int i = 0; i < digits; ++i, value /= 10)
+        time[end - static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
     };
     put(3, date.year, 4);
     put(6, date.month, 2);
@@ -99,10 +100,9 @@ void append_utc_time(std::string& text, int64_t nanoseconds) {
     return;
   }
   char time[48];
-  const int length =
-      std::snprintf(time, sizeof time, "%04" PRId64 "-%02u-%02uT%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%09" PRId64 "Z",
-                    date.year, date.month, date.day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60,
-                    fraction);
+  const int length = std::snprintf(
+      time, sizeof time, "%04" PRId64 "-%02u-%02uT%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%09" PRId64 "Z", date.year,
+      date.month, date.day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60, fraction);
   text.append(time, static_cast<size_t>(length));
 }
 

@@ -3,7 +3,8 @@
 namespace {
 
 bool holds(const TwinFile& file, const TwinLine& line) {
-  if (line.empty) return file.state == TwinFile::State::special || (file.state == TwinFile::State::read && file.size == 0);
+  if (line.empty)
+    return file.state == TwinFile::State::special || (file.state == TwinFile::State::read && file.size == 0);
   return file.state == TwinFile::State::read && file.size == line.size && file.crc == line.crc;
 }
 

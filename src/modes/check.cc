@@ -1,24 +1,24 @@
 #include "modes/check.h"
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "walk/case_blind_lookup.h"
-#include "walk/folder_of_paths.h"
+#include "format/check_lines.h"
 #include "format/line_texts.h"
 #include "format/list_reader.h"
-#include "parallel/ordered_checksums.h"
-#include "format/check_lines.h"
 #include "modes/case_twins.h"
 #include "modes/list_survey.h"
 #include "modes/listed_paths.h"
 #include "modes/tree_audit.h"
+#include "parallel/job_ring.h"
+#include "parallel/ordered_checksums.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
+#include "walk/case_blind_lookup.h"
+#include "walk/folder_of_paths.h"
 
 namespace {
 
@@ -42,20 +42,14 @@ struct ListedFacts {
         has_size(listed.has_size),
         modified(listed.modified),
         has_modified(listed.has_modified) {}
-
-  /// All but the size and time in one number, for a job's own number; the
-  /// job keeps the size as the file's listed one, the check the time.
-  size_t packed() const {
-    return size_t{crc} | size_t{has_size} << 32 | size_t{empty} << 33 | size_t{has_modified} << 34;
-  }
-  ListedFacts(size_t packed, uint64_t listed_size)
-      : empty((packed >> 33 & 1) != 0),
-        crc(static_cast<uint32_t>(packed)),
-        size(listed_size),
-        has_size((packed >> 32 & 1) != 0),
-        has_modified((packed >> 34 & 1) != 0) {}
+  ListedFacts() = default;
 };
-static_assert(sizeof(size_t) >= 8, "a job's number holds a CRC and three flags");
+
+/// What the check keeps of each file in flight, for its verdict in its turn.
+struct CheckedFile {
+  std::string shown;  ///< the path its verdict shows
+  ListedFacts listed;
+};
 
 /// A listed file that was not where the list says: missing, unless the audit finds it moved.
 struct MissingFile {
@@ -67,9 +61,9 @@ struct MissingFile {
 /// that differ only in case, and those files: checked as one group once the
 /// list is read, since the lines of one such path need not be adjacent.
 struct TwinGroup {
-  std::vector<FoundFile> files;  ///< none when too many
-  bool too_many = false;  ///< more than MOST_CASE_TWINS: every line is AMBIGUOUS
-  std::vector<TwinFile> contents;  ///< beside `files`, as read
+  std::vector<FoundFile> files;                            ///< none when too many
+  bool too_many = false;                                   ///< more than MOST_CASE_TWINS: every line is AMBIGUOUS
+  std::vector<TwinFile> contents;                          ///< beside `files`, as read
   std::vector<std::pair<std::string, ListedFacts>> lines;  ///< what each line shows, and says, in the list's order
 };
 
@@ -114,6 +108,7 @@ class ListCheck final : public OutcomeHandler {
       first_folder.resize(directory_length(first_folder, request_.style));
     const unsigned threads = thread_count(request_.threads, first_folder.empty() ? request_.root : first_folder);
     OrderedChecksums checksums(threads, request_.read_rules);
+    checked_.emplace(checksums);
     std::optional<TreeAudit> tree;
     if (!audit_top_.empty()) tree.emplace(audit_request());
     check_lines(checksums, tree);
@@ -186,9 +181,7 @@ class ListCheck final : public OutcomeHandler {
     return true;
   }
 
-  ListedLine parse(std::string_view line) const {
-    return parse_list_line(line, format_, request_.style);
-  }
+  ListedLine parse(std::string_view line) const { return parse_list_line(line, format_, request_.style); }
 
   // Checks every line from the first, each queued in its turn as it is
   // read, until the list ends or the output fails.
@@ -297,8 +290,7 @@ class ListCheck final : public OutcomeHandler {
       if (request_.new_files) audit_top_ = top;
       if (request_.one_file_system) same_file_system_as = top;
       // Found, not given: the audit can't see a file beside that directory.
-      if (request_.new_files && request_.root.empty() && names_full_paths(format_) &&
-          request_.shard.prints_messages())
+      if (request_.new_files && request_.root.empty() && names_full_paths(format_) && request_.shard.prints_messages())
         out_.write_error(audit_top_line(top, request_.list_name));
     }
     if (!find_directory(request_.root) || !find_directory(audit_top_) || !find_directory(same_file_system_as))
@@ -379,7 +371,7 @@ class ListCheck final : public OutcomeHandler {
         found = group.files[0];
       }
     }
-    FileJob& job = checksums.new_job();
+    auto [job, number] = checksums.new_job();
     FileToRead& file = job.file;
     file.path.assign(lookup_ ? found.path : as_listed ? shown : target);
     file.kind = found.kind;
@@ -394,10 +386,10 @@ class ListCheck final : public OutcomeHandler {
     folders_.place(file.path, file.directory, file.name_start);
     job.mode = request_.mode;
     job.handler = this;
-    job.shown.assign(shown);
-    job.item = facts.packed();
-    // Pushed first: with one thread the outcome is taken within submit_job().
-    if (facts.has_modified) listed_times_.push_back(facts.modified);
+    // Kept first: with one thread the outcome is taken within submit_job().
+    CheckedFile& checked = (*checked_)[number];
+    checked.shown.assign(shown);
+    checked.listed = facts;
     if (!checksums.submit_job()) stopped_ = true;
   }
 
@@ -501,14 +493,10 @@ class ListCheck final : public OutcomeHandler {
     return error != 0 && is_not_found(error) ? Presence::gone : Presence::there;
   }
 
-  bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
-    ListedFacts facts(job.item, job.file.stamp.size);
-    if (facts.has_modified) {
-      facts.modified = listed_times_.front();
-      listed_times_.pop_front();
-    }
+  bool take_outcome(uint64_t number, const FileJob& job, const ChecksumResult& result) override {
+    const CheckedFile& checked = (*checked_)[number];
     // Only a file listed as skipped can be found no regular file and still be OK.
-    return judge(facts, job.shown, facts.empty ? job.file.path : std::string(), result);
+    return judge(checked.listed, checked.shown, checked.listed.empty ? job.file.path : std::string(), result);
   }
 
   bool is_excluded(std::string_view path) const {
@@ -722,20 +710,20 @@ class ListCheck final : public OutcomeHandler {
   ListForm format_ = ListForm::sfv;
   ListedPaths paths_;  ///< where the files of the lines are
   std::optional<CaseBlindLookup> lookup_;
-  FolderOfPaths folders_;  ///< lines in a row mostly name files of one folder
-  std::string audit_top_;  ///< the tree the audit walks; empty: no audit
+  FolderOfPaths folders_;                    ///< lines in a row mostly name files of one folder
+  std::string audit_top_;                    ///< the tree the audit walks; empty: no audit
   std::optional<uint64_t> top_file_system_;  ///< with it, files are checked only where their folders lie on it
-  std::string file_system_folder_;  ///< the last folder whose file system was asked for
-  bool folder_elsewhere_ = false;   ///< whether it lies on another one
+  std::string file_system_folder_;           ///< the last folder whose file system was asked for
+  bool folder_elsewhere_ = false;            ///< whether it lies on another one
   LineCounts counts_;
   bool stopped_ = false;  ///< the pool took no more: the output failed
   // What the outcomes are handed to, on the submitting thread.
-  std::vector<MissingFile> missing_;  ///< with an audit, in the list's order
-  std::deque<int64_t> listed_times_;  ///< the listed modification times of the jobs in flight that have one
-  std::vector<TwinGroup> twins_;  ///< in the order of their first lines
+  std::vector<MissingFile> missing_;                     ///< with an audit, in the list's order
+  std::optional<JobRing<CheckedFile>> checked_;          ///< made with the run's pool
+  std::vector<TwinGroup> twins_;                         ///< in the order of their first lines
   std::unordered_map<std::string, size_t> twin_groups_;  ///< into `twins_`, by the path looked up
   std::vector<std::string> unnamed_twins_;  ///< with an audit, files of groups whose every line paired with another
-  std::vector<ElsewhereFile> elsewhere_;  ///< with an audit in shards, in the list's order
+  std::vector<ElsewhereFile> elsewhere_;    ///< with an audit in shards, in the list's order
   CheckTally tally_;
 };
 

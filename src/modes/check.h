@@ -15,11 +15,11 @@
 #include <string_view>
 
 #include "checksum/checksum_file.h"
-#include "platform/platform.h"
-#include "match/exclusions.h"
 #include "format/output.h"
+#include "match/exclusions.h"
 #include "modes/shard.h"
 #include "modes/tree_audit.h"
+#include "platform/platform.h"
 #include "support/line_stream.h"
 
 /// How the audit walks the tree the list covers.
@@ -62,19 +62,19 @@ struct CheckRequest {
 
 struct CheckTally {
   uint64_t ok = 0;
-  uint64_t failed = 0;  ///< another CRC or size
+  uint64_t failed = 0;   ///< another CRC or size
   uint64_t corrupt = 0;  ///< another CRC under the size and modification time a JSON listing gives
   uint64_t missing = 0;
   uint64_t missing_ignored = 0;  ///< missing, but neither printed nor counted against the status
   uint64_t unreadable = 0;       ///< files, and directories of the audit's walk
   uint64_t outside_root = 0;     ///< names that lead out of the root, not read
   uint64_t ambiguous = 0;
-  uint64_t moved = 0;      ///< listed files missing where listed and found as a new file
-  uint64_t new_files = 0;  ///< files of the tree the list does not name
+  uint64_t moved = 0;          ///< listed files missing where listed and found as a new file
+  uint64_t new_files = 0;      ///< files of the tree the list does not name
   uint64_t not_checkable = 0;  ///< lines that name no file to check, ambiguous ones aside
   uint64_t malformed = 0;
-  uint64_t excluded = 0;  ///< lines of files that an exclusion or another file system leaves out, not checked
-  uint64_t other_shards = 0;  ///< lines of files that other shards check
+  uint64_t excluded = 0;            ///< lines of files that an exclusion or another file system leaves out, not checked
+  uint64_t other_shards = 0;        ///< lines of files that other shards check
   uint64_t excluded_from_walk = 0;  ///< entries of the audit's walk that an exclusion left out
   /// The root, or the tree the audit walks, can't be opened: nothing was checked.
   bool directory_not_found = false;

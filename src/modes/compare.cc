@@ -12,6 +12,7 @@
 #include "format/check_lines.h"
 #include "format/compare_lines.h"
 #include "modes/moves.h"
+#include "parallel/job_ring.h"
 #include "parallel/ordered_checksums.h"
 #include "parallel/thread_count.h"
 #include "support/path.h"
@@ -64,8 +65,8 @@ class TreeCompare {
   class SideOutcomes final : public OutcomeHandler {
    public:
     SideOutcomes(TreeCompare& compare, size_t side) : compare_(compare), side_(side) {}
-    bool take_outcome(const FileJob& job, const ChecksumResult& result) override {
-      return compare_.take_outcome(side_, job.shown, result);
+    bool take_outcome(uint64_t number, const FileJob&, const ChecksumResult& result) override {
+      return compare_.take_outcome(side_, compare_.pair_paths_[number], result);
     }
 
    private:
@@ -84,7 +85,8 @@ class TreeCompare {
         shard_(shard),
         order_{a.style == PathStyle::windows},
         separator_(separator_of(a.style)),
-        folders_{FolderOfPaths(a.style), FolderOfPaths(b.style)} {}
+        folders_{FolderOfPaths(a.style), FolderOfPaths(b.style)},
+        pair_paths_(checksums) {}
 
   CompareTally run() {
     if (!top_opens(A) || !top_opens(B)) return tally_;
@@ -190,9 +192,9 @@ class TreeCompare {
     checksums_.hand_over();
     for (size_t side : {A, B}) {
       if (side == A ? in_a : in_b) level.in[side] = walks_[side]->next();
-      level.covers[side] = parent.covers[side] ||
-                           std::any_of(parent.facing[side].begin(), parent.facing[side].end(),
-                                       [&](const std::string& file) { return order_.compare(file, name) == 0; });
+      level.covers[side] =
+          parent.covers[side] || std::any_of(parent.facing[side].begin(), parent.facing[side].end(),
+                                             [&](const std::string& file) { return order_.compare(file, name) == 0; });
     }
     enter(std::move(level));
   }
@@ -242,13 +244,14 @@ class TreeCompare {
   bool has_directory(const Level& level, size_t side, std::string_view name, const std::string& path) {
     if (level.in[side]) {
       const std::vector<Entry>& entries = level.in[side]->entries;
-      auto found = std::lower_bound(entries.begin(), entries.end(), name, [&](const Entry& entry, std::string_view key) {
-        return order_.compare_entries(level.in[side]->name_of(entry), is_directory(entry.kind), key, true,
-                                      separator_) < 0;
-      });
+      auto found =
+          std::lower_bound(entries.begin(), entries.end(), name, [&](const Entry& entry, std::string_view key) {
+            return order_.compare_entries(level.in[side]->name_of(entry), is_directory(entry.kind), key, true,
+                                          separator_) < 0;
+          });
       if (found != entries.end() && found->entered &&
-          order_.compare_entries(level.in[side]->name_of(*found), is_directory(found->kind), name, true,
-                                 separator_) == 0)
+          order_.compare_entries(level.in[side]->name_of(*found), is_directory(found->kind), name, true, separator_) ==
+              0)
         return true;
     }
     const std::string directory = requests_[side]->directory + path + separator_;
@@ -297,11 +300,11 @@ class TreeCompare {
   // by the path of `pair_in_a` in `directory_in_a`.
   void queue_file(const OrderedDirectory& directory, size_t side, const Entry& entry,
                   const OrderedDirectory& directory_in_a, const Entry& pair_in_a) {
-    FileJob& job = checksums_.new_job();
+    auto [job, number] = checksums_.new_job();
     fill_file(directory, side, entry, job.file);
     job.mode = mode_;
     job.handler = &outcomes_[side];
-    job.shown.assign(directory_in_a.sources[pair_in_a.source].path).append(directory_in_a.name_of(pair_in_a));
+    pair_paths_[number].assign(directory_in_a.sources[pair_in_a.source].path).append(directory_in_a.name_of(pair_in_a));
     stopped_ = !checksums_.submit_job();
   }
 
@@ -434,6 +437,8 @@ class TreeCompare {
   bool stopped_ = false;         ///< a handler stopped the run
   ChecksumResult outcome_in_a_;  ///< of the pair whose file in B is still to come
   SideOutcomes outcomes_[2] = {{*this, A}, {*this, B}};
+  /// The path of the pair of each file in flight.
+  JobRing<std::string> pair_paths_;
   std::vector<Unpaired> unpaired_;
   // The lines after the first file only in one tree, and where in them each
   // such file's line goes (by its index in `unpaired_`).

@@ -40,8 +40,7 @@ CountAhead::CountAhead(std::vector<ListingRequest> requests, ProgressTotals& tot
   try {
     thread_ = std::thread([this] { count(); });
   } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
-  }
+  } catch (const std::bad_alloc&) {}
 }
 
 CountAhead::~CountAhead() {

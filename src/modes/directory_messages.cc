@@ -26,8 +26,7 @@ DirectoryMessages::DirectoryMessages(const WalkRequest& walk, const ListingForma
       thread_ = std::thread([this] { find(); });
       return;
     } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
   }
   beside_ = false;
   find();

@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 
 struct ListedPaths {
-  bool full_paths = false;     ///< a listing's (plain or JSON), not names relative to a folder
+  bool full_paths = false;  ///< a listing's (plain or JSON), not names relative to a folder
   PathStyle style = PathStyle::posix;
   std::string_view list_folder;  ///< absolute, ending in a separator
   std::string_view root;         ///< absolute, ending in a separator; empty: as listed

@@ -48,9 +48,10 @@ bool walk_sorted(const ListingRequest& request, ReportWriter& writer, unsigned t
 
 }  // namespace
 
-ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out) {
+ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, ListedFiles& files,
+                        OutputStream& out) {
   std::optional<DirectoryMessages> messages;
-  ReportWriter writer(request, listing_format(request.format), checksums, out);
+  ReportWriter writer(request, listing_format(request.format), checksums, files, out);
   const bool walked = request.sorted ? walk_sorted(request, writer, checksums.threads(), messages)
                                      : walk_shard(request.walk, request.shard, writer);
   const bool finished = walked && writer.finish();

@@ -2,11 +2,14 @@
 // format composed, in walk order or sorted by the lowercased paths.
 #pragma once
 
+#include <string>
 #include "checksum/checksum_file.h"
 #include "format/listing_format.h"
 #include "format/output.h"
 #include "modes/old_listing.h"
 #include "modes/shard.h"
+
+#include "parallel/job_ring.h"
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
@@ -23,11 +26,27 @@ struct ListingRequest {
 };
 
 struct ListingTally {
-  bool incomplete = false;     ///< a checksum file lacks a file that could not be read or named
-  bool stopped = false;        ///< output failed, and the listing stopped part-way
-  size_t named_in_old = 0;     ///< files whose path the old listing names
-  bool unlisted = false;       ///< a file named by name is missing, no file, or could not be read
+  bool incomplete = false;  ///< a checksum file lacks a file that could not be read or named
+  bool stopped = false;     ///< output failed, and the listing stopped part-way
+  size_t named_in_old = 0;  ///< files whose path the old listing names
+  bool unlisted = false;    ///< a file named by name is missing, no file, or could not be read
 };
 
-/// Lists the files `request` selects through `checksums` onto `out`.
-ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, OutputStream& out);
+/// What a listing keeps of each file in flight, for its line in its turn.
+/// The thread that read the file writes its line here while others write
+/// their neighbours': each on cache lines of its own.
+struct alignas(64) ListedFile {
+  std::string shown;                ///< the file's path as its line shows it
+  bool message_shows_path = false;  ///< its messages name it by `shown` too, else by its own name alone
+  std::string prepared;             ///< its line, formatted on the thread that read it, where it could be
+  bool is_prepared = false;
+};
+
+/// The files in flight of the listings that share a pool: made with it, so
+/// that their strings keep their room from one group to the next.
+using ListedFiles = JobRing<ListedFile>;
+
+/// Lists the files `request` selects through `checksums` onto `out`,
+/// keeping what each line needs in `files`, made for `checksums`.
+ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, ListedFiles& files,
+                        OutputStream& out);

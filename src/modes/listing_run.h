@@ -26,10 +26,13 @@ class ListingRun {
                           const std::string& current_directory, OutputStream& out);
 
  private:
+  /// The pool for the first group's `directory`, made for it, and `files_` with it.
   OrderedChecksums& checksums_for(const std::string& directory);
 
   const unsigned threads_;
   const ReadRules read_rules_;
+  /// Made with the pool, and outliving it: a worker may write a line there until it stops.
+  std::optional<ListedFiles> files_;
   std::optional<OrderedChecksums> checksums_;  ///< set up for the first group
   unsigned walk_threads_ = 0;                  ///< decided with them
 };

@@ -18,13 +18,13 @@ struct Part {
   const MergePart* source = nullptr;
   std::unique_ptr<LineReader> reader;
   OutputFormat format = OutputFormat::plain;
-  std::string line;       ///< the line at hand, without its line end
-  bool ended = false;     ///< no line is at hand: the part is read
-  bool at_mark = false;   ///< the line opens the next group
-  ShardMark mark;         ///< what that line says
+  std::string line;         ///< the line at hand, without its line end
+  bool ended = false;       ///< no line is at hand: the part is read
+  bool at_mark = false;     ///< the line opens the next group
+  ShardMark mark;           ///< what that line says
   bool names_path = false;  ///< the line names a file, by `path`
   std::string path;
-  std::string key;  ///< in a sorted group, `path` lowercased: its place in the order
+  std::string key;           ///< in a sorted group, `path` lowercased: its place in the order
   bool header_read = false;  ///< the format is known, and what each line is can be told
   TextTally tally;           ///< of the lines read, for the closing line to prove
 };
@@ -243,8 +243,8 @@ class Merge {
   }
 
   bool repeated(const Part& part, const Part& other) {
-    return refuse(part, "names " + part.path + ", which " + other.source->name +
-                            " names too: a file is in one shard only");
+    return refuse(part,
+                  "names " + part.path + ", which " + other.source->name + " names too: a file is in one shard only");
   }
 
   void write_line(const Part& part) {

@@ -26,9 +26,8 @@ class NamedFiles {
     // Exclusions and shards see the path below the current directory, or
     // below the root for a name outside it.
     const std::string_view below = request_.walk.directory;
-    const size_t start = is_within(path_, below, style) && path_.size() >= below.size()
-                             ? below.size()
-                             : path_root(path_, style).length;
+    const size_t start =
+        is_within(path_, below, style) && path_.size() >= below.size() ? below.size() : path_root(path_, style).length;
     if (!request_.walk.exclusions.empty() && request_.walk.exclusions.excludes_on_the_way(path_.substr(start))) {
       consumer_.entry_excluded();
       return true;
@@ -44,8 +43,13 @@ class NamedFiles {
       return directory_error == 0 ? consumer_.nothing_matches(file, directory)
                                   : consumer_.directory_missing(directory, directory_error);
     }
-    FileRecord record{.directory_path = directory, .name = file, .start_length = start, .directory = nullptr,
-                      .kind = EntryKind::file, .stamp = stamp, .stamp_known = StampKnown::everything};
+    FileRecord record{.directory_path = directory,
+                      .name = file,
+                      .start_length = start,
+                      .directory = nullptr,
+                      .kind = EntryKind::file,
+                      .stamp = stamp,
+                      .stamp_known = StampKnown::everything};
     if (!regular) {
       // A directory is no file to read; a FIFO or device is what a walk finds it to be.
       unlisted = true;
@@ -74,8 +78,9 @@ class NamedFiles {
 }  // namespace
 
 ListingTally list_named_files(const ListingRequest& request, LineStream& names, std::string_view list_name,
-                              const std::string& current_directory, OrderedChecksums& checksums, OutputStream& out) {
-  ReportWriter writer(request, listing_format(request.format), checksums, out);
+                              const std::string& current_directory, OrderedChecksums& checksums, ListedFiles& files,
+                              OutputStream& out) {
+  ReportWriter writer(request, listing_format(request.format), checksums, files, out);
   ShardFilter filter(writer, request.shard, request.walk.style);
   WalkConsumer& consumer = request.shard.count <= 1 ? static_cast<WalkConsumer&>(writer) : filter;
   NamedFiles named(request, current_directory, consumer);

@@ -15,9 +15,9 @@
 /// Lists each file `names` names through `checksums` onto `out`, as
 /// `request` says; its walk's directory is `current_directory` (absolute,
 /// as get_current_directory gives it) with a separator, and its pattern and
-/// recursion mean nothing here. A name that is missing, no file or can't be
-/// read gets the message a path argument naming it would get, and the tally
-/// says some were unlisted; so does a list that can't be read to its end,
-/// `list_name` naming it in the message.
+/// recursion mean nothing here; `files`, made for `checksums`, keeps what each line needs. A name that is missing, no
+/// file or can't be read gets the message a path argument naming it would get, and the tally says some were unlisted;
+/// so does a list that can't be read to its end, `list_name` naming it in the message.
 ListingTally list_named_files(const ListingRequest& request, LineStream& names, std::string_view list_name,
-                              const std::string& current_directory, OrderedChecksums& checksums, OutputStream& out);
+                              const std::string& current_directory, OrderedChecksums& checksums, ListedFiles& files,
+                              OutputStream& out);

@@ -68,13 +68,14 @@ bool OldListing::load(const std::string& path, std::string_view shown_name, Outp
   JsonFileLine read;
   while (reader.next(line)) {
     switch (read_json_listing_line(line, read)) {
-      case JsonLineKind::file:
-        add(read.path, {{read.size, read.modified, read.changed}, read.crc});
-        break;
+      case JsonLineKind::file: add(read.path, {{read.size, read.modified, read.changed}, read.crc}); break;
       case JsonLineKind::other: break;
       case JsonLineKind::malformed:
-        out.write_error(escaped_line({{"verlix: "}, name_piece(shown_name), {":"},
-                                      {std::to_string(reader.line_number())}, {": malformed line skipped"}}));
+        out.write_error(escaped_line({{"verlix: "},
+                                      name_piece(shown_name),
+                                      {":"},
+                                      {std::to_string(reader.line_number())},
+                                      {": malformed line skipped"}}));
         break;
     }
   }

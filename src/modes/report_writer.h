@@ -15,12 +15,18 @@
 #include "parallel/ordered_checksums.h"
 #include "walk/walk_directory.h"
 
-class ReportWriter final : public WalkConsumer, private OutcomeHandler {
+class ReportWriter final : public WalkConsumer, private OutcomeHandler, private OutcomePreparer {
  public:
-  /// Writes the listing of `request` in `format` onto `out`, each line in its turn through `checksums`.
+  /// Writes the listing of `request` in `format` onto `out`, each line in its
+  /// turn through `checksums`, keeping what each line needs in `files`, made for them.
   ReportWriter(const ListingRequest& request, const ListingFormat& format, OrderedChecksums& checksums,
-               OutputStream& out)
-      : request_(request), format_(format), checksums_(checksums), out_(out) {}
+               ListedFiles& files, OutputStream& out)
+      : request_(request), format_(format), checksums_(checksums), files_(files), out_(out) {}
+  /// Waits for the workers to be done with its jobs, which a run that
+  /// stopped leaves unhandled: they prepare their lines in this writer's name.
+  ~ReportWriter() { checksums_.finish(); }
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
 
   /// Queues the file's checksum and line; false once output has failed.
   bool take_file(const FileRecord& record) override;
@@ -48,11 +54,13 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
 
  private:
   /// Checksums the file of `job`, filled in place from new_job(), and writes
-  /// its line with the job's `shown` path, or the message naming the file as
-  /// `message_shows_path` says: by that path too, or by its own name alone.
-  /// False once output has failed.
-  bool list_file(FileJob& job, bool message_shows_path);
-  bool take_outcome(const FileJob& job, const ChecksumResult& result) override;
+  /// its line with the path shown in `file`, the job's entry in files_; false
+  /// once output has failed.
+  bool list_file(FileJob& job, ListedFile& file);
+  bool take_outcome(uint64_t number, const FileJob& job, const ChecksumResult& result) override;
+  /// Formats the line on the thread that read the file, where it is a report
+  /// line alone: this thread then only writes it.
+  void prepare_outcome(uint64_t number, const FileJob& job, const ChecksumResult& result) override;
   /// Gives `job` what the old listing recorded under `json_path`, the path a
   /// JSON listing shows the file by.
   void look_up_old(FileJob& job, std::string_view json_path);
@@ -60,6 +68,8 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
   bool write_in_turn(FormattedLine line);
   /// Writes `line` now; false when its report could not be written.
   bool write(const FormattedLine& line);
+  /// Writes a report line now, once the messages that come first are out; false when it could not be written.
+  bool write_report(std::string_view report);
   /// Once the messages to write first are found, or what is held back for
   /// them outgrows its room, or `now`: writes them, then what was held.
   void write_first_when_found(bool now);
@@ -67,6 +77,7 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler {
   const ListingRequest& request_;
   const ListingFormat& format_;
   OrderedChecksums& checksums_;
+  ListedFiles& files_;
   OutputStream& out_;
   DirectoryMessages* first_ = nullptr;  ///< the messages all lines wait for; null once written
   FormattedLine file_line_;             ///< reused for each file's line

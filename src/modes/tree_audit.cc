@@ -41,7 +41,7 @@ class NewFileCollector final : public WalkConsumer {
   bool is_the_list(const FileRecord& record, const std::string& path) const {
     if (!list_) return false;
     const bool may_be = list_->regular ? record.kind == EntryKind::file && (record.stamp_known == StampKnown::nothing ||
-                                                                          record.stamp.size == list_->size)
+                                                                            record.stamp.size == list_->size)
                                        : record.kind == EntryKind::special;
     FileIdentity identity;
     return may_be && identify_file(path, identity) == 0 && identity == list_->identity;
@@ -75,19 +75,19 @@ void TreeAudit::name_anywhere(std::string_view name) {
 
 AuditFindings TreeAudit::walk() {
   std::string key;
-  NewFileCollector collector(request_.walk.directory, request_.leave_out_special, request_.list,
-                             [&](std::string_view relative, std::string_view name) {
-                               if (key_of(relative, key)) {
-                                 auto named = named_.find(key);
-                                 if (named != named_.end()) {
-                                   walked_names_[named->second] = true;
-                                   return true;
-                                 }
-                               }
-                               if (names_anywhere_.empty()) return false;
-                               return names_anywhere_.contains(request_.fold_case ? ascii_lowercased(name)
-                                                                                  : std::string(name));
-                             });
+  NewFileCollector collector(
+      request_.walk.directory, request_.leave_out_special, request_.list,
+      [&](std::string_view relative, std::string_view name) {
+        if (key_of(relative, key)) {
+          auto named = named_.find(key);
+          if (named != named_.end()) {
+            walked_names_[named->second] = true;
+            return true;
+          }
+        }
+        if (names_anywhere_.empty()) return false;
+        return names_anywhere_.contains(request_.fold_case ? ascii_lowercased(name) : std::string(name));
+      });
   walk_directory(request_.walk, collector);
   walked_new_files_ = std::move(collector.walked);
   return std::move(collector.findings);

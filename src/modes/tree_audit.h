@@ -21,7 +21,7 @@
 /// The list a check reads, known by what it is, not by how its path is spelt.
 struct ListItself {
   FileIdentity identity;
-  uint64_t size = 0;     ///< as it was opened: only a file of that size can be it
+  uint64_t size = 0;    ///< as it was opened: only a file of that size can be it
   bool regular = true;  ///< false: a FIFO
 };
 
@@ -40,7 +40,7 @@ struct AuditFindings {
   /// Pairs of an index into the missing files given and one into `new_files`.
   std::vector<std::pair<size_t, size_t>> moves;
   std::vector<std::string> unreadable_directories;  ///< as walked, ending in a separator
-  uint64_t excluded = 0;  ///< entries of the tree an exclusion left out
+  uint64_t excluded = 0;                            ///< entries of the tree an exclusion left out
 };
 
 /// A new file as the walk found it, kept for its read as a candidate.

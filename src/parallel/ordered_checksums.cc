@@ -42,6 +42,7 @@ constexpr std::chrono::milliseconds MOST_HOPELESS_WAIT{100};
 OrderedChecksums::OrderedChecksums(unsigned threads, ReadRules rules) : rules_(rules) {
   if (threads > 1) prepare_workers(threads);
   if (slots_.empty()) inline_checksummer_ = std::make_unique<Checksummer>();
+  function_outcomes_.emplace(window());
 }
 
 // Each worker's buffer is taken here, so a worker never fails for want of
@@ -111,30 +112,19 @@ void empty(FileJob& job) {
   job.file.stamp_known = StampKnown::nothing;
   job.mode = ChecksumMode::binary;
   job.handler = nullptr;
-  job.shown.clear();
-  job.item = 0;
-  job.take = nullptr;
+  job.preparer = nullptr;
 }
-
-// Hands a job's outcome to the function that submit() was given.
-class FunctionHandler final : public OutcomeHandler {
- public:
-  bool take_outcome(const FileJob& job, const ChecksumResult& result) override { return job.take(result); }
-};
-
-// Has no state, so one serves every pool.
-FunctionHandler FUNCTION_HANDLER;
 
 }  // namespace
 
-FileJob& OrderedChecksums::new_job() {
+NewJob OrderedChecksums::new_job() {
   FileJob* job = &inline_job_;
   if (!slots_.empty()) {
     make_room();
     job = &slots_[next_fill_ % slots_.size()].job;
   }
   empty(*job);
-  return *job;
+  return {*job, next_fill_};
 }
 
 bool OrderedChecksums::submit_job() {
@@ -142,7 +132,7 @@ bool OrderedChecksums::submit_job() {
     if (stopped_) return false;
     const ChecksumResult result = inline_checksummer_->checksum_file(inline_job_.file, inline_job_.mode, rules_);
     inline_job_.file.directory.reset();
-    stopped_ = !inline_job_.handler->take_outcome(inline_job_, result);
+    stopped_ = !inline_job_.handler->take_outcome(next_fill_, inline_job_, result);
     return !stopped_;
   }
   Slot& slot = slots_[next_fill_ % slots_.size()];
@@ -153,11 +143,11 @@ bool OrderedChecksums::submit_job() {
 }
 
 bool OrderedChecksums::submit(FileToRead file, ChecksumMode mode, std::function<bool(const ChecksumResult&)> take) {
-  FileJob& job = new_job();
+  auto [job, number] = new_job();
   job.file = std::move(file);
   job.mode = mode;
-  job.take = std::move(take);
-  job.handler = &FUNCTION_HANDLER;
+  function_outcomes_->keep(number, std::move(take));
+  job.handler = &*function_outcomes_;
   return submit_job();
 }
 
@@ -282,6 +272,7 @@ void OrderedChecksums::checksum_slot_here(uint64_t job, FileChecksum& file) {
   }
   slot.result = file.result();
   slot.job.file.directory.reset();
+  if (slot.job.preparer != nullptr) slot.job.preparer->prepare_outcome(job, slot.job, slot.result);
   // The slot is this thread's until published, which orders the store.
   slot.done.store(true, std::memory_order_relaxed);
   weights_[job % slots_.size()] = 0;
@@ -313,7 +304,8 @@ void OrderedChecksums::handle_done(size_t until_free, bool all) {
       writer_waiting_ = false;
     }
     // A slot that is done is only read by others until it is handed back.
-    if (!stopped_) stopped_ = slot.action ? !slot.action() : !slot.job.handler->take_outcome(slot.job, slot.result);
+    if (!stopped_)
+      stopped_ = slot.action ? !slot.action() : !slot.job.handler->take_outcome(next_handle_, slot.job, slot.result);
     // The slot's strings keep their room for the job that fills it next.
     slot.action = nullptr;
     ++next_handle_;
@@ -501,6 +493,7 @@ void OrderedChecksums::work(Checksummer& checksummer) {
       slot.result = checksum_job(job, taken, checksummer);
       // The directory closes when its last file has been read.
       job.file.directory.reset();
+      if (job.preparer != nullptr) job.preparer->prepare_outcome(taken.jobs[taken.next], job, slot.result);
       const bool found_descriptor =
           !(slot.result.failure == ReadFailure::open_failed && is_out_of_descriptors(slot.result.error));
       // Releases the result with the flag. The submitting thread says which

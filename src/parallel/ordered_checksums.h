@@ -19,36 +19,57 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "checksum/checksum_file.h"
 #include "platform/platform.h"
 
 class OutcomeHandler;
+class OutcomePreparer;
 
-/// A file to checksum and what its handler needs in its turn. Jobs live in
-/// the pool's slots and are filled in place (see OrderedChecksums::new_job),
-/// so their strings keep the room they grew to: once they have, queueing a
-/// file allocates nothing.
+/// A file to checksum and who takes its outcome. Jobs live in the pool's
+/// slots and are filled in place (see OrderedChecksums::new_job), so their
+/// strings keep the room they grew to: once they have, queueing a file
+/// allocates nothing. What a handler needs of a job in its turn, it keeps
+/// itself, under the job's number (see JobRing).
 struct FileJob {
   FileToRead file;
   ChecksumMode mode = ChecksumMode::binary;
   OutcomeHandler* handler = nullptr;  ///< takes the outcome in the job's turn
-  std::string shown;                  ///< the file's name or path as the handler shows it
-  size_t item = 0;                    ///< the handler's own number for the job
-  /// What submit() was given to take the outcome; empty for a job filled in place.
-  std::function<bool(const ChecksumResult&)> take;
+  /// Prepares the outcome on the thread that read the file; null for none.
+  OutcomePreparer* preparer = nullptr;
+};
+
+/// The job new_job() hands out, and its number: the jobs of a pool are
+/// numbered in the order they are submitted.
+struct NewJob {
+  FileJob& job;
+  uint64_t number;
 };
 
 /// What becomes of a job's outcome (a line printed, a verdict counted).
 class OutcomeHandler {
  public:
-  /// Runs on the submitting thread in the job's turn. False stops the run
-  /// (its output failed): nothing after it is handled.
-  virtual bool take_outcome(const FileJob& job, const ChecksumResult& result) = 0;
+  /// Runs on the submitting thread in the turn of the job numbered `number`.
+  /// False stops the run (its output failed): nothing after it is handled.
+  virtual bool take_outcome(uint64_t number, const FileJob& job, const ChecksumResult& result) = 0;
 
  protected:
   ~OutcomeHandler() = default;
+};
+
+/// Work on a job's outcome that would otherwise hold up the submitting thread
+/// (a line formatted), done on the thread that read the file, once its result
+/// is in and before its turn. It changes only what its handler keeps for the
+/// job numbered `number`, and must outlive the job: a worker may still be at
+/// a job of a run that has stopped, until the pool's finish().
+class OutcomePreparer {
+ public:
+  virtual void prepare_outcome(uint64_t number, const FileJob& job, const ChecksumResult& result) = 0;
+
+ protected:
+  ~OutcomePreparer() = default;
 };
 
 /// Something to do in its turn that needs no checksum (a message); false stops the run.
@@ -73,10 +94,17 @@ class OrderedChecksums {
     return worker_count_ == 0 ? 1 : worker_count_;
   }
 
+  /// How many jobs may be in flight at once: a job's number modulo this is
+  /// free again for a later job once the job's turn is over.
+  size_t window() const { return slots_.empty() ? 1 : slots_.size(); }
+
   /// The job to fill for the next file, emptied, its strings keeping their
-  /// room; while the ring is full, waits for the oldest jobs and handles them
-  /// first. It is queued by submit_job(); a job not submitted is handed out again.
-  FileJob& new_job();
+  /// room, and its number, under which its handler keeps what it needs of it;
+  /// while the ring is full, waits for the oldest jobs and handles them
+  /// first. It is queued by submit_job(); a job not submitted is handed out
+  /// again, with the same number. With one thread, its outcome is taken
+  /// within submit_job(): the handler keeps its data before.
+  NewJob new_job();
   /// Queues the job new_job() gave, to be checksummed and handed to its
   /// handler in its turn. False once a handler stopped the run; from then on
   /// nothing more is handled.
@@ -99,6 +127,22 @@ class OrderedChecksums {
   bool free_descriptors();
 
  private:
+  /// Takes the outcomes of the jobs queued by submit(), keeping each one's function.
+  class FunctionOutcomes final : public OutcomeHandler {
+   public:
+    explicit FunctionOutcomes(size_t window) : takes_(window) {}
+    void keep(uint64_t number, std::function<bool(const ChecksumResult&)> take) {
+      takes_[number % takes_.size()] = std::move(take);
+    }
+    bool take_outcome(uint64_t number, const FileJob&, const ChecksumResult& result) override {
+      // Let go once taken, with what the function holds.
+      return std::exchange(takes_[number % takes_.size()], nullptr)(result);
+    }
+
+   private:
+    std::vector<std::function<bool(const ChecksumResult&)>> takes_;
+  };
+
   struct Slot {
     FileJob job;
     TurnAction action;  ///< set for a slot with no file
@@ -116,7 +160,7 @@ class OrderedChecksums {
     static constexpr size_t MOST_WEIGHT = MOST * 8;
     uint64_t jobs[MOST_WEIGHT];
     size_t count = 0;
-    size_t next = 0;  ///< the next to read; those after it hold their directories yet
+    size_t next = 0;     ///< the next to read; those after it hold their directories yet
     size_t counted = 0;  ///< how many of those read jobs_read_ counts
   };
 
@@ -188,6 +232,8 @@ class OrderedChecksums {
   bool started_ = false;  ///< the submitting thread's alone
   std::unique_ptr<Checksummer> inline_checksummer_;
   FileJob inline_job_;
+  /// For submit(); made once the window is known.
+  std::optional<FunctionOutcomes> function_outcomes_;
   /// Empty: jobs are checksummed as they come, with `inline_checksummer_`.
   std::vector<Slot> slots_;
   /// Each slot's share of a worker's take, set as it is queued; 0: done already.
@@ -215,8 +261,8 @@ class OrderedChecksums {
   std::atomic<uint64_t> awaited_{NONE_AWAITED};
   std::vector<SplitFile*> split_files_;  ///< those with pieces not yet taken
   // For a worker that finds no descriptor free.
-  unsigned reading_ = 0;     ///< workers with jobs taken and not all read yet
-  uint64_t jobs_read_ = 0;   ///< jobs read so far, each of which freed what it held
+  unsigned reading_ = 0;    ///< workers with jobs taken and not all read yet
+  uint64_t jobs_read_ = 0;  ///< jobs read so far, each of which freed what it held
   /// A worker found none free at some time in the run; set with the lock held.
   std::atomic<bool> short_of_descriptors_{false};
   std::atomic<unsigned> descriptor_waiters_{0};  ///< changed with the lock held; read without it
@@ -227,5 +273,5 @@ class OrderedChecksums {
   std::condition_variable piece_done_;
   std::vector<std::thread> workers_;
   std::vector<std::unique_ptr<Checksummer>> checksummers_;  ///< one for each worker
-  std::unique_ptr<Checksummer> writer_checksummer_;  ///< for the submitting thread's checksum_last_here()
+  std::unique_ptr<Checksummer> writer_checksummer_;         ///< for the submitting thread's checksum_last_here()
 };

@@ -12,7 +12,7 @@ namespace {
 constexpr unsigned MOST_DEFAULT_THREADS = 8;
 
 // Where every call is a round trip, a thread mostly waits: the threads are
-// for calls in flight, not for cores (see README, Threads).
+// for calls in flight, not for cores (see doc/guide.md, Threads).
 constexpr unsigned ROUND_TRIP_THREADS = 64;
 constexpr unsigned ROUND_TRIP_WALK_THREADS = 16;
 

@@ -5,6 +5,7 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+
 #include <bcrypt.h>
 #include <shellapi.h>
 #include <winioctl.h>
@@ -59,8 +60,8 @@ SystemError fitted_text(Fill fill, std::u16string& text) {
 
 // `path` made absolute, every separator a backslash, "." and ".." resolved.
 SystemError full_path(const std::u16string& path, std::u16string& full) {
-  return fitted_text(
-      [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(wide(path), size, buffer, nullptr); }, full);
+  return fitted_text([&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(wide(path), size, buffer, nullptr); },
+                     full);
 }
 
 // The path as the system takes it past 260 characters. A path that is not
@@ -85,9 +86,9 @@ SystemError system_path(const std::string& path, std::u16string& result) {
 
 std::string describe_error(SystemError error) {
   wchar_t* text = nullptr;
-  DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   if (length == 0) return "error " + std::to_string(static_cast<DWORD>(error));
   std::string described = utf8_from_utf16(std::u16string_view(utf16(text).data(), length));
   LocalFree(text);
@@ -160,8 +161,8 @@ bool is_on_rotational_disk(const std::string& path) {
   // "C:\" names the volume as "\\.\C:"; other volume paths are left alone.
   if (volume.size() != 3 || volume[1] != u':') return false;
   const std::u16string device = u"\\\\.\\" + volume.substr(0, 2);
-  HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(device.c_str()), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(device.c_str()), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   STORAGE_PROPERTY_QUERY query{};
   query.PropertyId = StorageDeviceSeekPenaltyProperty;
@@ -179,8 +180,8 @@ bool is_on_round_trip_file_system(const std::string& path) {
   std::u16string volume;
   if (!volume_of(path, volume)) return false;
   const std::u16string_view root(volume);
-  if (root.starts_with(u"\\\\?\\UNC\\") || (root.starts_with(u"\\\\") && !root.starts_with(u"\\\\?\\") &&
-                                              !root.starts_with(u"\\\\.\\")))
+  if (root.starts_with(u"\\\\?\\UNC\\") ||
+      (root.starts_with(u"\\\\") && !root.starts_with(u"\\\\?\\") && !root.starts_with(u"\\\\.\\")))
     return true;
   return GetDriveTypeW(reinterpret_cast<const wchar_t*>(volume.c_str())) == DRIVE_REMOTE;
 }
@@ -238,8 +239,8 @@ namespace {
 SystemError start_search(Directory& directory) {
   std::u16string pattern = directory.path + u"*";
   // Basic information leaves out the short names, which nothing here reads.
-  directory.search = FindFirstFileExW(wide(pattern), FindExInfoBasic, &directory.found, FindExSearchNameMatch,
-                                      nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  directory.search = FindFirstFileExW(wide(pattern), FindExInfoBasic, &directory.found, FindExSearchNameMatch, nullptr,
+                                      FIND_FIRST_EX_LARGE_FETCH);
   if (directory.search != INVALID_HANDLE_VALUE) {
     directory.has_entry = true;
     return 0;
@@ -289,9 +290,8 @@ void describe_entry(const WIN32_FIND_DATAW& found, DirectoryEntry& entry) {
   entry.kind = (attributes & FILE_ATTRIBUTE_DEVICE) ? EntryKind::special : EntryKind::file;
   // The listing has no change time; the checksum takes a fresh look at open.
   entry.stamp.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-  entry.stamp.modified = unix_nanoseconds(
-      static_cast<int64_t>((static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                           found.ftLastWriteTime.dwLowDateTime));
+  entry.stamp.modified = unix_nanoseconds(static_cast<int64_t>(
+      (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime));
 }
 
 }  // namespace
@@ -394,8 +394,8 @@ HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(file.value);
 // instead of a denied access (it reads past permissions only for a process
 // that enabled the backup privilege, which this one never does).
 SystemError open_system_path(const std::u16string& path, FileHandle& file) {
-  HANDLE handle = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return last_error();
   file.value = reinterpret_cast<intptr_t>(handle);
   return 0;
@@ -469,8 +469,9 @@ SystemError look_at_entry(const Directory* directory, std::string_view name, Fil
 SystemError identify_file(const std::string& path, FileIdentity& identity) {
   std::u16string system;
   if (SystemError error = system_path(path, system)) return error;
-  HANDLE handle = CreateFileW(wide(system), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      CreateFileW(wide(system), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return last_error();
   BY_HANDLE_FILE_INFORMATION information;
   const bool known = GetFileInformationByHandle(handle, &information);
@@ -718,8 +719,8 @@ SystemError put_redirected_output_in_place(const std::string& from, const std::s
 bool is_name_taken(SystemError error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
 SystemError random_bytes(void* buffer, size_t size) {
-  const NTSTATUS status = BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size),
-                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  const NTSTATUS status =
+      BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   return BCRYPT_SUCCESS(status) ? 0 : ERROR_GEN_FAILURE;
 }
 

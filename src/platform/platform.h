@@ -95,7 +95,7 @@ enum class EntryKind : uint8_t {
 /// What identifies one state of a file's contents: the content may have
 /// changed when any field differs between two looks.
 struct FileStamp {
-  uint64_t size = 0;     ///< in bytes, as the system reports it
+  uint64_t size = 0;  ///< in bytes, as the system reports it
   /// The times in nanoseconds since 1970-01-01 00:00 UTC, to the system's own
   /// precision (100 ns on Windows), on every system.
   int64_t modified = 0;  ///< last write

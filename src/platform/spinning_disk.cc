@@ -22,8 +22,8 @@ constexpr int MOST_STACKED_LEVELS = 8;
 // "QEMU HARDDISK", VMware's "Virtual disk", Hyper-V's vendor "Msft",
 // VirtualBox's "VBOX HARDDISK", Google's "PersistentDisk"; 0x1af4 is the
 // PCI vendor of virtio.
-constexpr std::string_view VIRTUAL_DISK_WORDS[] = {"qemu", "vmware", "virtual", "msft", "vbox", "persistentdisk",
-                                                   "0x1af4"};
+constexpr std::string_view VIRTUAL_DISK_WORDS[] = {"qemu", "vmware",         "virtual", "msft",
+                                                   "vbox", "persistentdisk", "0x1af4"};
 // The drivers and buses of paravirtual disks: virtio-blk, and Xen's blkfront
 // (driver "vbd" on the bus "xen").
 constexpr std::string_view VIRTUAL_DISK_DRIVERS[] = {"virtio_blk", "virtio", "vbd", "xen"};
@@ -91,9 +91,8 @@ bool spins(const std::string& folder, int levels_left) {
   const std::string disk = exists(folder + "/partition") ? folder + "/.." : folder;
   const std::vector<std::string> below = entries(disk + "/slaves");
   if (!below.empty())
-    return std::ranges::any_of(below, [&](const std::string& name) {
-      return spins(disk + "/slaves/" + name, levels_left - 1);
-    });
+    return std::ranges::any_of(
+        below, [&](const std::string& name) { return spins(disk + "/slaves/" + name, levels_left - 1); });
   return read_attribute(disk + "/queue/rotational") == "1" && !is_virtual_disk(disk);
 }
 

@@ -5,9 +5,7 @@
 #include <string>
 #include <string_view>
 
-constexpr char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 inline void ascii_lowercase(std::string& text) {
   for (char& c : text) c = ascii_lower(c);

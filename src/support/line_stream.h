@@ -73,8 +73,8 @@ class LineStream {
 
   Read read_;
   Rewind rewind_;
-  FileHandle file_;    ///< the one open() opened, closed with the stream
-  bool keeping_;  ///< what is read is kept, for the source can't be read twice
+  FileHandle file_;  ///< the one open() opened, closed with the stream
+  bool keeping_;     ///< what is read is kept, for the source can't be read twice
   /// While keeping, all that was read, in blocks of at most a read's size,
   /// so that none is copied to grow; after start_over, those not yet given
   /// back, from `next_kept_`.

@@ -13,9 +13,7 @@
 constexpr char separator_of(PathStyle style) { return style == PathStyle::windows ? '\\' : '/'; }
 
 /// Whether `c` separates path parts: '/' in both styles, '\\' on Windows too.
-constexpr bool is_separator(char c, PathStyle style) {
-  return c == '/' || (style == PathStyle::windows && c == '\\');
-}
+constexpr bool is_separator(char c, PathStyle style) { return c == '/' || (style == PathStyle::windows && c == '\\'); }
 
 /// What a path begins with, which says what the rest of it is relative to.
 enum class PathRootKind {

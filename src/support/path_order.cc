@@ -4,9 +4,7 @@
 
 #include "support/ascii_case.h"
 
-int PathOrder::compare(std::string_view a, std::string_view b) const {
-  return compare_entries(a, false, b, false, 0);
-}
+int PathOrder::compare(std::string_view a, std::string_view b) const { return compare_entries(a, false, b, false, 0); }
 
 int PathOrder::compare_entries(std::string_view a, bool a_is_directory, std::string_view b, bool b_is_directory,
                                char separator) const {

@@ -47,7 +47,9 @@ class FoldedNames {
     unsigned count;
     uint32_t next_twin;  ///< the next entry of a name that folds alike, plus 1; 0: none
   };
-  std::string_view name_of(const Entry& entry) const { return std::string_view(text_).substr(entry.offset, entry.length); }
+  std::string_view name_of(const Entry& entry) const {
+    return std::string_view(text_).substr(entry.offset, entry.length);
+  }
   /// The slot that holds the name, or the free one where it would go.
   size_t slot_of(std::string_view name, uint64_t hash) const;
   void grow();

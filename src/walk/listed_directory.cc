@@ -40,8 +40,7 @@ SystemError ListedDirectory::read(const std::string& path, bool with_stamps) {
     bool wants_file_stamps() const override { return listed_.with_stamps_; }
     bool take(const DirectoryEntry& entry) override {
       // Offsets and counts are kept in 32 bits: names past 4 GiB end the entries there.
-      if (listed_.names_.size() + entry.name.size() > UINT32_MAX || listed_.entries_.size() == UINT32_MAX)
-        return false;
+      if (listed_.names_.size() + entry.name.size() > UINT32_MAX || listed_.entries_.size() == UINT32_MAX) return false;
       listed_.entries_.push_back({static_cast<uint32_t>(listed_.names_.size()),
                                   static_cast<uint32_t>(entry.name.size()), entry.kind, entry.stamp_known,
                                   entry.stamp});
@@ -83,9 +82,9 @@ void ListedDirectory::offer(std::string_view pattern, EntryVisitor& visitor) con
     return;
   }
   // Those that fold alike, in the system's order.
-  const auto first = std::lower_bound(by_folded_.begin(), by_folded_.end(), pattern, [this](uint32_t a, std::string_view p) {
-    return folded_compare(name_of(entries_[a]), p) < 0;
-  });
+  const auto first =
+      std::lower_bound(by_folded_.begin(), by_folded_.end(), pattern,
+                       [this](uint32_t a, std::string_view p) { return folded_compare(name_of(entries_[a]), p) < 0; });
   for (auto at = first; at != by_folded_.end() && folded_compare(name_of(entries_[*at]), pattern) == 0; ++at)
     if (!offer_entry(*at, visitor)) return;
 }

@@ -48,6 +48,6 @@ class ListedDirectory {
   bool with_stamps_ = false;
   bool read_ = false;
   std::string names_;
-  std::vector<Entry> entries_;      ///< in the system's order
+  std::vector<Entry> entries_;       ///< in the system's order
   std::vector<uint32_t> by_folded_;  ///< entries_ in the order of their folded names, equal ones in the system's
 };

@@ -1,20 +1,12 @@
 #include "walk/look_pool.h"
 
 #include <algorithm>
-#include <new>
-#include <system_error>
 
-#include "support/out_of_memory.h"
+#include "support/optional_threads.h"
 
 LookPool::LookPool(unsigned threads) {
   // A thread that can't start leaves its looks to the others.
-  const MemoryMayRunShort fewer_threads_instead;
-  try {
-    threads_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
-  }
+  start_optional_threads(threads_, threads, [this] { serve(); });
 }
 
 LookPool::~LookPool() {
@@ -53,9 +45,8 @@ void LookPool::serve() {
   while (true) {
     Batch* batch = nullptr;
     work_.wait(lock, [&] {
-      const auto open = std::ranges::find_if(batches_, [](const Batch* b) {
-        return b->next.load(std::memory_order_relaxed) < b->count;
-      });
+      const auto open = std::ranges::find_if(
+          batches_, [](const Batch* b) { return b->next.load(std::memory_order_relaxed) < b->count; });
       batch = open != batches_.end() ? *open : nullptr;
       return stopping_ || batch != nullptr;
     });

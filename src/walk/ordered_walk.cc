@@ -48,9 +48,9 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
     // Closed once its entries are read, or when memory ran out reading them.
     const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
     selected_.clear();
-    directory->matched_any = select_entries(request_, place, *handle, source, selected_, looks_ ? &*looks_ : nullptr)
-                                 .matched_any ||
-                             directory->matched_any;
+    directory->matched_any =
+        select_entries(request_, place, *handle, source, selected_, looks_ ? &*looks_ : nullptr).matched_any ||
+        directory->matched_any;
     for (const SelectedEntry& entry : selected_.entries) {
       const std::string_view name = selected_.name_of(entry);
       listed.push_back({source, static_cast<uint32_t>(name.size()), directory->names.size(), entry.kind,

@@ -17,15 +17,15 @@
 
 #include "platform/platform.h"
 #include "support/path_order.h"
-#include "walk/walk_directory.h"
 #include "walk/look_pool.h"
+#include "walk/walk_directory.h"
 #include "walk/walk_place.h"
 
 /// One directory of an ordered walk, read in full.
 struct OrderedDirectory {
   /// A directory the entries were read from.
   struct Source {
-    std::string path;  ///< below the walk's directory, ending in a separator ("" for the walk's own)
+    std::string path;         ///< below the walk's directory, ending in a separator ("" for the walk's own)
     bool unreadable = false;  ///< could not be opened: it gave no entries
   };
   struct Entry {

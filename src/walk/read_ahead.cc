@@ -1,10 +1,8 @@
 #include "walk/read_ahead.h"
 
 #include <memory>
-#include <new>
-#include <system_error>
 
-#include "support/out_of_memory.h"
+#include "support/optional_threads.h"
 #include "walk/look_pool.h"
 
 namespace {
@@ -17,13 +15,7 @@ constexpr size_t WINDOW = 32;
 
 ReadAhead::ReadAhead(const WalkRequest& request, unsigned threads, LookPool& looks) : request_(request), looks_(looks) {
   // A thread that can't start leaves its directories to the others, or to the walk.
-  const MemoryMayRunShort fewer_threads_instead;
-  try {
-    threads_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
-  }
+  start_optional_threads(threads_, threads, [this] { run(); });
 }
 
 ReadAhead::~ReadAhead() {
@@ -54,8 +46,7 @@ void ReadAhead::add_expected(const WalkPlace& place, const WalkPosition& positio
     if (!sub) continue;
     WalkPosition sub_position = position;
     sub_position.push_back(number++);
-    if (pending_positions_.contains(sub->path) || under_way_.contains(sub->path) || read_.contains(sub->path))
-      continue;
+    if (pending_positions_.contains(sub->path) || under_way_.contains(sub->path) || read_.contains(sub->path)) continue;
     pending_positions_.emplace(sub->path, sub_position);
     Pending key{std::move(sub_position), sub->path};
     pending_.emplace(std::move(key), std::move(*sub));

@@ -6,8 +6,7 @@
 
 #include "support/out_of_memory.h"
 
-WalkAhead::WalkAhead(const WalkRequest& request, PathOrder order, size_t ahead,
-                     std::function<void()> free_descriptors)
+WalkAhead::WalkAhead(const WalkRequest& request, PathOrder order, size_t ahead, std::function<void()> free_descriptors)
     : walk_(request, order), ahead_(ahead), free_descriptors_(std::move(free_descriptors)) {
   if (ahead_ == 0) return;
   // A thread that can't start leaves each directory to be read when it is taken.

@@ -96,8 +96,8 @@ class Walk {
           continue;
         }
         const size_t first = frame.selected.entries.size();
-        selection = select_entries(request_, source, *current_.get(), number, frame.selected,
-                                   looks_ ? &*looks_ : nullptr);
+        selection =
+            select_entries(request_, source, *current_.get(), number, frame.selected, looks_ ? &*looks_ : nullptr);
         if (read_ahead_) read_ahead_->expect(source, frame.position, frame.selected, first);
       }
       for (unsigned i = 0; i < selection.excluded; ++i) consumer_.entry_excluded();

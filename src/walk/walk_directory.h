@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
 #include "match/exclusions.h"
+#include "platform/platform.h"
 #include "walk/listed_directory.h"
 
 /// One file the walk selected. Valid only during the consumer's call: its
@@ -49,9 +49,9 @@ class WalkConsumer {
 };
 
 struct WalkRequest {
-  std::string directory;  ///< absolute, ending in a separator
-  std::string pattern;    ///< "*.*" stands in for one that is empty or begins with a dot
-  bool recurse = true;             ///< enter the sub-directories the pattern reaches
+  std::string directory;                     ///< absolute, ending in a separator
+  std::string pattern;                       ///< "*.*" stands in for one that is empty or begins with a dot
+  bool recurse = true;                       ///< enter the sub-directories the pattern reaches
   bool pattern_selects_directories = false;  ///< the directories it matches are listed in full
   PathStyle style = PathStyle::posix;
   /// Each file's size and times from the listing, where the system would

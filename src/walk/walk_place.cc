@@ -1,8 +1,8 @@
 #include "walk/walk_place.h"
 
+#include "match/wildcard.h"
 #include "support/ascii_case.h"
 #include "support/path.h"
-#include "match/wildcard.h"
 #include "walk/look_pool.h"
 
 namespace {
@@ -39,8 +39,8 @@ class EntryCollector : public EntryVisitor {
   }
 
   bool take(const DirectoryEntry& entry) override {
-    SelectedEntry pending{selected_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp, {},
-                          source_};
+    SelectedEntry pending{
+        selected_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp, {}, source_};
     selected_.names.append(entry.name);
     if (entry.needs_look) {
       unlooked_.push_back(selected_.entries.size());
@@ -124,16 +124,16 @@ Selection select_entries(const WalkRequest& request, WalkPlace& place, Directory
   return collector.selection();
 }
 
-std::optional<WalkPlace> sub_directory_place(const WalkRequest& request, const WalkPlace& place,
-                                             std::string_view name, const SelectedEntry& entry) {
+std::optional<WalkPlace> sub_directory_place(const WalkRequest& request, const WalkPlace& place, std::string_view name,
+                                             const SelectedEntry& entry) {
   // A plain pattern that equals a directory's name lists all of that directory.
   const bool named = !has_wildcards(place.pattern) && ascii_equal_ignoring_case(name, place.pattern);
   // Links met in the walk are neither entered nor listed, so no walk loops;
   // one that the path argument names is entered like the directory it leads to.
   if (entry.kind == EntryKind::directory_link && !(place.is_argument && named)) return std::nullopt;
   if (!request.recurse) return std::nullopt;
-  WalkPlace sub{place.path, request.pattern_selects_directories || named ? std::string("*.*") : place.pattern,
-                false, place.start_length, place.file_system};
+  WalkPlace sub{place.path, request.pattern_selects_directories || named ? std::string("*.*") : place.pattern, false,
+                place.start_length, place.file_system};
   sub.path.append(name);
   sub.path += separator_of(request.style);
   // A directory the argument names is where the walk in effect starts.

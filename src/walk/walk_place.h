@@ -17,8 +17,8 @@ class LookPool;
 
 /// A directory the walk enters, and how it selects there.
 struct WalkPlace {
-  std::string path;     ///< absolute, ending in a separator
-  std::string pattern;  ///< what the directory's entries must match
+  std::string path;          ///< absolute, ending in a separator
+  std::string pattern;       ///< what the directory's entries must match
   bool is_argument = false;  ///< the directory the path argument named
   /// Where the walk in effect starts: relative paths (for the exclusions)
   /// begin after this many bytes of `path`...
@@ -77,5 +77,5 @@ Selection select_entries(const WalkRequest& request, WalkPlace& place, Directory
 /// Where the walk goes from `place` into its selected directory `entry`
 /// named `name`, or nothing where it does not enter it (a link met in the
 /// walk, no recursion, another file system).
-std::optional<WalkPlace> sub_directory_place(const WalkRequest& request, const WalkPlace& place,
-                                             std::string_view name, const SelectedEntry& entry);
+std::optional<WalkPlace> sub_directory_place(const WalkRequest& request, const WalkPlace& place, std::string_view name,
+                                             const SelectedEntry& entry);

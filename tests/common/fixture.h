@@ -41,11 +41,11 @@ struct ResourceLimit {
 };
 
 struct RunOptions {
-  std::string standard_output;  ///< a file to write to in place of the captured pipe
-  bool as_nobody = false;       ///< when run as root, run verlix as user and group 65534
+  std::string standard_output;            ///< a file to write to in place of the captured pipe
+  bool as_nobody = false;                 ///< when run as root, run verlix as user and group 65534
   bool remove_working_directory = false;  ///< removed once verlix's process is in it
-  bool first_line_only = false;  ///< read one line of standard output, then close the pipe
-  bool ignore_sigpipe = false;   ///< start verlix with SIGPIPE ignored
+  bool first_line_only = false;           ///< read one line of standard output, then close the pipe
+  bool ignore_sigpipe = false;            ///< start verlix with SIGPIPE ignored
   std::vector<ResourceLimit> limits;
   std::string standard_input;  ///< a file to read standard input from; empty: none (/dev/null)
   /// When not 0: standard error is a terminal this many columns wide, and

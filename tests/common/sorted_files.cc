@@ -64,8 +64,7 @@ void sort_by_word(Entry* begin, Entry* end, size_t offset) {
   }
   // A merge sort: O(n log n) for every input order. Without memory for its
   // buffer it merges in place, slower but still correct.
-  if (!in_order)
-    std::stable_sort(begin, end, [](const Entry& a, const Entry& b) { return a.key_word < b.key_word; });
+  if (!in_order) std::stable_sort(begin, end, [](const Entry& a, const Entry& b) { return a.key_word < b.key_word; });
 }
 
 }  // namespace

@@ -21,15 +21,15 @@ TEST(AsciiMode, ListsTheChecksumsOfTheTextModeViews) {
 
   auto listing = [&](bool ascii) {
     return in_readdir_order(
-        text, {{"unix.txt", line(ascii ? "416c09cf" : "25e6d5b6", 14, text + "unix.txt")},
-               {"dos.txt", line("416c09cf", 17, text + "dos.txt")},
-               {"straddle", line(ascii ? "e7cb7ee0" : "e25d0281", 262149, text + "straddle")},
-               {"sub", in_readdir_order(
-                           sub, {{"mac.txt", line("837ca9b1", 4, sub + "mac.txt")},
-                                 {"stop.txt", line(ascii ? "fb6fd194" : "2bfbf0f2", 11, sub + "stop.txt")},
-                                 // An empty view is the checksum of nothing, not a failure.
-                                 {"only-ctrl-z", line(ascii ? "00000000" : "2f6016f7", 1, sub + "only-ctrl-z")},
-                                 {"empty", "Skipping file empty - size is zero bytes in length\n"}})}});
+        text,
+        {{"unix.txt", line(ascii ? "416c09cf" : "25e6d5b6", 14, text + "unix.txt")},
+         {"dos.txt", line("416c09cf", 17, text + "dos.txt")},
+         {"straddle", line(ascii ? "e7cb7ee0" : "e25d0281", 262149, text + "straddle")},
+         {"sub", in_readdir_order(sub, {{"mac.txt", line("837ca9b1", 4, sub + "mac.txt")},
+                                        {"stop.txt", line(ascii ? "fb6fd194" : "2bfbf0f2", 11, sub + "stop.txt")},
+                                        // An empty view is the checksum of nothing, not a failure.
+                                        {"only-ctrl-z", line(ascii ? "00000000" : "2f6016f7", 1, sub + "only-ctrl-z")},
+                                        {"empty", "Skipping file empty - size is zero bytes in length\n"}})}});
   };
   RunResult run = run_verlix({"-a", "text/"}, tree.root());
   EXPECT_EQ(run.output, HEADER + listing(true));
@@ -53,9 +53,8 @@ TEST(AsciiMode, ListsTheTextModeViewsSorted) {
   EXPECT_EQ(run.status, 0);
   // The flags of each group select the mode: a plain -s group reads raw bytes.
   EXPECT_EQ(run_verlix({"-s", "text/sub/"}, tree.root()).output,
-            HEADER + line("8cb0cd7e", 3, key + "sub/binary") +
-                "Skipping file " + key + "sub/empty - size is zero bytes in length\n" +
-                line("2f6016f7", 1, key + "sub/only-ctrl-z"));
+            HEADER + line("8cb0cd7e", 3, key + "sub/binary") + "Skipping file " + key +
+                "sub/empty - size is zero bytes in length\n" + line("2f6016f7", 1, key + "sub/only-ctrl-z"));
 }
 
 }  // namespace

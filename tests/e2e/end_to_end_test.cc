@@ -111,15 +111,15 @@ TEST(Walk, ListsATreeDepthFirstInReaddirOrder) {
 
   std::string top = tree.path("top/");
   std::string sub = top + "sub/";
-  std::string listing = in_readdir_order(
-      top, {{"a", line("e8b7be43", 1, top + "a")},
-            {"hello", line("3610a686", 5, top + "hello")},
-            {"empty", "Skipping file empty - size is zero bytes in length\n"},
-            {"zero", line("00000000", 4, top + "zero")},
-            {"ones", line("ffffffff", 4, top + "ones")},
-            {"nothing", ""},
-            {"sub", in_readdir_order(sub, {{"one", line("7a6c86f1", 3, sub + "one")},
-                                           {"deeper", line("11ca8a66", 3, sub + "deeper/two")}})}});
+  std::string listing =
+      in_readdir_order(top, {{"a", line("e8b7be43", 1, top + "a")},
+                             {"hello", line("3610a686", 5, top + "hello")},
+                             {"empty", "Skipping file empty - size is zero bytes in length\n"},
+                             {"zero", line("00000000", 4, top + "zero")},
+                             {"ones", line("ffffffff", 4, top + "ones")},
+                             {"nothing", ""},
+                             {"sub", in_readdir_order(sub, {{"one", line("7a6c86f1", 3, sub + "one")},
+                                                            {"deeper", line("11ca8a66", 3, sub + "deeper/two")}})}});
   RunResult run = run_verlix({"top/"}, tree.root());
   EXPECT_EQ(run.output, HEADER + listing);
   EXPECT_EQ(run.status, 0);
@@ -146,45 +146,49 @@ TEST(Walk, AppliesThePatternToDirectoriesAndFiles) {
     std::string output;
   } cases[] = {
       // Only directories whose names match are entered, and only matching files listed in them.
-      {{"w/*.c"}, in_readdir_order(w, {{"x.c", line("8cdc1683", 1, w + "x.c")},
-                                       {"y.h", ""},
-                                       {"lib.c", line("352441c2", 3, w + "lib.c/z.c")},
-                                       {"other", ""},
-                                       {"PCX", ""},
-                                       {"Src", ""},
-                                       {"pcfile", ""},
-                                       {"pcdir", ""}})},
+      {{"w/*.c"},
+       in_readdir_order(w, {{"x.c", line("8cdc1683", 1, w + "x.c")},
+                            {"y.h", ""},
+                            {"lib.c", line("352441c2", 3, w + "lib.c/z.c")},
+                            {"other", ""},
+                            {"PCX", ""},
+                            {"Src", ""},
+                            {"pcfile", ""},
+                            {"pcdir", ""}})},
       // A pattern naming a directory, in another case, lists all of it.
       {{"w/src"}, line("46c5d8f5", 5, w + "Src/deep/three")},
       {{"-r", "w/src"}, ""},
       // A directory that matches but holds nothing matching.
-      {{"w/PC*"}, in_readdir_order(w, {{"x.c", ""},
-                                       {"y.h", ""},
-                                       {"lib.c", ""},
-                                       {"other", ""},
-                                       {"PCX", "No files matching filespec 'PC*' in directory " + w + "PCX/\n"},
-                                       {"Src", ""},
-                                       {"pcfile", line("e8b7be43", 1, w + "pcfile")},
-                                       {"pcdir", "No files matching filespec 'PC*' in directory " + w + "pcdir/\n"}})},
+      {{"w/PC*"},
+       in_readdir_order(w, {{"x.c", ""},
+                            {"y.h", ""},
+                            {"lib.c", ""},
+                            {"other", ""},
+                            {"PCX", "No files matching filespec 'PC*' in directory " + w + "PCX/\n"},
+                            {"Src", ""},
+                            {"pcfile", line("e8b7be43", 1, w + "pcfile")},
+                            {"pcdir", "No files matching filespec 'PC*' in directory " + w + "pcdir/\n"}})},
       // With d, matching directories are listed in full, matching files too.
-      {{"-d", "w/PC*"}, in_readdir_order(w, {{"x.c", ""},
-                                             {"y.h", ""},
-                                             {"lib.c", ""},
-                                             {"other", ""},
-                                             {"PCX", line("7a6c86f1", 3, w + "PCX/readme.txt")},
-                                             {"Src", ""},
-                                             {"pcfile", line("e8b7be43", 1, w + "pcfile")},
-                                             {"pcdir", line("7a6c86f1", 3, w + "pcdir/one")}})},
+      {{"-d", "w/PC*"},
+       in_readdir_order(w, {{"x.c", ""},
+                            {"y.h", ""},
+                            {"lib.c", ""},
+                            {"other", ""},
+                            {"PCX", line("7a6c86f1", 3, w + "PCX/readme.txt")},
+                            {"Src", ""},
+                            {"pcfile", line("e8b7be43", 1, w + "pcfile")},
+                            {"pcdir", line("7a6c86f1", 3, w + "pcdir/one")}})},
       // r overrides d.
       {{"-rd", "w/PC*"}, line("e8b7be43", 1, w + "pcfile")},
-      {{"-r", "w/"}, in_readdir_order(w, {{"x.c", line("8cdc1683", 1, w + "x.c")},
-                                          {"y.h", line("7a6c86f1", 3, w + "y.h")},
-                                          {"lib.c", ""},
-                                          {"other", ""},
-                                          {"PCX", ""},
-                                          {"Src", ""},
-                                          {"pcfile", line("e8b7be43", 1, w + "pcfile")},
-                                          {"pcdir", ""}})},
+      {{"-r", "w/"},
+       in_readdir_order(w, {{"x.c", line("8cdc1683", 1, w + "x.c")},
+                            {"y.h", line("7a6c86f1", 3, w + "y.h")},
+                            {"lib.c", ""},
+                            {"other", ""},
+                            {"PCX", ""},
+                            {"Src", ""},
+                            {"pcfile", line("e8b7be43", 1, w + "pcfile")},
+                            {"pcdir", ""}})},
       // A pattern that begins with a dot lists everything; a plain name finds its file in any case.
       {{"-r", "w/.c"}, run_verlix({"-r", "w/"}, tree.root()).output.substr(std::string(HEADER).size())},
       {{"w/X.C"}, line("8cdc1683", 1, w + "x.c")},
@@ -229,14 +233,15 @@ TEST(Walk, HandlesLinksAndSpecialFiles) {
   const std::string t = tree.path("t/");
 
   RunResult run = run_verlix({"t/"}, tree.root());
-  EXPECT_EQ(run.output, HEADER + in_readdir_order(t, {{"real", line("352441c2", 3, t + "real")},
-                                                      {"to-file", line("3d8bcbb1", 11, t + "to-file")},
-                                                      {"to-dir", ""},
-                                                      {"to-ancestor", ""},
-                                                      {"broken", "Error encountered reading the file broken\n"},
-                                                      {"loop-a", "Error encountered reading the file loop-a\n"},
-                                                      {"loop-b", "Error encountered reading the file loop-b\n"},
-                                                      {"fifo", "Skipping file fifo - size is zero bytes in length\n"}}));
+  EXPECT_EQ(run.output,
+            HEADER + in_readdir_order(t, {{"real", line("352441c2", 3, t + "real")},
+                                          {"to-file", line("3d8bcbb1", 11, t + "to-file")},
+                                          {"to-dir", ""},
+                                          {"to-ancestor", ""},
+                                          {"broken", "Error encountered reading the file broken\n"},
+                                          {"loop-a", "Error encountered reading the file loop-a\n"},
+                                          {"loop-b", "Error encountered reading the file loop-b\n"},
+                                          {"fifo", "Skipping file fifo - size is zero bytes in length\n"}}));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -249,9 +254,10 @@ TEST(Walk, ListsTheDirectoryALinkNamedAsTheArgumentLeadsTo) {
   tree.symlink(tree.path("target/inner"), "target/link-inside");
   tree.symlink(tree.path("target"), "to-dir");
   const std::string to_dir = tree.path("to-dir/");
-  const std::string listing = in_readdir_order(tree.path("target/"), {{"file", line("3d8bcbb1", 11, to_dir + "file")},
-                                                                      {"inner", line("352441c2", 3, to_dir + "inner/more")},
-                                                                      {"link-inside", ""}});
+  const std::string listing =
+      in_readdir_order(tree.path("target/"), {{"file", line("3d8bcbb1", 11, to_dir + "file")},
+                                              {"inner", line("352441c2", 3, to_dir + "inner/more")},
+                                              {"link-inside", ""}});
   const struct {
     std::vector<std::string> arguments;
     std::string output;
@@ -259,7 +265,8 @@ TEST(Walk, ListsTheDirectoryALinkNamedAsTheArgumentLeadsTo) {
       {{"to-dir"}, listing},
       {{"TO-DIR"}, listing},
       {{"-r", "to-dir"}, ""},
-      {{"-s", "to-dir"}, lowercased(line("3d8bcbb1", 11, to_dir + "file") + line("352441c2", 3, to_dir + "inner/more"))},
+      {{"-s", "to-dir"},
+       lowercased(line("3d8bcbb1", 11, to_dir + "file") + line("352441c2", 3, to_dir + "inner/more"))},
       {{"to-d*"}, ""},
   };
   for (const auto& c : cases) {
@@ -303,10 +310,11 @@ TEST(Walk, GoesOnPastWhatItMayNotRead) {
   chmod(tree.path("p/closed").c_str(), 0);
   chmod(tree.path("p/listed").c_str(), 0444);
   const std::string p = tree.path("p/");
-  const std::string listed = in_readdir_order(p + "listed/", {{"file", "Error encountered reading the file file\n"},
-                                                              {"empty", "Error encountered reading the file empty\n"},
-                                                              {"link", "Error encountered reading the file link\n"},
-                                                              {"sub", "Unable to locate the directory: " + p + "listed/sub/\n"}});
+  const std::string listed =
+      in_readdir_order(p + "listed/", {{"file", "Error encountered reading the file file\n"},
+                                       {"empty", "Error encountered reading the file empty\n"},
+                                       {"link", "Error encountered reading the file link\n"},
+                                       {"sub", "Unable to locate the directory: " + p + "listed/sub/\n"}});
   RunResult run = run_verlix({"p/"}, tree.root(), {.as_nobody = true});
   EXPECT_EQ(run.output, HEADER + in_readdir_order(p, {{"secret", "Error encountered reading the file secret\n"},
                                                       {"shut", "Error encountered reading the file shut\n"},

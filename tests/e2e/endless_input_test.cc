@@ -31,7 +31,8 @@ TEST(EndlessInput, EndsAtTheLongestLineOfAList) {
   } cases[] = {
       {{"--reuse", "/dev/zero", "t/"}, "verlix: /dev/zero" + too_long, 7},
       {{"--reuse", "long.jsonl", "t/"},
-       "verlix: long.jsonl:2: line longer than 262144 bytes; the list is read no further\n", 7},
+       "verlix: long.jsonl:2: line longer than 262144 bytes; the list is read no further\n",
+       7},
       {{"--merge", "/dev/zero", "part"}, "verlix: --merge: /dev/zero" + too_long, 9},
       {{"--merge", "part", "/dev/zero"}, "verlix: --merge: /dev/zero" + too_long, 9},
       {{"--exclude-from", "/dev/zero", "t/"}, "verlix: /dev/zero" + too_long, 7},

@@ -16,8 +16,8 @@ namespace {
 class ExcludeOptions : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* path : {"src/a.c", "src/X.TMP", "src/build/out.o", "src/lib/b.c", "src/lib/build/gen.c",
-                             "src/node_modules/m.js"})
+    for (const char* path :
+         {"src/a.c", "src/X.TMP", "src/build/out.o", "src/lib/b.c", "src/lib/build/gen.c", "src/node_modules/m.js"})
       tree.file(path, path);
   }
 
@@ -35,8 +35,9 @@ TEST_F(ExcludeOptions, LeaveOutWhatThePatternsOnTheLineAndInAFileName) {
     std::vector<std::string> arguments;
     std::string output;
   } cases[] = {
-      {{"-s", "src/"}, listed("src/a.c") + listed("src/build/out.o") + listed("src/lib/b.c") +
-                           listed("src/lib/build/gen.c") + listed("src/node_modules/m.js") + listed("src/X.TMP")},
+      {{"-s", "src/"},
+       listed("src/a.c") + listed("src/build/out.o") + listed("src/lib/b.c") + listed("src/lib/build/gen.c") +
+           listed("src/node_modules/m.js") + listed("src/X.TMP")},
       // Long options anywhere on the line, for every group.
       {{"--exclude", "*.tmp", "-s", "src/", "--exclude=build/*"},
        listed("src/a.c") + listed("src/lib/b.c") + listed("src/lib/build/gen.c") + listed("src/node_modules/m.js")},
@@ -100,12 +101,14 @@ TEST(ExcludeCompare, LeavesOutTheSameOnBothSides) {
   ScratchTree tree;
   for (const char* path : {"a/same", "b/same", "a/tmp/new", "b/x.tmp", "b/sub/tmp"}) tree.file(path, path + 1);
   RunResult whole = run_verlix({"--compare", "a/", "b/"}, tree.root());
-  EXPECT_EQ(whole.output, "only in B   sub/tmp\nonly in A   tmp/new\nonly in B   x.tmp\n"
-                          "compared 1 files: 0 differ, 1 only in A, 2 only in B, 0 moved, 0 errors\n");
+  EXPECT_EQ(whole.output,
+            "only in B   sub/tmp\nonly in A   tmp/new\nonly in B   x.tmp\n"
+            "compared 1 files: 0 differ, 1 only in A, 2 only in B, 0 moved, 0 errors\n");
   EXPECT_EQ(whole.status, 1);
   // Paths start below each named directory, as the compare pairs them.
   RunResult excluded = run_verlix({"--compare", "--exclude", "tmp/*", "a", "b", "--exclude=*.TMP"}, tree.root());
-  EXPECT_EQ(excluded.output, "only in B   sub/tmp\ncompared 1 files: 0 differ, 0 only in A, 1 only in B, 0 moved, 0 errors\n");
+  EXPECT_EQ(excluded.output,
+            "only in B   sub/tmp\ncompared 1 files: 0 differ, 0 only in A, 1 only in B, 0 moved, 0 errors\n");
   EXPECT_EQ(excluded.status, 1);
   RunResult by_name = run_verlix({"--compare", "--exclude", "tmp", "--exclude", "*.tmp", "a/", "b/"}, tree.root());
   EXPECT_EQ(by_name.status, 0);

@@ -53,24 +53,31 @@ TEST_F(FilesFrom, ListsExactlyTheNamedFilesInTheirOrder) {
   } cases[] = {
       {"in the order given", "sub/b.txt\na.txt\n", {}, b + a},
       {"CR LF ends, no last line end", "sub/b.txt\r\na.txt", {}, b + a},
-      {"NUL-separated, a space kept", "with space.txt\0./sub/b.txt\0"s, {"--null"}, line("8cdc1683", 1, in_t("with space.txt")) + b},
+      {"NUL-separated, a space kept",
+       "with space.txt\0./sub/b.txt\0"s,
+       {"--null"},
+       line("8cdc1683", 1, in_t("with space.txt")) + b},
       {"a name twice is listed twice; empty names are passed over", "a.txt\n\na.txt\n", {}, a + a},
       {"a dot file by name", ".hidden\n", {}, line(crc_hex("h"), 1, in_t(".hidden"))},
-      {"a wildcard is a name", "star*.txt\n*.txt\n", {},
+      {"a wildcard is a name",
+       "star*.txt\n*.txt\n",
+       {},
        line(crc_hex("*"), 1, in_t("star*.txt")) + "No files matching filespec '*.txt' in directory " + in_t("") + "\n",
        INCOMPLETE},
       {"missing, in a missing directory, a directory",
        "nope\nno/b.txt\nsub\na.txt\n",
        {},
-       "No files matching filespec 'nope' in directory " + in_t("") + "\nUnable to locate the directory: " +
-           in_t("no/") + "\nError encountered reading the file sub\n" + a,
+       "No files matching filespec 'nope' in directory " + in_t("") +
+           "\nUnable to locate the directory: " + in_t("no/") + "\nError encountered reading the file sub\n" + a,
        INCOMPLETE},
       {"no recursion with letters given", "sub/\n", {"-r"}, "Error encountered reading the file sub\n", INCOMPLETE},
       {"ASCII mode from the letters", "a.txt\n", {"-a"}, a},
       {"an absolute name", in_t("a.txt") + "\n", {}, a},
       {"exclusions", "a.txt\nsub/b.txt\n", {"--exclude", "sub"}, a},
       {"a path argument first", "a.txt\n", {"sub/"}, b + a},
-      {"SFV names below the current directory", "sub/b.txt\na.txt\n", {"--format", "sfv"},
+      {"SFV names below the current directory",
+       "sub/b.txt\na.txt\n",
+       {"--format", "sfv"},
        "sub/b.txt CBF43926\na.txt 352441C2\n"},
   };
   for (const auto& c : cases) {
@@ -93,7 +100,8 @@ TEST_F(FilesFrom, AnUnreadableFileGetsItsMessageAndTheRestAreListed) {
   const RunResult result =
       run_verlix({"--files-from", "-"}, tree.path("t"), {.as_nobody = true, .standard_input = tree.path("list")});
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(result.output, HEADER + "Error encountered reading the file a.txt\n"s + line("cbf43926", 9, in_t("sub/b.txt")));
+  EXPECT_EQ(result.output,
+            HEADER + "Error encountered reading the file a.txt\n"s + line("cbf43926", 9, in_t("sub/b.txt")));
   EXPECT_EQ(result.status, INCOMPLETE);
 }
 
@@ -152,7 +160,10 @@ TEST_F(FilesFrom, TakesShardsReuseAndOutputAsPathArgumentsDo) {
 TEST_F(FilesFrom, ListsWhatGitLsFilesGives) {
   if (system("git --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "git is not installed";
   const std::string t = in_t("");
-  ASSERT_EQ(system(("cd '" + t + "' && git init -q && git add a.txt sub/b.txt 'with space.txt' && git ls-files -z > ../files").c_str()), 0);
+  ASSERT_EQ(
+      system(("cd '" + t + "' && git init -q && git add a.txt sub/b.txt 'with space.txt' && git ls-files -z > ../files")
+                 .c_str()),
+      0);
   const RunResult result =
       run_verlix({"--files-from", "-", "--null"}, tree.path("t"), {.standard_input = tree.path("files")});
   EXPECT_EQ(result.output, HEADER + line("352441c2", 3, in_t("a.txt")) + line("cbf43926", 9, in_t("sub/b.txt")) +

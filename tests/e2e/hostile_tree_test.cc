@@ -64,8 +64,8 @@ TEST(Hostile, NeverOpensACharacterDevice) {
     GTEST_SKIP() << "this test can't make a device node: " << std::strerror(errno);
   const std::string d = tree.path("d/");
   RunResult run = run_verlix({"d/"}, tree.root());
-  EXPECT_EQ(run.output, HEADER + in_readdir_order(d, {{"zero", skipping("zero")},
-                                                      {"after", line("352441c2", 3, d + "after")}}));
+  EXPECT_EQ(run.output,
+            HEADER + in_readdir_order(d, {{"zero", skipping("zero")}, {"after", line("352441c2", 3, d + "after")}}));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -80,14 +80,22 @@ std::string every_byte() {
 TEST(Hostile, PrintsNamesByteForByte) {
   ScratchTree tree;
   const std::string names[] = {
-      every_byte(), "with  two spaces ", " leading space", "-rf", "--", "new\nline", "tab\there", "back\\slash",
-      "\xff\xfe",        // never valid UTF-8
-      "\xc3(",           // a lead byte without its continuation
-      "\x80",            // a lone continuation byte
-      "\xc0\xaf",        // an overlong form
-      "\xed\xa0\x80",    // a surrogate
-      "\xc3\xa9",        // one valid two-byte character
-      "*", "?",
+      every_byte(),
+      "with  two spaces ",
+      " leading space",
+      "-rf",
+      "--",
+      "new\nline",
+      "tab\there",
+      "back\\slash",
+      "\xff\xfe",      // never valid UTF-8
+      "\xc3(",         // a lead byte without its continuation
+      "\x80",          // a lone continuation byte
+      "\xc0\xaf",      // an overlong form
+      "\xed\xa0\x80",  // a surrogate
+      "\xc3\xa9",      // one valid two-byte character
+      "*",
+      "?",
   };
   std::map<std::string, std::string> listed, lowered, single, sorted, ascii;
   const std::string n = tree.path("n/");
@@ -132,10 +140,8 @@ TEST(Hostile, MatchesWildcardsByWholeCharacters) {
     std::string pattern;
     std::map<std::string, std::string> text_by_name;
   } cases[] = {
-      {"\xc3*.Txt", {{accented, ""}, {lone, lone_line}}},
-      {"\xc3?.txt", {{accented, ""}, {lone, lone_line}}},
-      {"\xc3\x89*", {{accented, accented_line}, {lone, ""}}},
-      {"?.TXT", {{accented, accented_line}, {lone, ""}}},
+      {"\xc3*.Txt", {{accented, ""}, {lone, lone_line}}},     {"\xc3?.txt", {{accented, ""}, {lone, lone_line}}},
+      {"\xc3\x89*", {{accented, accented_line}, {lone, ""}}}, {"?.TXT", {{accented, accented_line}, {lone, ""}}},
       {"??.txt", {{accented, ""}, {lone, lone_line}}},
   };
   for (const auto& c : cases) {
@@ -180,9 +186,9 @@ TEST(Hostile, GoesOnPastPathsLongerThanTheSystemTakes) {
   }
   close(fd);
 
-  std::string deepest = in_readdir_order(
-      directory[last], {{too_long, "Error encountered reading the file " + too_long + "\n"},
-                        {step, "Unable to locate the directory: " + directory[rejected] + "\n"}});
+  std::string deepest =
+      in_readdir_order(directory[last], {{too_long, "Error encountered reading the file " + too_long + "\n"},
+                                         {step, "Unable to locate the directory: " + directory[rejected] + "\n"}});
   std::string expected = in_readdir_order(
       directory[last - 1], {{"near", line("352441c2", 3, directory[last - 1] + "near")}, {step, deepest}});
   RunResult run = run_verlix({"deep/", "after/"}, tree.root());

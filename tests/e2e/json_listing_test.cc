@@ -90,11 +90,16 @@ std::string unescaped(const std::string& text, bool escaped) {
       continue;
     }
     char c = text[++i];
-    if (c == 'n') name += '\n';
-    else if (c == 'r') name += '\r';
-    else if (c == 't') name += '\t';
-    else if (c == 'x') name += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)), i += 2;
-    else name += c;
+    if (c == 'n')
+      name += '\n';
+    else if (c == 'r')
+      name += '\r';
+    else if (c == 't')
+      name += '\t';
+    else if (c == 'x')
+      name += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)), i += 2;
+    else
+      name += c;
   }
   return name;
 }
@@ -150,12 +155,13 @@ std::vector<std::string> canonical_json(const ScratchTree& tree, const std::stri
 TEST(JsonListing, ParsesBackToThePlainListingsFiguresAndNames) {
   if (std::system("python3 -c 'import json' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
   ScratchTree tree;
-  const std::vector<std::string> names = {"abc", "quote\"back\\slash", "ctl\n\t\x1b[1m\x7f", "bad\xff\xfe",
-                                          "caf\xc3\xa9", "Upper", "empty", "sub/deep", "x.c/inner"};
+  const std::vector<std::string> names = {"abc",         "quote\"back\\slash", "ctl\n\t\x1b[1m\x7f",
+                                          "bad\xff\xfe", "caf\xc3\xa9",        "Upper",
+                                          "empty",       "sub/deep",           "x.c/inner"};
   for (const std::string& name : names) tree.file("j/" + name, name == "empty" ? "" : name);
   tree.symlink("nowhere", "j/broken");
-  const std::vector<std::vector<std::string>> groups = {
-      {"j/"}, {"-l", "j/"}, {"-s", "j/"}, {"-", "j/*.c"}, {"missing/"}, {"j/\xff*.c"}};
+  const std::vector<std::vector<std::string>> groups = {{"j/"},         {"-l", "j/"}, {"-s", "j/"},
+                                                        {"-", "j/*.c"}, {"missing/"}, {"j/\xff*.c"}};
   for (const std::vector<std::string>& group : groups) {
     RunResult plain = run_verlix(group, tree.root());
     std::vector<std::string> arguments = group;

@@ -2,9 +2,9 @@
 // small stack, a file-size limit on its output, and too little memory. Each
 // ends with the whole listing or with a status and a message of its own,
 // never with lost output or a crash.
-#include <algorithm>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,8 @@ TEST(Limits, ASortedListingNeedsNoMemoryForEveryPath) {
   ScratchTree tree;
   tree.file("tiny/a", "abc");
   const std::string long_name(180, 'n');
-  for (int i = 0; i < 20000; ++i) tree.file("many/" + std::to_string(i % 10) + "/" + long_name + std::to_string(i), "x");
+  for (int i = 0; i < 20000; ++i)
+    tree.file("many/" + std::to_string(i % 10) + "/" + long_name + std::to_string(i), "x");
   RunOptions options;
   // About 5 MiB of paths, with 2 MiB to spare.
   options.limits = {{RLIMIT_AS, smallest_working_address_space(tree) + (2 << 20)}};
@@ -125,8 +126,7 @@ std::vector<std::string> with_threads(const char* threads, const std::vector<std
 
 // Standard output goes to a file, so that a run which fails file after file
 // never waits on a full pipe for its messages.
-RunResult run_with_descriptors(const std::vector<std::string>& arguments, const ScratchTree& tree,
-                               rlim_t descriptors) {
+RunResult run_with_descriptors(const std::vector<std::string>& arguments, const ScratchTree& tree, rlim_t descriptors) {
   RunOptions options;
   options.limits = {{RLIMIT_NOFILE, descriptors}};
   options.standard_output = tree.path("output");

@@ -24,7 +24,9 @@
 
 namespace {
 
-bool have_tool(const char* name) { return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0; }
+bool have_tool(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Runs a shell command in `directory`; its status.
 int shell(const std::string& directory, const std::string& command) {
@@ -85,7 +87,8 @@ TEST(Modes, EscapeTheNamesInTheirMessages) {
       {{"--check", "missing" + hostile}, "\\verlix: can't read missing" + shown + ": No such file or directory\n", 2},
       {{"--check", hostile}, "\\verlix: " + shown + " holds no line to check\n", 2},
       {{"--exclude-from", "missing" + hostile, "x"},
-       "\\verlix: can't read the exclusion file missing" + shown + ": No such file or directory\n", 7},
+       "\\verlix: can't read the exclusion file missing" + shown + ": No such file or directory\n",
+       7},
       {{"--bogus" + hostile, "x"}, "\\verlix: unknown option '--bogus" + shown + "'\n", 7},
       {{"--bogus" + hostile + "=1", "x"}, "\\verlix: '--bogus" + shown + "' takes no value\n", 7},
   };
@@ -113,7 +116,9 @@ TEST(Compare, TablesOfTreePairs) {
            t.file(std::string(side) + "empty", "");
          }
        },
-       {}, summary(3, 0, 0, 0, 0), 0},
+       {},
+       summary(3, 0, 0, 0, 0),
+       0},
       {"one byte changed and the size changed",
        [](const ScratchTree& t) {
          t.file("A/f", "abc");
@@ -121,7 +126,8 @@ TEST(Compare, TablesOfTreePairs) {
          t.file("A/g", "abc");
          t.file("B/g", "abcd");
        },
-       {}, "differs: A 352441c2 3, B ab40d461 3   f\ndiffers: A -------- 3, B -------- 4   g\n" + summary(2, 2, 0, 0, 0),
+       {},
+       "differs: A 352441c2 3, B ab40d461 3   f\ndiffers: A -------- 3, B -------- 4   g\n" + summary(2, 2, 0, 0, 0),
        1},
       {"a case-only rename moved, file against directory",
        [](const ScratchTree& t) {
@@ -134,20 +140,26 @@ TEST(Compare, TablesOfTreePairs) {
          t.file("A/x", "file");
          t.file("B/x/inner", "1");
        },
-       {}, "moved   README -> Readme\nfile in A, directory in B   x\n" + summary(2, 1, 0, 0, 0, 1), 1},
+       {},
+       "moved   README -> Readme\nfile in A, directory in B   x\n" + summary(2, 1, 0, 0, 0, 1),
+       1},
       {"empty trees",
        [](const ScratchTree& t) {
          t.directory("A");
          t.directory("B");
        },
-       {}, summary(0, 0, 0, 0, 0), 0},
+       {},
+       summary(0, 0, 0, 0, 0),
+       0},
       {"-r leaves sub-directories out",
        [](const ScratchTree& t) {
          t.file("A/top", "1");
          t.file("B/top", "1");
          t.file("A/sub/new", "2");
        },
-       {"-r"}, summary(1, 0, 0, 0, 0), 0},
+       {"-r"},
+       summary(1, 0, 0, 0, 0),
+       0},
   };
   for (const auto& c : cases) {
     ScratchTree tree;
@@ -208,7 +220,7 @@ void make_check_tree(const ScratchTree& tree) {
 }
 
 TEST(Check, ListingsOfEveryLetterSetCheckOkThenReportTheChanges) {
-  const std::vector<std::string> letter_sets = {"",    "-a",  "-l",   "-s",   "-r",   "-al",  "-as",
+  const std::vector<std::string> letter_sets = {"",    "-a",  "-l",   "-s",   "-r",    "-al", "-as",
                                                 "-ls", "-rs", "-als", "-ars", "-alrs", "-d",  "-dls"};
   for (const std::string& letters : letter_sets) {
     ScratchTree tree;
@@ -259,8 +271,9 @@ TEST(Check, EachProblemRootStandardInputAndQuiet) {
   EXPECT_EQ(run.output, tree.path("Copy/") + "a.txt: FAILED\n" + tree.path("Copy/") + "empty: FAILED\n" +
                             tree.path("Copy/") + "sub/c.c: OK\n" + tree.path("Copy/") + "text.txt: MISSING\n" +
                             tree.path("Copy/") + "sub/b.txt: AMBIGUOUS\n");
-  EXPECT_EQ(run.errors, "verlix: 1 of 4 files OK, 2 FAILED, 1 MISSING, 0 UNREADABLE, 0 OUTSIDE ROOT; 1 lines not "
-                        "checked (1 AMBIGUOUS), 0 malformed, 0 excluded\n");
+  EXPECT_EQ(run.errors,
+            "verlix: 1 of 4 files OK, 2 FAILED, 1 MISSING, 0 UNREADABLE, 0 OUTSIDE ROOT; 1 lines not "
+            "checked (1 AMBIGUOUS), 0 malformed, 0 excluded\n");
   EXPECT_EQ(run.status, 1);
   // From standard input, printing only the problems.
   RunResult quiet = run_verlix({"--quiet", "--check", "-", "--root=Copy"}, tree.root(), {.standard_input = listing});
@@ -276,19 +289,24 @@ TEST(Check, AJsonListingTellsCorruptionFromChange) {
   ScratchTree tree;
   make_check_tree(tree);
   const std::string list = tree.path("data.jsonl");
-  ASSERT_EQ(run_verlix({"-s", "--format", "jsonl", tree.path("Data")}, tree.root(), {.standard_output = list}).status, 0);
+  ASSERT_EQ(run_verlix({"-s", "--format", "jsonl", tree.path("Data")}, tree.root(), {.standard_output = list}).status,
+            0);
   RunResult same = run_verlix({"--check", list, "--new"}, tree.root());
-  EXPECT_EQ(same.errors, "verlix: --new walks " + tree.path("Data/") + ", the deepest directory that holds every path "
-                         "of " + list + "; no file outside it is called new\n");
+  EXPECT_EQ(same.errors, "verlix: --new walks " + tree.path("Data/") +
+                             ", the deepest directory that holds every path "
+                             "of " +
+                             list + "; no file outside it is called new\n");
   EXPECT_EQ(same.status, 0);
-  ASSERT_EQ(shell(tree.root(), "touch -r Data/a.txt stamp && printf alphA > Data/a.txt && touch -r stamp Data/a.txt && "
-                               "sleep 0.01 && printf charliE > Data/Sub/c.c"),
+  ASSERT_EQ(shell(tree.root(),
+                  "touch -r Data/a.txt stamp && printf alphA > Data/a.txt && touch -r stamp Data/a.txt && "
+                  "sleep 0.01 && printf charliE > Data/Sub/c.c"),
             0);
   RunResult changed = run_verlix({"--check", list, "--quiet"}, tree.root());
   EXPECT_EQ(changed.output,
             lowercased(tree.path("Data/a.txt")) + ": CORRUPT\n" + lowercased(tree.path("Data/Sub/c.c")) + ": FAILED\n");
-  EXPECT_EQ(changed.errors, "verlix: 3 of 5 files OK, 1 FAILED, 1 CORRUPT, 0 MISSING, 0 UNREADABLE; 0 lines not "
-                            "checked (0 AMBIGUOUS), 0 malformed, 0 excluded\n");
+  EXPECT_EQ(changed.errors,
+            "verlix: 3 of 5 files OK, 1 FAILED, 1 CORRUPT, 0 MISSING, 0 UNREADABLE; 0 lines not "
+            "checked (0 AMBIGUOUS), 0 malformed, 0 excluded\n");
   EXPECT_EQ(changed.status, 1);
 }
 
@@ -299,8 +317,9 @@ TEST(Check, MalformedLinesAndListsWithNothingToCheck) {
                                     "Skipping file g - size is zero bytes in length\n");
   RunResult run = run_verlix({"--check", "list"}, tree.root());
   EXPECT_EQ(run.output, tree.path("f") + ": OK\n");
-  EXPECT_EQ(run.errors, "verlix: list:4: malformed line skipped\nverlix: 1 of 1 files OK, 0 FAILED, 0 MISSING, 0 "
-                        "UNREADABLE; 1 lines not checked (0 AMBIGUOUS), 1 malformed, 0 excluded\n");
+  EXPECT_EQ(run.errors,
+            "verlix: list:4: malformed line skipped\nverlix: 1 of 1 files OK, 0 FAILED, 0 MISSING, 0 "
+            "UNREADABLE; 1 lines not checked (0 AMBIGUOUS), 1 malformed, 0 excluded\n");
   EXPECT_EQ(run.status, 0);
   write_file(tree.path("nothing"), std::string(HEADER) + "Error encountered reading the file g\n");
   RunResult nothing = run_verlix({"--check", "nothing"}, tree.root());
@@ -335,18 +354,19 @@ TEST(Audit, ATreeListedChangedAndAudited) {
   EXPECT_EQ(changed.output, top + "a.txt: FAILED\n" + top + "empty: OK\n" + top + "sub/b.txt: OK\n" + top +
                                 "c-moved.c: MOVED from " + top + "sub/c.c\n" + top + "new.txt: NEW\n" + top +
                                 "text.txt: MISSING\n");
-  EXPECT_EQ(changed.errors, "verlix: 2 of 5 files OK, 1 FAILED, 1 MISSING, 0 UNREADABLE, 0 OUTSIDE ROOT, 1 NEW, 1 "
-                            "MOVED; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded, 0 excluded from the "
-                            "walk\n");
+  EXPECT_EQ(changed.errors,
+            "verlix: 2 of 5 files OK, 1 FAILED, 1 MISSING, 0 UNREADABLE, 0 OUTSIDE ROOT, 1 NEW, 1 "
+            "MOVED; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded, 0 excluded from the "
+            "walk\n");
   EXPECT_EQ(changed.status, 1);
 
   // Without --root the tree is the directory the listing's paths share; a
   // pattern and an exclusion narrow what is new; the list itself never is.
   ASSERT_EQ(shell(tree.root(), "cp data.lst Data/data.lst"), 0);
   tree.file("Data/Sub/skip.tmp", "x");
-  RunResult narrowed = run_verlix({"--quiet", "--check", tree.path("Data/data.lst"), "--new", "--new-pattern", "*.txt",
-                                   "--exclude", "*.tmp"},
-                                  tree.root());
+  RunResult narrowed = run_verlix(
+      {"--quiet", "--check", tree.path("Data/data.lst"), "--new", "--new-pattern", "*.txt", "--exclude", "*.tmp"},
+      tree.root());
   const std::string lowered = lowercased(top);
   EXPECT_EQ(narrowed.output, lowered + "a.txt: FAILED\n" + top + "new.txt: NEW\n" + lowered + "sub/c.c: MISSING\n" +
                                  lowered + "text.txt: MISSING\n");
@@ -381,8 +401,9 @@ TEST(Audit, IgnoreMissingPassesOverWhatIsGoneButNeverPassesNothing) {
   ASSERT_EQ(unlink(tree.path("set/g").c_str()), 0);
   RunResult run = run_verlix({"--check", "list", "--ignore-missing"}, tree.root());
   EXPECT_EQ(run.output, tree.path("set/f") + ": OK\n");
-  EXPECT_EQ(run.errors, "verlix: 1 of 2 files OK, 0 FAILED, 1 MISSING (ignored), 0 UNREADABLE; 0 lines not checked (0 "
-                        "AMBIGUOUS), 0 malformed, 0 excluded\n");
+  EXPECT_EQ(run.errors,
+            "verlix: 1 of 2 files OK, 0 FAILED, 1 MISSING (ignored), 0 UNREADABLE; 0 lines not checked (0 "
+            "AMBIGUOUS), 0 malformed, 0 excluded\n");
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(unlink(tree.path("set/f").c_str()), 0);
   RunResult none = run_verlix({"--check", "list", "--ignore-missing"}, tree.root());
@@ -407,7 +428,8 @@ TEST(Audit, StatusesSayMatchDifferOrTrouble) {
   EXPECT_EQ(run_verlix({"--check", "list"}, tree.root()).status, 0);
   RunResult no_root = run_verlix({"--check", "list", "--root", tree.path("nowhere")}, tree.root());
   EXPECT_EQ(no_root.output, "");
-  EXPECT_EQ(no_root.errors, "verlix: can't find the directory " + tree.path("nowhere/") + ": No such file or directory\n");
+  EXPECT_EQ(no_root.errors,
+            "verlix: can't find the directory " + tree.path("nowhere/") + ": No such file or directory\n");
   EXPECT_EQ(no_root.status, 2);
   EXPECT_EQ(run_verlix({"--check", "no-list", "--new"}, tree.root()).status, 2);
   RunResult letters = run_verlix({"--check", "-r", "list"}, tree.root());
@@ -492,8 +514,9 @@ TEST(Check, CaseTwinsOfALowercasedListingCheckAsAGroup) {
     arguments.insert(arguments.end(), options.begin(), options.end());
     RunResult run = run_verlix(arguments, tree.root());
     EXPECT_EQ(run.output, other + ": OK\n" + twin + ": OK\n" + twin + ": OK\n") << options.size();
-    const std::string walks = "verlix: --new walks " + tree.path("set/") +
-                              ", the deepest directory that holds every path of list; no file outside it is called new\n";
+    const std::string walks =
+        "verlix: --new walks " + tree.path("set/") +
+        ", the deepest directory that holds every path of list; no file outside it is called new\n";
     EXPECT_EQ(run.errors, options.empty() ? "" : walks) << options.size();
     EXPECT_EQ(run.status, 0) << options.size();
     std::string sharded;
@@ -573,8 +596,9 @@ TEST(Check, TakesALineHoldingANulForMalformed) {
   ScratchTree tree;
   tree.file("Real.txt", "abc");
   const std::string real = tree.path("Real.txt");
-  const std::string summary = "verlix: 1 of 1 files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 "
-                              "AMBIGUOUS), 2 malformed, 0 excluded\n";
+  const std::string summary =
+      "verlix: 1 of 1 files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 "
+      "AMBIGUOUS), 2 malformed, 0 excluded\n";
   const struct {
     std::string list;
     std::string output;
@@ -689,7 +713,8 @@ TEST(Check, ALineTooLongEndsTheCheckAtOnce) {
 // as excluded; the summary shows the count when anything else is not OK.
 TEST(Check, OneFileSystemLeavesOutTheFilesOfOtherFileSystems) {
   ScratchTree tree;
-  struct stat own {}, shm {};
+  struct stat own {
+  }, shm{};
   if (stat(tree.root().c_str(), &own) != 0 || stat("/dev/shm", &shm) != 0 || own.st_dev == shm.st_dev)
     GTEST_SKIP() << "no other file system at /dev/shm";
   char elsewhere[] = "/dev/shm/verlix-check-XXXXXX";
@@ -708,8 +733,9 @@ TEST(Check, OneFileSystemLeavesOutTheFilesOfOtherFileSystems) {
   tree.file("top/a", "changed");
   RunResult changed = run_verlix({"--check", "list", "--one-file-system"}, tree.root());
   EXPECT_EQ(changed.output, tree.path("top/a") + ": FAILED\n");
-  EXPECT_EQ(changed.errors, "verlix: 0 of 1 files OK, 1 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 "
-                            "AMBIGUOUS), 0 malformed, 1 excluded\n");
+  EXPECT_EQ(changed.errors,
+            "verlix: 0 of 1 files OK, 1 FAILED, 0 MISSING, 0 UNREADABLE; 0 lines not checked (0 "
+            "AMBIGUOUS), 0 malformed, 1 excluded\n");
   EXPECT_EQ(changed.status, 1);
   std::remove((std::string(elsewhere) + "/b").c_str());
   rmdir(elsewhere);
@@ -728,7 +754,8 @@ TEST(Sfv, WritesAFileOtherToolsCheck) {
   ScratchTree tree;
   make_sfv_tree(tree);
   RunResult run = run_verlix({"--format", "sfv", "-s", tree.path("set")}, tree.root());
-  EXPECT_EQ(run.output, "; Generated by verlix " VERLIX_VERSION "\n"
+  EXPECT_EQ(run.output, "; Generated by verlix " VERLIX_VERSION
+                        "\n"
                         "empty 00000000\n"
                         "grüße/ünïcode ☃.txt 3683A5B3\n"
                         "plain.bin 352441C2\n"
@@ -756,7 +783,8 @@ TEST(Sfv, ChecksFilesOtherToolsWrote) {
   for (const char* list : {"set/rhash.sfv", "set/cksfv.sfv"}) {
     RunResult run = run_verlix({"--check", tree.path(list)}, tree.root());
     EXPECT_EQ(run.output, "plain.bin: OK\nwith spaces.txt: OK\ngrüße/ünïcode ☃.txt: OK\nsub/not;first: OK\nempty: OK\n")
-        << list << "\n" << read_file(tree.path(list));
+        << list << "\n"
+        << read_file(tree.path(list));
     EXPECT_EQ(run.status, 0) << list;
   }
 }
@@ -775,11 +803,12 @@ TEST(BsdTags, WritesTagsOtherToolsCheck) {
   ScratchTree tree;
   make_sfv_tree(tree);
   RunResult run = run_verlix({"--format", "bsd", "-s", tree.path("set")}, tree.root());
-  EXPECT_EQ(run.output, "CRC32 (empty) = 00000000\n"
-                        "CRC32 (grüße/ünïcode ☃.txt) = 3683a5b3\n"
-                        "CRC32 (plain.bin) = 352441c2\n"
-                        "CRC32 (sub/not;first) = 8cdc1683\n"
-                        "CRC32 (with spaces.txt) = 0d4a1185\n");
+  EXPECT_EQ(run.output,
+            "CRC32 (empty) = 00000000\n"
+            "CRC32 (grüße/ünïcode ☃.txt) = 3683a5b3\n"
+            "CRC32 (plain.bin) = 352441c2\n"
+            "CRC32 (sub/not;first) = 8cdc1683\n"
+            "CRC32 (with spaces.txt) = 0d4a1185\n");
   EXPECT_EQ(run.status, 0);
   write_file(tree.path("set/set.bsd"), run.output);
   EXPECT_EQ(run_verlix({"--check", tree.path("set/set.bsd")}, tree.root()).status, 0);
@@ -827,7 +856,8 @@ TEST(ChecksumFiles, RefuseNamesThatReadersWouldReadBackAsOthers) {
        "verlix: back\\slash can't be named in SFV: it holds a backslash\n"
        "verlix: sub/ok  can't be named in SFV: it ends with a blank\n"
        "verlix: trail  can't be named in SFV: it ends with a blank\n",
-       "fine: OK\nmid  dle: OK\nsub/ ok: OK\nsub/#ok: OK\nsub/*ok: OK\n", {"rhash -c", "cksfv -q -f"}},
+       "fine: OK\nmid  dle: OK\nsub/ ok: OK\nsub/#ok: OK\nsub/*ok: OK\n",
+       {"rhash -c", "cksfv -q -f"}},
       {"bsd",
        "CRC32 (#hash) = b0bf1f6d\n"
        "CRC32 (;semi) = c378b425\n"
@@ -841,14 +871,15 @@ TEST(ChecksumFiles, RefuseNamesThatReadersWouldReadBackAsOthers) {
        "verlix: back\\slash can't be named in BSD tags: it holds a backslash\n"
        "verlix: sub/ok  can't be named in BSD tags: it ends with a blank\n"
        "verlix: trail  can't be named in BSD tags: it ends with a blank\n",
-       "#hash: OK\n;semi: OK\nfine: OK\nmid  dle: OK\nsub/ ok: OK\nsub/#ok: OK\nsub/*ok: OK\n", {"rhash -c"}},
+       "#hash: OK\n;semi: OK\nfine: OK\nmid  dle: OK\nsub/ ok: OK\nsub/#ok: OK\nsub/*ok: OK\n",
+       {"rhash -c"}},
   };
   std::string missing_peers;
   for (const auto& f : formats) {
     SCOPED_TRACE(f.format);
     ScratchTree tree;
-    for (const char* name : {" lead", "trail ", "#hash", ";semi", "*star", "back\\slash", "fine", "mid  dle",
-                             "sub/ ok", "sub/#ok", "sub/*ok", "sub/ok "})
+    for (const char* name : {" lead", "trail ", "#hash", ";semi", "*star", "back\\slash", "fine", "mid  dle", "sub/ ok",
+                             "sub/#ok", "sub/*ok", "sub/ok "})
       tree.file(std::string("set/") + name, name);
     RunResult run = run_verlix({"--format", f.format, "-s", tree.path("set")}, tree.root());
     EXPECT_EQ(run.output, f.listing);
@@ -883,7 +914,8 @@ TEST(CoreutilsForms, ChecksListsRhashWrote) {
   for (const char* list : {"set/simple.txt", "set/tags.txt", "set/binary.txt"}) {
     RunResult run = run_verlix({"--check", tree.path(list)}, tree.root());
     EXPECT_EQ(run.output, "plain.bin: OK\nwith spaces.txt: OK\ngrüße/ünïcode ☃.txt: OK\nsub/not;first: OK\nempty: OK\n")
-        << list << "\n" << read_file(tree.path(list));
+        << list << "\n"
+        << read_file(tree.path(list));
     EXPECT_EQ(run.errors, "") << list;
     EXPECT_EQ(run.status, 0) << list;
   }
@@ -891,7 +923,8 @@ TEST(CoreutilsForms, ChecksListsRhashWrote) {
   // From another folder, the names are still relative to the list's.
   tree.file("set/plain.bin", "abd");
   RunResult changed = run_verlix({"--check", "set/tags.txt"}, tree.root());
-  EXPECT_EQ(changed.output, "plain.bin: FAILED\nwith spaces.txt: OK\ngrüße/ünïcode ☃.txt: OK\nsub/not;first: OK\nempty: OK\n");
+  EXPECT_EQ(changed.output,
+            "plain.bin: FAILED\nwith spaces.txt: OK\ngrüße/ünïcode ☃.txt: OK\nsub/not;first: OK\nempty: OK\n");
   EXPECT_EQ(changed.status, 1);
 }
 
@@ -929,8 +962,8 @@ TEST(Progress, DrawsOnATerminalOnlyAndLeavesTheOutputAlone) {
     RunResult piped = run_verlix(with_progress, tree.root());
     EXPECT_EQ(piped.output, plain.output) << arguments[0];
     EXPECT_EQ(piped.errors, "") << arguments[0];
-    RunResult shown = run_verlix(with_progress, tree.root(),
-                                 {.standard_output = tree.path("out"), .terminal_columns = 60});
+    RunResult shown =
+        run_verlix(with_progress, tree.root(), {.standard_output = tree.path("out"), .terminal_columns = 60});
     EXPECT_EQ(read_file(tree.path("out")), plain.output) << arguments[0];
     EXPECT_EQ(shown.status, plain.status) << arguments[0];
     std::vector<std::string> lines = status_lines(shown.errors);

@@ -23,9 +23,10 @@ TEST(PathArguments, ManyInOneFolderListWhatEachListsAlone) {
   const std::string p = tree.path("p/"), q = tree.path("q/");
   // Groups of an option argument (or none) and a path argument.
   const std::vector<std::vector<std::string>> groups = {
-      {p + "name1.txt"}, {p + "B.DAT"}, {p + "missing"}, {p + "sub"}, {p + "*.txt"}, {p + ".hidden"},
-      {p + "empty"},     {"-s", p + "NAME1.TXT"}, {p + "b.dat"}, {q + "other"}, {p + "b.dat"},
-      {"-lr", p + "Name1.txt"}, {p + "sub"}, {"-", p + "name1.txt"}, {p + "name1.txt"}, {p + "sub/x"},
+      {p + "name1.txt"}, {p + "B.DAT"},          {p + "missing"},   {p + "sub"},
+      {p + "*.txt"},     {p + ".hidden"},        {p + "empty"},     {"-s", p + "NAME1.TXT"},
+      {p + "b.dat"},     {q + "other"},          {p + "b.dat"},     {"-lr", p + "Name1.txt"},
+      {p + "sub"},       {"-", p + "name1.txt"}, {p + "name1.txt"}, {p + "sub/x"},
   };
   for (const std::vector<std::string>& settings :
        {std::vector<std::string>{}, {"--format", "jsonl"}, {"--exclude", "b.dat"}, {"--one-file-system"}}) {

@@ -63,8 +63,8 @@ class Reuse : public ::testing::Test {
 TEST_F(Reuse, GivesTheOldCrcBackUnreadWhileTheStampsMatch) {
   for (const char* threads : {"1", "4"}) {
     SCOPED_TRACE(threads);
-    RunResult json = run_verlix({"--threads", threads, "--reuse", "old.jsonl", "--format", "jsonl", "-s", "r/"},
-                                tree.root());
+    RunResult json =
+        run_verlix({"--threads", threads, "--reuse", "old.jsonl", "--format", "jsonl", "-s", "r/"}, tree.root());
     EXPECT_EQ(json.output, old_line("r/a", "deadbeef", true) + old_line("r/b", "0badf00d", true));
     EXPECT_EQ(json.errors, "");
     EXPECT_EQ(json.status, 0);
@@ -72,8 +72,8 @@ TEST_F(Reuse, GivesTheOldCrcBackUnreadWhileTheStampsMatch) {
     RunResult plain = run_verlix({"--threads", threads, "--reuse", "old.jsonl", "-s", "r/"}, tree.root());
     EXPECT_EQ(plain.output, HEADER + plain_line("deadbeef", 3, lowercased(tree.path("r/a"))) +
                                 plain_line("0badf00d", 4, lowercased(tree.path("r/b"))));
-    RunResult sfv = run_verlix({"--threads", threads, "--reuse", "old.jsonl", "--format", "sfv", "-s", "r/"},
-                               tree.root());
+    RunResult sfv =
+        run_verlix({"--threads", threads, "--reuse", "old.jsonl", "--format", "sfv", "-s", "r/"}, tree.root());
     EXPECT_NE(sfv.output.find("\na DEADBEEF\nb 0BADF00D\n"), std::string::npos) << sfv.output;
   }
 }
@@ -85,8 +85,8 @@ TEST_F(Reuse, ReadsAFileWhoseTimesMoved) {
   ASSERT_EQ(chmod(tree.path("r/b").c_str(), 0600), 0);
   for (const char* threads : {"1", "4"}) {
     SCOPED_TRACE(threads);
-    RunResult json = run_verlix({"--threads", threads, "--reuse", "old.jsonl", "--format", "jsonl", "-s", "r/"},
-                                tree.root());
+    RunResult json =
+        run_verlix({"--threads", threads, "--reuse", "old.jsonl", "--format", "jsonl", "-s", "r/"}, tree.root());
     EXPECT_EQ(json.output.find("reused"), std::string::npos) << json.output;
     EXPECT_NE(json.output.find("\"crc32\": \"352441c2\", \"mtime\": \"2001-09-09T01:46:40.000000005Z\""),
               std::string::npos)
@@ -117,8 +117,9 @@ TEST_F(Reuse, ReadsAroundAMalformedOrForeignOldListing) {
   tree.file("other/a", "abc");
   RunResult other = run_verlix({"--reuse", "old.jsonl", "-s", "other/"}, tree.root());
   EXPECT_EQ(other.output, HEADER + plain_line("352441c2", 3, lowercased(tree.path("other/a"))));
-  EXPECT_EQ(other.errors, "verlix: old.jsonl:3: malformed line skipped\n"
-                          "verlix: old.jsonl names none of the files listed; each was read\n");
+  EXPECT_EQ(other.errors,
+            "verlix: old.jsonl:3: malformed line skipped\n"
+            "verlix: old.jsonl names none of the files listed; each was read\n");
   EXPECT_EQ(other.status, 0);
 
   // An empty OLD, as a listing redirected onto its own OLD leaves it, names none either.
@@ -130,7 +131,8 @@ TEST_F(Reuse, ReadsAroundAMalformedOrForeignOldListing) {
 
   RunResult missing = run_verlix({"--reuse", "none.jsonl", "r/"}, tree.root());
   EXPECT_EQ(missing.output, "");
-  EXPECT_EQ(missing.errors, "verlix: can't read the old listing none.jsonl: " + std::string(std::strerror(ENOENT)) + "\n");
+  EXPECT_EQ(missing.errors,
+            "verlix: can't read the old listing none.jsonl: " + std::string(std::strerror(ENOENT)) + "\n");
   EXPECT_EQ(missing.status, 7);
   RunResult check = run_verlix({"--reuse", "old.jsonl", "--check", "old.jsonl"}, tree.root());
   EXPECT_EQ(check.errors, "verlix: --reuse goes with a listing\n");

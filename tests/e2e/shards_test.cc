@@ -1,7 +1,7 @@
 // Shards end to end: checks and audits in shards add up to the single one,
 // --output puts a part in place only once whole, --shard auto without an
-// engine, the first shard alone printing what names no file, and --merge of the parts written on disk, with its refusals and
-// their status. The engines themselves run in scripts/check-engines.sh.
+// engine, the first shard alone printing what names no file, and --merge of the parts written on disk, with its
+// refusals and their status. The engines themselves run in scripts/check-engines.sh.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -111,9 +111,15 @@ TEST(Shards, ChecksInShardsGiveTheSingleChecksLinesOnceAndItsStatus) {
       {"moved, new and gone", {"--new"}, move_some, 1},
       {"moved, new and gone, under a root", {"--new", "--root", "tree"}, move_some, 1},
       {"moved, new and gone, ignored", {"--new", "--ignore-missing"}, move_some, 1},
-      {"some gone", {"--ignore-missing"}, [&](const ScratchTree& tree) { remove(tree, {"tree/f6", "tree/sub/f1"}); },
+      {"some gone",
+       {"--ignore-missing"},
+       [&](const ScratchTree& tree) {
+         remove(tree, {"tree/f6", "tree/sub/f1"});
+       },
        0},
-      {"all but one gone", {"--ignore-missing"}, [&](const ScratchTree& tree) { remove(tree, all_but("tree/sub/f7")); },
+      {"all but one gone",
+       {"--ignore-missing"},
+       [&](const ScratchTree& tree) { remove(tree, all_but("tree/sub/f7")); },
        0},
       {"all gone", {"--ignore-missing"}, [&](const ScratchTree& tree) { remove(tree, tree_files()); }, 1},
       {"all gone but one moved",
@@ -125,8 +131,11 @@ TEST(Shards, ChecksInShardsGiveTheSingleChecksLinesOnceAndItsStatus) {
        1},
       {"one file listed", {}, [](const ScratchTree&) {}, 0, "tree/sub/f7"},
       {"one file listed, missing ones ignored", {"--ignore-missing"}, [](const ScratchTree&) {}, 0, "tree/sub/f7"},
-      {"one file listed, gone", {"--ignore-missing"}, [&](const ScratchTree& tree) { remove(tree, {"tree/sub/f7"}); },
-       1, "tree/sub/f7"},
+      {"one file listed, gone",
+       {"--ignore-missing"},
+       [&](const ScratchTree& tree) { remove(tree, {"tree/sub/f7"}); },
+       1,
+       "tree/sub/f7"},
   };
   for (const auto& c : cases) {
     ScratchTree tree;
@@ -229,7 +238,8 @@ TEST(Shards, OutputOfARunThatFailsOrIsKilledIsNeverPutInPlace) {
   // Killed while it waits for its list: the hidden partial file stays, the name stays free.
   tree.file("killed.sh",
             "mkfifo in.fifo\n"
-            "'" VERLIX_BINARY "' --check - --output report.txt < in.fifo &\n"
+            "'" VERLIX_BINARY
+            "' --check - --output report.txt < in.fifo &\n"
             "pid=$!\n"
             "exec 3> in.fifo\n"
             "for i in $(seq 1 500); do compgen -G '.report.txt.*.partial' >/dev/null && break; sleep 0.02; done\n"
@@ -269,8 +279,8 @@ TEST(Shards, OutputNeverWritesThroughALinkPlantedInASharedFolder) {
     EXPECT_EQ(read_file(tree.path("shared/out.lst")), listing) << planted;
     // A link planted under the old fixed name is left as it was.
     std::vector<std::string> partials = partial_files(shared);
-    EXPECT_EQ(partials, std::string(planted) == "out.lst" ? std::vector<std::string>()
-                                                          : std::vector<std::string>{planted});
+    EXPECT_EQ(partials,
+              std::string(planted) == "out.lst" ? std::vector<std::string>() : std::vector<std::string>{planted});
     for (const std::string& name : {std::string("out.lst"), std::string(planted)})
       std::filesystem::remove(shared + "/" + name);
   }
@@ -316,8 +326,9 @@ TEST(Shards, MergeRefusesPartsWithTheirNamesAndStatusNine) {
   const size_t insert_at = part1.find('\n', part1.find("Shard")) + 1;
   write_file(tree.path("repeated.lst"), part1.substr(0, insert_at) + repeated_line + part1.substr(insert_at));
   write_file(tree.path("headless.lst"), part1.substr(header.size()));
-  ASSERT_EQ(run_verlix({"--output", "sfv-{shard}.sfv", "--shard", "1/3", "--format", "sfv", "-s", "tree/"},
-                       tree.root()).status, 0);
+  ASSERT_EQ(run_verlix({"--output", "sfv-{shard}.sfv", "--shard", "1/3", "--format", "sfv", "-s", "tree/"}, tree.root())
+                .status,
+            0);
   const std::string repeated_path = repeated_line.substr(repeated_line.find("   /") + 3);
   const struct {
     std::vector<std::string> parts;
@@ -328,7 +339,8 @@ TEST(Shards, MergeRefusesPartsWithTheirNamesAndStatusNine) {
       {{"part-0.lst", "repeated.lst", "part-2.lst"},
        "verlix: --merge: repeated.lst: names " + repeated_path.substr(0, repeated_path.size() - 1) +
            ", which part-0.lst names too: a file is in one shard only\n"},
-      {{"part-0.lst", "headless.lst", "part-2.lst"}, "verlix: --merge: headless.lst: not a listing: it has no header\n"},
+      {{"part-0.lst", "headless.lst", "part-2.lst"},
+       "verlix: --merge: headless.lst: not a listing: it has no header\n"},
       {{"part-0.lst", "sfv-1.sfv", "part-2.lst"},
        "verlix: --merge: sfv-1.sfv: an SFV part among parts of another format (part-0.lst is a listing part)\n"},
       {{"part-0.lst", "missing.lst", "part-2.lst"},

@@ -36,9 +36,9 @@ TEST(SortedListing, PrintsEachArgumentsFilesInKeyOrder) {
   const std::string a_z = line("3610a686", 5, key + "a/z.txt");
   const std::string a_b = line("352441c2", 3, key + "a_b.txt");
   const std::string b_txt = line("11ca8a66", 3, key + "b.txt");
-  const std::string top_rest = "Error encountered reading the file " + key + "broken\n" + dups +
-                               "Skipping file " + key + "empty - size is zero bytes in length\n" +
-                               line("00000000", 4, key + "zz") + line("e8b7be43", 1, key + "\xC3\xA9t\xC3\xA9");
+  const std::string top_rest = "Error encountered reading the file " + key + "broken\n" + dups + "Skipping file " +
+                               key + "empty - size is zero bytes in length\n" + line("00000000", 4, key + "zz") +
+                               line("e8b7be43", 1, key + "\xC3\xA9t\xC3\xA9");
   const std::string whole = a_txt + a_c + a_z + a_b + b_txt + top_rest;
 
   const struct {

@@ -137,9 +137,9 @@ TEST(Threads, TheModesGiveTheOutputOfOneThread) {
   make_random_tree(tree, 11, "r/");
   make_random_tree(tree, 11, "c/");
   alter_tree(tree, "c/");
-  for (const auto& [list, arguments] : {std::pair{"r.lst", std::vector<std::string>{"r/"}},
-                                        std::pair{"rs.lst", std::vector<std::string>{"-s", "r/"}},
-                                        std::pair{"r.sfv", std::vector<std::string>{"--format", "sfv", "r/"}}}) {
+  for (const auto& [list, arguments] :
+       {std::pair{"r.lst", std::vector<std::string>{"r/"}}, std::pair{"rs.lst", std::vector<std::string>{"-s", "r/"}},
+        std::pair{"r.sfv", std::vector<std::string>{"--format", "sfv", "r/"}}}) {
     std::vector<std::string> one_thread = {"--threads", "1"};
     one_thread.insert(one_thread.end(), arguments.begin(), arguments.end());
     std::ofstream(tree.path(list), std::ios::binary) << run_verlix(one_thread, tree.root()).output;

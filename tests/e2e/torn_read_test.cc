@@ -106,7 +106,8 @@ TEST(TornReads, CompareNeverTakesAMixForTheOtherSide) {
 // that holds still (the fake-platform tables show what it catches).
 TEST(TornReads, ReadingEveryFileTwiceListsWhatReadingOnceDoes) {
   ScratchTree tree;
-  for (int i = 0; i < 50; ++i) tree.file("t/" + std::to_string(i % 3) + "/f" + std::to_string(i), std::string(size_t(i) * 1000, 'x'));
+  for (int i = 0; i < 50; ++i)
+    tree.file("t/" + std::to_string(i % 3) + "/f" + std::to_string(i), std::string(size_t(i) * 1000, 'x'));
   tree.file("t/large", std::string(SIZE, 'y'));
   tree.file("t/empty", "");
   for (const char* letters : {"-s", "-a"}) {

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "fake_walk.h"
-#include "report_text.h"
-#include "modes/check.h"
 #include "format/output.h"
+#include "modes/check.h"
+#include "report_text.h"
 #include "support/line_stream.h"
 
 namespace {
@@ -132,8 +132,8 @@ TEST_P(Check, TheJsonListingChecksAsTheListingDoes) {
   for (OptionFlags options : {OptionFlags(0), OPT_SORT}) {
     const std::string plain = walk("/w/Top/", "*.*", options | OPT_LOWERCASE);
     format = OutputFormat::jsonl;
-    const std::string json = "{\"shard\": \"0/1\", \"group\": 1, \"sorted\": false}\n" +
-                             walk("/w/Top/", "*.*", options | OPT_LOWERCASE);
+    const std::string json =
+        "{\"shard\": \"0/1\", \"group\": 1, \"sorted\": false}\n" + walk("/w/Top/", "*.*", options | OPT_LOWERCASE);
     format = OutputFormat::plain;
     fs.rewrite("/w/Top/a.txt", "alphA");
     fs.rewrite("/w/Top/Sub/c.c", "charlie!");
@@ -142,8 +142,10 @@ TEST_P(Check, TheJsonListingChecksAsTheListingDoes) {
     CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_, {}};
     request.new_files = NewFileSearch{};
     Checked from_json = check(json, request);
-    EXPECT_EQ(from_json.output, "/w/top/a.txt: FAILED\n/w/top/sub/c.c: FAILED\n/w/Top/Sub/new: NEW\n"
-                                "/w/top/text.txt: MISSING\n") << int(options) << from_json.errors;
+    EXPECT_EQ(from_json.output,
+              "/w/top/a.txt: FAILED\n/w/top/sub/c.c: FAILED\n/w/Top/Sub/new: NEW\n"
+              "/w/top/text.txt: MISSING\n")
+        << int(options) << from_json.errors;
     if (options & OPT_SORT) {
       EXPECT_EQ(from_json.output, check(plain, request).output);
     }
@@ -169,11 +171,11 @@ TEST_P(Check, ReportsEachKindOfProblemOnAChangedTree) {
     const std::string b_txt = (options & (OPT_SORT | OPT_LOWERCASE)) ? sub + "b.txt" : sub + "B.TXT";
     std::string expected;
     if (options & OPT_SORT) {
-      expected = top + "a.txt: FAILED\n" + top + "empty: FAILED\n" + b_txt + ": UNREADABLE\n" + sub +
-                 "c.c: FAILED\n" + top + "text.txt: MISSING\n";
+      expected = top + "a.txt: FAILED\n" + top + "empty: FAILED\n" + b_txt + ": UNREADABLE\n" + sub + "c.c: FAILED\n" +
+                 top + "text.txt: MISSING\n";
     } else {
-      expected = top + "a.txt: FAILED\n" + b_txt + ": UNREADABLE\n" + sub + "c.c: FAILED\n" + top +
-                 "text.txt: MISSING\n";
+      expected =
+          top + "a.txt: FAILED\n" + b_txt + ": UNREADABLE\n" + sub + "c.c: FAILED\n" + top + "text.txt: MISSING\n";
     }
     EXPECT_EQ(checked.output, expected) << int(options);
     EXPECT_NE(checked.errors.find(b_txt + ": Input/output error\n"), std::string::npos) << checked.errors;
@@ -195,17 +197,21 @@ TEST_P(Check, AJsonListingTellsCorruptionFromChange) {
   } cases[] = {
       {"bytes changed behind the stamp", [this] { fs.write_through_mapping("/w/Top/a.txt", "alphA"); },
        "/w/Top/a.txt: CORRUPT\n", "/w/Top/a.txt: FAILED\n"},
-      {"rewritten, the time set back", [this] {
+      {"rewritten, the time set back",
+       [this] {
          const int64_t listed = fs.nodes.at("/w/Top/a.txt").version;
          fs.rewrite("/w/Top/a.txt", "alphA");
          fs.nodes.at("/w/Top/a.txt").version = listed;
-       }, "/w/Top/a.txt: CORRUPT\n", "/w/Top/a.txt: FAILED\n"},
+       },
+       "/w/Top/a.txt: CORRUPT\n", "/w/Top/a.txt: FAILED\n"},
       {"rewritten at the same size", [this] { fs.rewrite("/w/Top/a.txt", "alphA"); }, "/w/Top/a.txt: FAILED\n",
        "/w/Top/a.txt: FAILED\n"},
-      {"grown behind the stamp", [this] {
+      {"grown behind the stamp",
+       [this] {
          fs.write_through_mapping("/w/Top/a.txt", "alphas");
          fs.nodes.at("/w/Top/a.txt").listed_size = 6;
-       }, "/w/Top/a.txt: FAILED\n", "/w/Top/a.txt: FAILED\n"},
+       },
+       "/w/Top/a.txt: FAILED\n", "/w/Top/a.txt: FAILED\n"},
       {"touched only", [this] { fs.rewrite("/w/Top/a.txt", "alpha"); }, "", ""},
   };
   for (const auto& c : cases) {
@@ -242,8 +248,8 @@ TEST_P(Check, AJsonListingTellsCorruptionFromChange) {
             "verlix: --new walks /w/Top/, the deepest directory that holds every path of list; no file outside it is "
             "called new\n"
             "verlix: 3 of 5 files OK, 0 FAILED, 1 CORRUPT, 0 MISSING (ignored), 0 UNREADABLE, 0 NEW, "
-                            "1 MOVED; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded, 0 excluded from the "
-                            "walk\n");
+            "1 MOVED; 0 lines not checked (0 AMBIGUOUS), 0 malformed, 0 excluded, 0 excluded from the "
+            "walk\n");
 }
 
 // The size a listing gives is checked beside the CRC: a file whose CRC still
@@ -288,14 +294,18 @@ TEST_P(Check, CaseTwinsAreCheckedAsOneGroup) {
       {"unchanged", [] {}, "", 6},
       {"one rewritten, its size tells it", [this] { fs.rewrite("/w/Top/Sub/b.txt", "othe!"); },
        "/w/top/sub/b.txt: FAILED\n", 5},
-      {"both rewritten at one size", [this] {
+      {"both rewritten at one size",
+       [this] {
          fs.rewrite("/w/Top/Sub/b.txt", "othe!");
          fs.rewrite("/w/Top/Sub/B.TXT", "brav!");
-       }, "/w/top/sub/b.txt: AMBIGUOUS\n/w/top/sub/b.txt: AMBIGUOUS\n", 4},
-      {"contents swapped between the twins", [this] {
+       },
+       "/w/top/sub/b.txt: AMBIGUOUS\n/w/top/sub/b.txt: AMBIGUOUS\n", 4},
+      {"contents swapped between the twins",
+       [this] {
          fs.rewrite("/w/Top/Sub/b.txt", "bravo");
          fs.rewrite("/w/Top/Sub/B.TXT", "other");
-       }, "", 6},
+       },
+       "", 6},
       {"a twin gone", [this] { fs.remove("/w/Top/Sub/b.txt"); }, "/w/top/sub/b.txt: FAILED\n", 5},
       {"a third twin come", [this] { fs.add_file("/w/Top/Sub/B.txt", "third"); }, "/w/Top/Sub/B.txt: NEW\n", 6},
       {"twin directories", [this] { fs.add_file("/w/Top/sub/c.c", "charlie"); }, "/w/Top/sub/c.c: NEW\n", 6},
@@ -348,10 +358,9 @@ TEST_P(Check, DotsAndDoubledSeparatorsResolveAsInTheExactPath) {
 // is absolute. Without one, names are followed.
 TEST_P(Check, ARootKeepsTheCheckInsideIt) {
   fs.add_file("/w/outside/secret", "secret");
-  const std::string listing = line(crc_hex("alpha"), 5, "/w/Top/a.txt") +
-                              line(crc_hex("secret"), 6, "/w/Top/../outside/secret") +
-                              line(crc_hex("alpha"), 5, "/w/Top/Sub/../a.txt") +
-                              line(crc_hex("alpha"), 5, "/w/Top/Sub/../../Top/a.txt");
+  const std::string listing =
+      line(crc_hex("alpha"), 5, "/w/Top/a.txt") + line(crc_hex("secret"), 6, "/w/Top/../outside/secret") +
+      line(crc_hex("alpha"), 5, "/w/Top/Sub/../a.txt") + line(crc_hex("alpha"), 5, "/w/Top/Sub/../../Top/a.txt");
   Checked rooted = check(listing, "/w/Top/");
   EXPECT_EQ(rooted.output,
             "/w/Top/a.txt: OK\n/w/Top/../outside/secret: OUTSIDE ROOT\n/w/Top/Sub/../a.txt: OK\n"
@@ -383,8 +392,9 @@ TEST_P(Check, ASpecialFileListedAsSkippedChecksOk) {
   EXPECT_EQ(checked.tally.ok, 7u);
   EXPECT_TRUE(checked.tally.matches());
   // Found by their names as written, not case-blind.
-  const std::string exact = "Skipping file /w/Top/fifo - size is zero bytes in length\n"
-                            "Skipping file /w/Top/Sub - size is zero bytes in length\n";
+  const std::string exact =
+      "Skipping file /w/Top/fifo - size is zero bytes in length\n"
+      "Skipping file /w/Top/Sub - size is zero bytes in length\n";
   checked = check(exact);
   EXPECT_EQ(checked.output, "/w/Top/fifo: OK\n/w/Top/Sub: UNREADABLE\n");
 }
@@ -404,29 +414,25 @@ TEST_P(Check, AnAuditReportsNewMissingAndMovedFiles) {
       {"unchanged", 0, [] {}, ""},
       {"a new file", 0, [this] { fs.add_file("/w/Top/Sub/d.txt", "delta"); }, "/w/Top/Sub/d.txt: NEW\n"},
       {"a missing file", 0, [this] { fs.remove("/w/Top/text.txt"); }, "/w/Top/text.txt: MISSING\n"},
-      {"a moved file",
-       0,
+      {"a moved file", 0,
        [this] {
          fs.remove("/w/Top/a.txt");
          fs.add_file("/w/Top/Sub/renamed", "alpha");
        },
        "/w/Top/Sub/renamed: MOVED from /w/Top/a.txt\n"},
-      {"a moved file in a lowercased listing",
-       OPT_SORT,
+      {"a moved file in a lowercased listing", OPT_SORT,
        [this] {
          fs.remove("/w/Top/Sub/B.TXT");
          fs.add_file("/w/Top/B2.TXT", "bravo");
        },
        "/w/Top/B2.TXT: MOVED from /w/top/sub/b.txt\n"},
-      {"same size, other bytes: not moved",
-       0,
+      {"same size, other bytes: not moved", 0,
        [this] {
          fs.remove("/w/Top/a.txt");
          fs.add_file("/w/Top/x.txt", "alphA");
        },
        "/w/Top/a.txt: MISSING\n/w/Top/x.txt: NEW\n"},
-      {"several candidates pair in path order",
-       0,
+      {"several candidates pair in path order", 0,
        [this] {
          fs.remove("/w/Top/a.txt");
          fs.add_file("/w/Top/z1", "alpha");
@@ -434,26 +440,21 @@ TEST_P(Check, AnAuditReportsNewMissingAndMovedFiles) {
          fs.add_file("/w/Top/Sub/m0", "alpha");
        },
        "/w/Top/Sub/m0: MOVED from /w/Top/a.txt\n/w/Top/m1: NEW\n/w/Top/z1: NEW\n"},
-      {"an empty file moves as well",
-       OPT_SORT,
+      {"an empty file moves as well", OPT_SORT,
        [this] {
          fs.remove("/w/Top/empty");
          fs.add_file("/w/Top/Sub/empty", "");
        },
        "/w/Top/Sub/empty: MOVED from /w/top/empty\n"},
-      {"a file an unsorted listing names by its name alone is not new anywhere",
-       0,
-       [this] { fs.add_file("/w/Top/Sub/empty", ""); },
-       ""},
-      {"a case-only rename is a move where case tells names apart",
-       0,
+      {"a file an unsorted listing names by its name alone is not new anywhere", 0,
+       [this] { fs.add_file("/w/Top/Sub/empty", ""); }, ""},
+      {"a case-only rename is a move where case tells names apart", 0,
        [this] {
          fs.remove("/w/Top/a.txt");
          fs.add_file("/w/Top/A.txt", "alpha");
        },
        "/w/Top/A.txt: MOVED from /w/Top/a.txt\n"},
-      {"a case-only rename checks OK in a lowercased listing",
-       OPT_SORT,
+      {"a case-only rename checks OK in a lowercased listing", OPT_SORT,
        [this] {
          fs.remove("/w/Top/a.txt");
          fs.add_file("/w/Top/A.txt", "alpha");
@@ -466,24 +467,27 @@ TEST_P(Check, AnAuditReportsNewMissingAndMovedFiles) {
          fs.add_file("/w/Top/build/out", "2");
          fs.add_file("/w/Top/Sub/more.tmp", "3");
        },
-       "", {}, {"*.tmp", "build"}, 3},
+       "",
+       {},
+       {"*.tmp", "build"},
+       3},
       {"the pattern leaves out what it never selected",
        0,
        [this] {
          fs.add_file("/w/Top/new.c", "1");
          fs.add_file("/w/Top/new.txt", "2");
        },
-       "/w/Top/new.txt: NEW\n", {.pattern = "*.txt"}},
+       "/w/Top/new.txt: NEW\n",
+       {.pattern = "*.txt"}},
       {"-r walks the top directory alone",
        0,
        [this] {
          fs.add_file("/w/Top/Sub/deeper", "1");
          fs.add_file("/w/Top/top", "2");
        },
-       "/w/Top/top: NEW\n", {.recurse = false}},
-      {"a special file is new like any other",
-       0,
-       [this] { fs.add_special("/w/Top/fifo", EntryKind::special, 0); },
+       "/w/Top/top: NEW\n",
+       {.recurse = false}},
+      {"a special file is new like any other", 0, [this] { fs.add_special("/w/Top/fifo", EntryKind::special, 0); },
        "/w/Top/fifo: NEW\n"},
   };
   for (const auto& c : cases) {
@@ -491,8 +495,10 @@ TEST_P(Check, AnAuditReportsNewMissingAndMovedFiles) {
     make_tree();
     const std::string listing = walk("/w/Top/", "*.*", c.options);
     c.change();
-    CheckRequest request{"list", "/w/", "", ChecksumMode::binary, true, PathStyle::posix, threads_,
-                         Exclusions(c.excluded, PathStyle::posix)};
+    CheckRequest request{"list",   "/w/",
+                         "",       ChecksumMode::binary,
+                         true,     PathStyle::posix,
+                         threads_, Exclusions(c.excluded, PathStyle::posix)};
     request.new_files = c.search;
     Checked checked = check(listing, request);
     EXPECT_EQ(checked.output, c.output) << c.name << "\n" << checked.errors;
@@ -555,11 +561,10 @@ TEST_P(Check, AMoveNeedsTheSizeAsWellAsTheCrc) {
 // checks OK and is not new.
 TEST_P(Check, ACaseOnlyRenameIsNoChangeWhereCaseIsIgnored) {
   fs.windows_names = true;
-  const std::string listing = line(crc_hex("alpha"), 5, "/w/Top/a.txt") +
-                              line(crc_hex("bravo"), 5, "/w/Top/Sub\\B.TXT") +
-                              line(crc_hex("charlie"), 7, "/w/Top/Sub\\c.c") +
-                              line(crc_hex("one\ntwo\n"), 8, "/w/Top/text.txt") +
-                              "Skipping file /w/Top/empty - size is zero bytes in length\n";
+  const std::string listing =
+      line(crc_hex("alpha"), 5, "/w/Top/a.txt") + line(crc_hex("bravo"), 5, "/w/Top/Sub\\B.TXT") +
+      line(crc_hex("charlie"), 7, "/w/Top/Sub\\c.c") + line(crc_hex("one\ntwo\n"), 8, "/w/Top/text.txt") +
+      "Skipping file /w/Top/empty - size is zero bytes in length\n";
   fs.remove("/w/Top/a.txt");
   fs.add_file("/w/Top/A.TXT", "alpha");
   fs.remove("/w/Top/Sub/B.TXT");
@@ -610,12 +615,11 @@ TEST_P(Check, ARootOrATreeThatIsNotThereChecksNothing) {
 }
 
 TEST_P(Check, ReportsMalformedLinesByNumberAndCountsLinesItCanNotCheck) {
-  const std::string listing = std::string(" CRC 32     File Size   Filename\n") +
-                              "-------------------------------------------------\n" +
-                              line(crc_hex("alpha"), 5, "/w/Top/a.txt") + "garbage here\n" +
-                              "Skipping file empty - size is zero bytes in length\n" +
-                              "Error encountered reading the file x\n" + "00000000            5   /w/Top/a.txt\r\n" +
-                              "ffffffff 5   /w/Top/a.txt\n";
+  const std::string listing =
+      std::string(" CRC 32     File Size   Filename\n") + "-------------------------------------------------\n" +
+      line(crc_hex("alpha"), 5, "/w/Top/a.txt") + "garbage here\n" +
+      "Skipping file empty - size is zero bytes in length\n" + "Error encountered reading the file x\n" +
+      "00000000            5   /w/Top/a.txt\r\n" + "ffffffff 5   /w/Top/a.txt\n";
   Checked checked = check(listing);
   EXPECT_EQ(checked.output, "/w/Top/a.txt: OK\n/w/Top/a.txt: FAILED\n");
   EXPECT_EQ(checked.errors,
@@ -669,14 +673,15 @@ TEST_P(Check, ChecksSfvNamesAgainstTheListsFolderOrTheRoot) {
 TEST_P(Check, ChecksTheFormsOfCoreutilsToolsAgainstTheListsFolderOrTheRoot) {
   fs.add_file("/w/Top/new\nline", "x");
   const std::string alpha = crc_hex("alpha"), bravo = crc_hex("bravo"), x = crc_hex("x");
-  const std::string expected = "Top/a.txt: OK\nTop/empty: OK\nTop/Sub/c.c: FAILED\n/w/Top/Sub/B.TXT: OK\n"
-                               "Top/gone: MISSING\n\\Top/new\\nline: OK\n";
+  const std::string expected =
+      "Top/a.txt: OK\nTop/empty: OK\nTop/Sub/c.c: FAILED\n/w/Top/Sub/B.TXT: OK\n"
+      "Top/gone: MISSING\n\\Top/new\\nline: OK\n";
   const std::string lists[] = {
       "# made by hand\n" + alpha + "  Top/a.txt\n00000000 *Top/empty\n00000000  Top/Sub/c.c\n" + bravo +
           " */w/Top/Sub/B.TXT\n12345678  Top/gone\n\\" + x + "  Top/new\\nline\n",
       "CRC32 (Top/a.txt) = " + alpha + "\nCRC32 (Top/empty) = 00000000\nCRC32 (Top/Sub/c.c) = 00000000\n" +
-          "CRC32 (/w/Top/Sub/B.TXT) = " + bravo + "\n\nCRC32 (Top/gone) = 12345678\n\\CRC32 (Top/new\\nline) = " +
-          x + "\r\n",
+          "CRC32 (/w/Top/Sub/B.TXT) = " + bravo + "\n\nCRC32 (Top/gone) = 12345678\n\\CRC32 (Top/new\\nline) = " + x +
+          "\r\n",
   };
   for (const std::string& list : lists) {
     Checked checked = check(list);
@@ -686,8 +691,9 @@ TEST_P(Check, ChecksTheFormsOfCoreutilsToolsAgainstTheListsFolderOrTheRoot) {
   EXPECT_EQ(check(alpha + "  a.txt\n00000000  Sub/B.TXT\n", "/w/Top/").output, "a.txt: OK\nSub/B.TXT: FAILED\n");
   EXPECT_EQ(check("CRC32 (a.txt) = " + alpha + "\n", "/w/Top/").output, "a.txt: OK\n");
   // Exclusions match the names as written.
-  EXPECT_EQ(check(alpha + "  Top/a.txt\n00000000  Top/Sub/c.c\n", "", ChecksumMode::binary, false, "/w/", {"Sub"}).output,
-            "Top/a.txt: OK\n");
+  EXPECT_EQ(
+      check(alpha + "  Top/a.txt\n00000000  Top/Sub/c.c\n", "", ChecksumMode::binary, false, "/w/", {"Sub"}).output,
+      "Top/a.txt: OK\n");
 }
 
 // The product's own checksum files, in walk order and sorted, check OK.
@@ -726,8 +732,10 @@ TEST_P(Check, AListFromAPipeChecksAsOneFromAFile) {
   for (const std::string& list : lists) {
     for (const std::string& root : {std::string(), std::string("/w/Top/")}) {
       for (const std::vector<std::string>& excluded : {std::vector<std::string>{}, {"*.c"}}) {
-        const CheckRequest request{"list", "/w/", root, ChecksumMode::binary, false, PathStyle::posix, threads_,
-                                   Exclusions(excluded, PathStyle::posix)};
+        const CheckRequest request{"list",   "/w/",
+                                   root,     ChecksumMode::binary,
+                                   false,    PathStyle::posix,
+                                   threads_, Exclusions(excluded, PathStyle::posix)};
         const Checked from_file = check(list, request);
         for (size_t read_size : {size_t(1), size_t(7), SIZE_MAX}) {
           const Checked from_pipe = check(list, request, true, read_size);
@@ -769,7 +777,8 @@ TEST_P(Check, APipeIsReadAheadOnlyAsFarAsTheCheckMustKnow) {
 // it are checked, the list is not read further, and the check is incomplete.
 TEST_P(Check, ALineTooLongEndsTheList) {
   const std::string listing = line(crc_hex("alpha"), 5, "/w/Top/a.txt") + "x\n" +
-                              std::string(LONGEST_LIST_LINE + 1, 'x') + "\n" + line(crc_hex("alpha"), 5, "/w/Top/a.txt");
+                              std::string(LONGEST_LIST_LINE + 1, 'x') + "\n" +
+                              line(crc_hex("alpha"), 5, "/w/Top/a.txt");
   for (bool from_pipe : {false, true}) {
     const CheckRequest request{"list", "/w/", "", ChecksumMode::binary, false, PathStyle::posix, threads_, {}};
     Checked checked = check(listing, request, from_pipe);
@@ -838,8 +847,9 @@ TEST_P(Check, OneFileSystemExcludesTheLinesOfFilesElsewhere) {
   const std::string rooted_sfv = "a.txt " + crc_hex("alpha") + "\nSub/c.c " + crc_hex("charlie") +
                                  "\nempty 00000000\ntext.txt " + crc_hex("one\ntwo\n") + "\n";
   // Unsorted listings name the empty file alone: a line not checked, which the summary tells.
-  const std::string summary = "verlix: 2 of 2 files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE; 1 lines not checked (0 "
-                              "AMBIGUOUS), 0 malformed, 2 excluded\n";
+  const std::string summary =
+      "verlix: 2 of 2 files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE; 1 lines not checked (0 "
+      "AMBIGUOUS), 0 malformed, 2 excluded\n";
   const struct {
     std::string list;
     std::string root;

@@ -15,8 +15,7 @@ namespace {
 
 class Compare : public FakeWalkTest {
  protected:
-  std::string compare(const std::string& pattern = "*.*", OptionFlags options = 0,
-                      PathStyle style = PathStyle::posix) {
+  std::string compare(const std::string& pattern = "*.*", OptionFlags options = 0, PathStyle style = PathStyle::posix) {
     fs.output.clear();
     fs.errors.clear();
     OutputStream out(false);
@@ -175,8 +174,8 @@ TEST_P(Compare, ReadsForMovesOnlyFilesWhoseSizeTheOtherSideHas) {
   fs.add_file("/a/longer", "abcdef");
   fs.add_file("/b/came", "xyz");
   fs.add_file("/b/longest", "abcdefghi");
-  EXPECT_EQ(compare(), "only in B   came\nonly in A   gone\nonly in A   longer\nonly in B   longest\n" +
-                           summary(0, 0, 2, 2, 0));
+  EXPECT_EQ(compare(),
+            "only in B   came\nonly in A   gone\nonly in A   longer\nonly in B   longest\n" + summary(0, 0, 2, 2, 0));
   std::sort(fs.opened_files.begin(), fs.opened_files.end());
   EXPECT_EQ(fs.opened_files, (std::vector<std::string>{"/a/gone", "/b/came"}));
 }
@@ -251,12 +250,13 @@ TEST_P(Compare, AFileAgainstADirectoryAtDepth) {
   fs.add_file("/a/d/k/deeper/more", "4");
   fs.add_file("/b/d/k", "3");
   both("d/z", "same");
-  EXPECT_EQ(compare(), "file in A, directory in B   d/e/f\n"
-                       "differs: A 352441c2 3, B ab40d461 3   d/e/f.txt\n"
-                       "unreadable directory in B   /b/d/e/f/gone/\n"
-                       "differs: A 352441c2 3, B dc47e4f7 3   d/e/f0\n"
-                       "directory in A, file in B   d/k\n" +
-                           summary(3, 4, 0, 0, 1));
+  EXPECT_EQ(compare(),
+            "file in A, directory in B   d/e/f\n"
+            "differs: A 352441c2 3, B ab40d461 3   d/e/f.txt\n"
+            "unreadable directory in B   /b/d/e/f/gone/\n"
+            "differs: A 352441c2 3, B dc47e4f7 3   d/e/f0\n"
+            "directory in A, file in B   d/k\n" +
+                summary(3, 4, 0, 0, 1));
 }
 
 // What comes after a file only in one tree waits for the moves and then
@@ -269,11 +269,12 @@ TEST_P(Compare, LinesAfterAFileOnlyInOneTreeKeepTheirOrder) {
   fs.add_file("/b/n", "12");
   fs.add_file("/b/o", "x");
   fs.add_file("/b/z/came", "abc");
-  EXPECT_EQ(compare(), "moved   a/gone -> z/came\n"
-                       "differs: A 83dcefb7 1, B 1ad5be0d 1   m\n"
-                       "differs: A -------- 1, B -------- 2   n\n"
-                       "only in B   o\n" +
-                           summary(2, 2, 0, 1, 0, 1));
+  EXPECT_EQ(compare(),
+            "moved   a/gone -> z/came\n"
+            "differs: A 83dcefb7 1, B 1ad5be0d 1   m\n"
+            "differs: A -------- 1, B -------- 2   n\n"
+            "only in B   o\n" +
+                summary(2, 2, 0, 1, 0, 1));
 }
 
 // In the Windows style, names pair ignoring case at every depth, and

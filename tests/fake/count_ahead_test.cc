@@ -36,7 +36,8 @@ class CountAheadTest : public ::testing::Test {
   // The totals once the count is whole.
   static void count(std::vector<ListingRequest> requests, ProgressTotals& totals) {
     CountAhead count(std::move(requests), totals);
-    for (int waited = 0; !totals.done && waited < 5000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int waited = 0; !totals.done && waited < 5000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(totals.done);
   }
 

@@ -100,7 +100,8 @@ TEST(Exclusions, TellWhatAWalkWouldLeaveOutOnTheWay) {
 TEST(ExclusionFile, TakesOnePatternALineAndLeavesOutBlanksAndComments) {
   std::vector<std::string> patterns{"--exclude first"};
   read_exclusion_lines("# build output\nbuild/*\r\n\n   \n\t\n*.tmp\n #not a comment\nlast one ", patterns);
-  EXPECT_EQ(patterns, (std::vector<std::string>{"--exclude first", "build/*", "*.tmp", " #not a comment", "last one "}));
+  EXPECT_EQ(patterns,
+            (std::vector<std::string>{"--exclude first", "build/*", "*.tmp", " #not a comment", "last one "}));
 }
 
 TEST(ExclusionFile, IsReadBelowTheCurrentDirectoryWhenNotRooted) {
@@ -148,9 +149,9 @@ std::string no_match(const std::string& pattern, const std::string& directory) {
 class Excluding : public FakeWalkTest {
  protected:
   void SetUp() override {
-    for (const char* path : {"/t/a.txt", "/t/B.TMP", "/t/keep.c", "/t/build/out.o", "/t/build/sub/x.o",
-                             "/t/src/main.c", "/t/src/build/gen.c", "/t/src/node_modules/m.js", "/t/node_modules/n.js",
-                             "/t/lib.c/x.h", "/t/docs/only.tmp"}) {
+    for (const char* path : {"/t/a.txt", "/t/B.TMP", "/t/keep.c", "/t/build/out.o", "/t/build/sub/x.o", "/t/src/main.c",
+                             "/t/src/build/gen.c", "/t/src/node_modules/m.js", "/t/node_modules/n.js", "/t/lib.c/x.h",
+                             "/t/docs/only.tmp"}) {
       std::string name(path);
       fs.add_file(name, name.substr(name.rfind('/') + 1));
     }
@@ -172,16 +173,22 @@ TEST_P(Excluding, LeavesOutFilesAndDirectoriesByNameOrRelativePath) {
     OptionFlags options;
     std::string output;
   } cases[] = {
-      {{"*.tmp"}, "*.*", 0,
+      {{"*.tmp"},
+       "*.*",
+       0,
        listed({"/t/a.txt", "/t/keep.c", "/t/build/out.o", "/t/build/sub/x.o", "/t/src/main.c", "/t/src/build/gen.c",
                "/t/src/node_modules/m.js", "/t/node_modules/n.js", "/t/lib.c/x.h"})},
       // A directory's name: not entered, at any level, and no message.
       {{"BUILD", "node_modules", "*.c"}, "*.*", 0, listed({"/t/a.txt", "/t/B.TMP", "/t/docs/only.tmp"})},
       // Relative paths: anchored at the start, '*' within one part.
-      {{"build/*", "*/node_modules"}, "*.*", 0,
+      {{"build/*", "*/node_modules"},
+       "*.*",
+       0,
        listed({"/t/a.txt", "/t/B.TMP", "/t/keep.c", "/t/src/main.c", "/t/src/build/gen.c", "/t/node_modules/n.js",
                "/t/lib.c/x.h", "/t/docs/only.tmp"})},
-      {{"src/build", "b*/s*", "/docs/"}, "*.*", 0,
+      {{"src/build", "b*/s*", "/docs/"},
+       "*.*",
+       0,
        listed({"/t/a.txt", "/t/B.TMP", "/t/keep.c", "/t/build/out.o", "/t/src/main.c", "/t/src/node_modules/m.js",
                "/t/node_modules/n.js", "/t/lib.c/x.h"})},
       // Everything excluded: nothing was looked for, so nothing is missing.
@@ -196,7 +203,9 @@ TEST_P(Excluding, LeavesOutFilesAndDirectoriesByNameOrRelativePath) {
       {{"build/*"}, "src", 0, listed({"/t/src/main.c", "/t/src/node_modules/m.js"})},
       {{"src"}, "src", 0, ""},
       // Sorted: the same files, in key order.
-      {{"build", "*.txt", "lib.c"}, "*.*", OPT_SORT,
+      {{"build", "*.txt", "lib.c"},
+       "*.*",
+       OPT_SORT,
        lowercased(listed({"/t/B.TMP", "/t/docs/only.tmp", "/t/keep.c", "/t/node_modules/n.js", "/t/src/main.c",
                           "/t/src/node_modules/m.js"}))},
   };

@@ -131,7 +131,8 @@ FakeNode* FakeFileSystem::find(const std::string& path) {
   const std::string key = resolved(path, windows_names);
   auto it = nodes.find(key);
   if (it == nodes.end() && windows_names)
-    it = std::find_if(nodes.begin(), nodes.end(), [&](const auto& node) { return same_ignoring_case(node.first, key); });
+    it =
+        std::find_if(nodes.begin(), nodes.end(), [&](const auto& node) { return same_ignoring_case(node.first, key); });
   return it == nodes.end() ? nullptr : &it->second;
 }
 
@@ -264,7 +265,8 @@ void close_directory(Directory* directory) {
 }
 
 SystemError entry_file_system(const Directory& directory, std::string_view name, uint64_t& file_system) {
-  const std::string path = name == "." ? without_trailing_separator(directory.path) : directory.path + std::string(name);
+  const std::string path =
+      name == "." ? without_trailing_separator(directory.path) : directory.path + std::string(name);
   FakeNode* node = fs().find(path);
   if (node == nullptr) return ENOENT;
   file_system = node->file_system;

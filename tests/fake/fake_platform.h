@@ -17,11 +17,11 @@
 
 struct FakeNode {
   EntryKind kind = EntryKind::file;
-  uint64_t listed_size = 0;           ///< the size the system reports
-  int64_t version = 1;                ///< stands for the modification and change times
-  int mapped_writes = 0;              ///< contents changed with the times kept
-  int64_t change_lag = 0;             ///< how much later than `version` the change time is
-  std::string contents;               ///< what reads of a file return
+  uint64_t listed_size = 0;  ///< the size the system reports
+  int64_t version = 1;       ///< stands for the modification and change times
+  int mapped_writes = 0;     ///< contents changed with the times kept
+  int64_t change_lag = 0;    ///< how much later than `version` the change time is
+  std::string contents;      ///< what reads of a file return
   /// Where set, the file keeps holes: only these [begin, end) runs, in order,
   /// hold data (the rest of `contents` must be zeros); otherwise find_data
   /// knows no holes, as a file system without them.
@@ -77,7 +77,7 @@ struct FakeFileSystem {
 
   // --- Input ---
   std::map<std::string, std::string> environment;  ///< what environment_variable finds
-  std::string standard_input;  ///< what reads of standard input return
+  std::string standard_input;                      ///< what reads of standard input return
   size_t standard_input_read = 0;
 
   // --- Records ---
@@ -85,11 +85,11 @@ struct FakeFileSystem {
   std::string errors;  ///< everything written to standard error
   std::vector<std::string> opened_files;
   std::vector<std::string> opened_directories;
-  std::vector<std::string> looked_at;  ///< every look at an entry without opening it
-  std::map<std::string, int> reads;  ///< by path, over every opening
-  std::map<std::string, int> reads_at_offsets;  ///< by path: the reads of pieces at an offset
-  std::map<std::string, uint64_t> bytes_read;   ///< by path, over every opening
-  std::set<std::thread::id> reading_threads;  ///< every thread that read a file
+  std::vector<std::string> looked_at;                              ///< every look at an entry without opening it
+  std::map<std::string, int> reads;                                ///< by path, over every opening
+  std::map<std::string, int> reads_at_offsets;                     ///< by path: the reads of pieces at an offset
+  std::map<std::string, uint64_t> bytes_read;                      ///< by path, over every opening
+  std::set<std::thread::id> reading_threads;                       ///< every thread that read a file
   std::map<std::thread::id, std::set<std::string>> files_read_by;  ///< the paths each thread read
   int writes = 0;
   int open_files = 0;

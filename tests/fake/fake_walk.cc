@@ -23,7 +23,8 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   fs.kinds_left_out = kinds_left_out;
   WalkOutcome outcome;
   std::optional<OrderedChecksums> checksums(std::in_place, threads_, read_rules);
-  outcome.walked = !list_files(request, *checksums, out).stopped;
+  ListedFiles files(*checksums);
+  outcome.walked = !list_files(request, *checksums, files, out).stopped;
   checksums.reset();
   out.flush();
   outcome.output = fs.output;

@@ -17,7 +17,7 @@
 
 struct WalkOutcome {
   std::string output;
-  bool walked = false;        ///< the walk ran to its end
+  bool walked = false;  ///< the walk ran to its end
   SystemError output_error = 0;
 };
 
@@ -70,8 +70,7 @@ class FakeWalkTest : public ::testing::TestWithParam<unsigned> {
 };
 
 /// Instantiates the tests of `suite` with one thread and with four.
-#define INSTANTIATE_FOR_THREAD_COUNTS(suite)                                      \
-  INSTANTIATE_TEST_SUITE_P(Threads, suite, ::testing::Values(1u, 4u),            \
-                           [](const ::testing::TestParamInfo<unsigned>& count) { \
-                             return std::to_string(count.param);                 \
-                           })
+#define INSTANTIATE_FOR_THREAD_COUNTS(suite)     \
+  INSTANTIATE_TEST_SUITE_P(                      \
+      Threads, suite, ::testing::Values(1u, 4u), \
+      [](const ::testing::TestParamInfo<unsigned>& count) { return std::to_string(count.param); })

@@ -85,7 +85,7 @@ TEST_P(Faults, AFileThatChangesIsReadAgainAndListedAsItNowIs) {
             if (c.rewrite_after_read == AFTER_EVERY_READ || count == c.rewrite_after_read) rewrite();
           };
         }
-        std::string f = !c.becomes.empty() ? line(crc_hex(c.becomes), c.becomes.size(), "/t/f")
+        std::string f = !c.becomes.empty()                         ? line(crc_hex(c.becomes), c.becomes.size(), "/t/f")
                         : c.rewrite_after_read == AFTER_EVERY_READ ? error_reading(message_name)
                                                                    : skipping(message_name);
         EXPECT_EQ(walk("/t/", "*.*", options), f + line("352441c2", 3, "/t/next"))
@@ -156,7 +156,8 @@ TEST_P(Faults, ALargeFileThatChangesWhileReadInPiecesIsReadAgain) {
     fs.add_file("/t/large", large);
     int rewrites = 0;
     fs.after_read["/t/large"] = [&](int count) {
-      if (count == 3 || keeps_changing) fs.rewrite("/t/large", large.substr(0, large.size() - 1) + std::to_string(rewrites++ % 10));
+      if (count == 3 || keeps_changing)
+        fs.rewrite("/t/large", large.substr(0, large.size() - 1) + std::to_string(rewrites++ % 10));
     };
     const std::string now = large.substr(0, large.size() - 1) + "0";
     EXPECT_EQ(walk("/t/"), keeps_changing ? "Error encountered reading the file large\n"
@@ -247,7 +248,7 @@ TEST_P(Faults, InSortedModeTheFaultsGiveTheirMessagesUnderTheKey) {
   fs.before_opening["/t/B"] = [&] { fs.remove("/t/B"); };
   fs.read_fails_at["/t/a"] = 2;
   EXPECT_EQ(walk("/t/", "*.*", OPT_SORT), "Unable to locate the directory: /t/sub/\n" + error_reading("/t/a") +
-                                               error_reading("/t/b") + line("352441c2", 3, "/t/d"));
+                                              error_reading("/t/b") + line("352441c2", 3, "/t/d"));
 }
 
 TEST_P(Faults, NeverOpensWhatIsNoRegularFile) {

@@ -28,14 +28,17 @@ class JsonWalk : public FakeWalkTest {
 
 TEST_P(JsonWalk, WritesEveryLineAsOneObject) {
   const std::string abc = "\"size\": 3, \"crc32\": \"352441c2\", ";
-  const std::string b_times = "\"mtime\": \"2026-12-24T09:30:01.123456789Z\", \"ctime\": \"2026-12-24T09:30:01.123456789Z\"}\n";
-  const std::string x_times = "\"mtime\": \"1970-01-01T00:00:00.000000001Z\", \"ctime\": \"1970-01-01T00:00:00.000000001Z\"}\n";
+  const std::string b_times =
+      "\"mtime\": \"2026-12-24T09:30:01.123456789Z\", \"ctime\": \"2026-12-24T09:30:01.123456789Z\"}\n";
+  const std::string x_times =
+      "\"mtime\": \"1970-01-01T00:00:00.000000001Z\", \"ctime\": \"1970-01-01T00:00:00.000000001Z\"}\n";
   EXPECT_EQ(walk("/j/"), "{\"path\": \"/j/B\", " + abc + b_times +
                              "{\"path\": \"/j/empty\", \"skipped\": \"empty\"}\n"
                              "{\"path\": \"/j/fifo\", \"error\": \"not a regular file\"}\n"
                              "{\"path\": \"/j/x\\\"\\\\\\n\xef\xbf\xbd\", \"path_bytes\": \"L2oveCJcCv8=\", " +
                              abc + x_times + "{\"path\": \"/j/log\", \"error\": \"kept changing while read\"}\n");
-  EXPECT_EQ(walk("/j/", "*.c"), "{\"directory\": \"/j/sub.c/\", \"error\": \"no files matching\", \"pattern\": \"*.c\"}\n");
+  EXPECT_EQ(walk("/j/", "*.c"),
+            "{\"directory\": \"/j/sub.c/\", \"error\": \"no files matching\", \"pattern\": \"*.c\"}\n");
   // A directory that can't be entered says why, as a file that can't be read does.
   EXPECT_EQ(walk("/none/"), "{\"directory\": \"/none/\", \"error\": \"unable to locate the directory: " +
                                 describe_error(ENOENT) + "\"}\n");
@@ -53,8 +56,9 @@ TEST_P(JsonWalk, GivesTheTimesOfTheStampTheFileWasReadAt) {
     fs.rewrite("/j/B", "abcd");
     fs.find("/j/B")->version = 1798104601999999999;
   };
-  EXPECT_EQ(walk("/j/", "b"), "{\"path\": \"/j/B\", \"size\": 4, \"crc32\": \"ed82cd11\", \"mtime\": "
-                              "\"2026-12-24T09:30:01.999999999Z\", \"ctime\": \"2026-12-24T09:30:01.999999999Z\"}\n");
+  EXPECT_EQ(walk("/j/", "b"),
+            "{\"path\": \"/j/B\", \"size\": 4, \"crc32\": \"ed82cd11\", \"mtime\": "
+            "\"2026-12-24T09:30:01.999999999Z\", \"ctime\": \"2026-12-24T09:30:01.999999999Z\"}\n");
 }
 
 INSTANTIATE_FOR_THREAD_COUNTS(JsonWalk);

@@ -76,7 +76,7 @@ TEST(KeyOrderWalk, OrdersLowercasedPathsAsUnsignedBytes) {
     const char* b;
     int order;
   } cases[] = {
-      {"a.txt", "a/z.txt", -1},  // '.' < '/'
+      {"a.txt", "a/z.txt", -1},    // '.' < '/'
       {"a/c.txt", "a_b.txt", -1},  // '/' < '_'
       {"a-b", "a/b", -1},          // '-' < '/', though the directory a sorts before the file a-b by name
       {"B.TXT", "a.txt", 1},
@@ -129,10 +129,9 @@ TEST(KeyOrderWalk, OrdersLargeDirectoriesEnumeratedInAnyOrder) {
 // below and above the separator ('-' and '.' below '/', '_' and '~' above it).
 // Names of lengths around eight bytes and with bytes from 0x80 up, which fold
 // to nothing, are among them.
-const char* const NAMES[] = {"a",        "A",         "ab",      "aB",       "Ab",       "a-",
-                             "a.b",      "A.B",       "a_",      "a~",       "b",        "B",
-                             "a0",       "abcdefgh",  "ABCDEFGH", "abcdefghi", "abcdefgH_", "\xC3\xA9",
-                             "\xC3\x89", "a\xC3\xA9"};
+const char* const NAMES[] = {"a",        "A",         "ab",        "aB",       "Ab",       "a-",       "a.b",
+                             "A.B",      "a_",        "a~",        "b",        "B",        "a0",       "abcdefgh",
+                             "ABCDEFGH", "abcdefghi", "abcdefgH_", "\xC3\xA9", "\xC3\x89", "a\xC3\xA9"};
 
 TEST(KeyOrderWalk, GivesTheCollectionsOrderOnRandomTrees) {
   std::mt19937 random(19);

@@ -19,7 +19,7 @@
 namespace {
 
 struct Found {
-  std::vector<std::string> files;        ///< relative to the top
+  std::vector<std::string> files;       ///< relative to the top
   std::vector<std::string> unreadable;  ///< relative to the top, in no particular order
 };
 
@@ -190,9 +190,9 @@ TEST(OrderedWalk, AWalkShortOfDescriptorsHasItsReaderFreeThem) {
       EXPECT_EQ(found.files, expected.files) << "seed " << seed << ", ahead " << ahead;
       EXPECT_EQ(found.unreadable, expected.unreadable) << "seed " << seed << ", ahead " << ahead;
       // Once for each directory the walk opened, counting the reader's own takes.
-      const auto opened = std::count_if(g_fake_file_system.opened_directories.begin(),
-                                        g_fake_file_system.opened_directories.end(),
-                                        [](const std::string& path) { return path != "/"; });
+      const auto opened =
+          std::count_if(g_fake_file_system.opened_directories.begin(), g_fake_file_system.opened_directories.end(),
+                        [](const std::string& path) { return path != "/"; });
       EXPECT_GE(held.freed, 1) << "seed " << seed;
       EXPECT_LE(held.freed, opened) << "seed " << seed;
       EXPECT_EQ(g_fake_file_system.open_directories, 0);

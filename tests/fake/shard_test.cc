@@ -44,9 +44,7 @@ std::multiset<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-std::string header_of(OutputFormat format) {
-  return listing_format(format).header("test");
-}
+std::string header_of(OutputFormat format) { return listing_format(format).header("test"); }
 
 /// The fingerprint the parts of the fake runs carry, unless a test gives another.
 constexpr uint32_t RUN = 0x00c0ffee;
@@ -101,11 +99,15 @@ class Shards : public FakeWalkTest {
     OutputStream out(false);
     out.write(header_of(output_format));
     if (shard)
-      out.write(shard_line(output_format, {.index = shard->index, .count = shard->count, .group = group,
-                                           .sorted = (options & OPT_SORT) != 0, .run = run}));
+      out.write(shard_line(output_format, {.index = shard->index,
+                                           .count = shard->count,
+                                           .group = group,
+                                           .sorted = (options & OPT_SORT) != 0,
+                                           .run = run}));
     {
       OrderedChecksums checksums(threads_);
-      EXPECT_FALSE(list_files(request, checksums, out).stopped);
+      ListedFiles files(checksums);
+      EXPECT_FALSE(list_files(request, checksums, files, out).stopped);
     }
     out.flush();
     expect_files_read_as_the_count_says();
@@ -166,8 +168,7 @@ TEST_P(Shards, EveryFileFallsToOneShardAndTheMergeIsTheSingleRun) {
       const bool sorted = (set.options & OPT_SORT) != 0;
       for (unsigned count : SHARD_COUNTS) {
         const std::string what = "format " + std::to_string(int(output_format)) + ", pattern " + set.pattern +
-                                 ", options " + std::to_string(set.options) + ", " + std::to_string(count) +
-                                 " shards";
+                                 ", options " + std::to_string(set.options) + ", " + std::to_string(count) + " shards";
         std::vector<Printed> parts = parts_of(count, set.pattern, set.options, output_format);
         std::multiset<std::string> opened, errors;
         std::vector<std::string> texts;
@@ -219,7 +220,8 @@ TEST_P(Shards, MultipleGroupsMergeGroupByGroup) {
     ++group;
     single += list(g.pattern, g.options, OutputFormat::plain, std::nullopt).output.substr(header.size());
     for (unsigned index = 0; index < 3; ++index)
-      parts[index] += list(g.pattern, g.options, OutputFormat::plain, Shard{index, 3}, group).output.substr(header.size());
+      parts[index] +=
+          list(g.pattern, g.options, OutputFormat::plain, Shard{index, 3}, group).output.substr(header.size());
   }
   for (std::string& part : parts) part = sealed(part, OutputFormat::plain);
   const std::string merged = merge(parts);
@@ -284,23 +286,32 @@ TEST_P(Shards, MergeRefusesWhatIsNotOneRunsParts) {
       {"a path in two sorted parts", {sorted[0], twice, sorted[2]}, named_twice(sorted[0])},
       {"a path in two unsorted parts", {unsorted[0], unsorted_twice, unsorted[2]}, named_twice(unsorted[0])},
       {"lines out of the sorted order", {swapped, sorted[1], sorted[2]}, "part-0: line "},
-      {"another run's fingerprint", {sorted[0], other_run, sorted[2]},
+      {"another run's fingerprint",
+       {sorted[0], other_run, sorted[2]},
        "part-1: is a part of another run than part-0 (run 00c0ffef, not 00c0ffee)"},
       {"a part with more groups", {sorted[0], two_groups[1], sorted[2]}, "part-1: holds more groups than part-0"},
-      {"the first part with fewer groups", {sorted[0], two_groups[1], two_groups[2]},
+      {"the first part with fewer groups",
+       {sorted[0], two_groups[1], two_groups[2]},
        "part-1: holds more groups than part-0"},
-      {"a part with fewer groups", {two_groups[0], sorted[1], two_groups[2]},
-       "part-1: holds fewer groups than part-0"},
-      {"a missing header", {sorted[0], sorted[1].substr(header.size()), sorted[2]},
+      {"a part with fewer groups", {two_groups[0], sorted[1], two_groups[2]}, "part-1: holds fewer groups than part-0"},
+      {"a missing header",
+       {sorted[0], sorted[1].substr(header.size()), sorted[2]},
        "part-1: not a listing: it has no header"},
-      {"mixed formats", {sorted[0], sfv, sorted[2]},
+      {"mixed formats",
+       {sorted[0], sfv, sorted[2]},
        "part-1: an SFV part among parts of another format (part-0 is a listing part)"},
-      {"not a listing", {sorted[0], sorted[1], "hello\n"},
+      {"not a listing",
+       {sorted[0], sorted[1], "hello\n"},
        "part-2: not a listing, an SFV file, BSD tags or JSON lines that verlix wrote"},
-      {"a listing without --shard", {list("*.*", OPT_SORT, OutputFormat::plain, std::nullopt).output},
+      {"a listing without --shard",
+       {list("*.*", OPT_SORT, OutputFormat::plain, std::nullopt).output},
        "part-0: has no shard line: not a part of a run with --shard"},
-      {"another run's part", {sorted[0], unsorted[1], sorted[2]}, "part-1: is not a part of the run part-0 is a part of"},
-      {"cut short", {sorted[0], sorted[1], sorted[2].substr(0, sorted[2].size() - 1)}, "part-2: its last line has no line end"},
+      {"another run's part",
+       {sorted[0], unsorted[1], sorted[2]},
+       "part-1: is not a part of the run part-0 is a part of"},
+      {"cut short",
+       {sorted[0], sorted[1], sorted[2].substr(0, sorted[2].size() - 1)},
+       "part-2: its last line has no line end"},
       {"cut at a line end",
        {sorted[0], sorted[1].substr(0, sorted[1].rfind('\n', sorted[1].size() - 2) + 1), sorted[2]},
        "part-1: has no closing line: the part is cut short"},
@@ -489,7 +500,8 @@ TEST_P(Shards, ComparesSplitThePairsAndAddUpToTheSingleCompare) {
     fs.add_file("/a/only-a", "a");
     fs.add_file("/b/only-b", "b");
     fs.add_file("/a/file-or-folder", "f");
-    for (const char* name : {"one", "two", "three", "four"}) fs.add_file("/b/file-or-folder/" + std::string(name), name);
+    for (const char* name : {"one", "two", "three", "four"})
+      fs.add_file("/b/file-or-folder/" + std::string(name), name);
     fs.add_directory("/b/gone");
     fs.add_file("/a/gone/inside", "i");
     fs.after_listing["/b/gone"] = [this] { fs.remove("/b/gone"); };
@@ -528,8 +540,7 @@ TEST(ShardKey, IsTheCrcOfTheFoldedPathWithSlashes) {
   // On POSIX a backslash belongs to the name.
   EXPECT_NE(shard_key("sub\\deeper\\a.txt", PathStyle::posix), expected);
   const std::string long_path(1000, 'x');
-  EXPECT_EQ(shard_key(long_path, PathStyle::posix),
-            static_cast<uint32_t>(std::stoul(crc_hex(long_path), nullptr, 16)));
+  EXPECT_EQ(shard_key(long_path, PathStyle::posix), static_cast<uint32_t>(std::stoul(crc_hex(long_path), nullptr, 16)));
 }
 
 TEST(ShardOption, ReadsIOfNAndTheEnginesVariablesInTheirOrder) {
@@ -548,28 +559,56 @@ TEST(ShardOption, ReadsIOfNAndTheEnginesVariablesInTheirOrder) {
       {"auto", {}, "--shard auto finds no shard in the environment"},
       {"auto", {{"SLURM_ARRAY_TASK_ID", "5"}, {"SLURM_ARRAY_TASK_COUNT", "8"}, {"SLURM_ARRAY_TASK_MIN", "0"}}, "5/8"},
       {"auto", {{"SLURM_ARRAY_TASK_ID", "12"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "10"}}, "2/4"},
-      {"auto", {{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"}},
+      {"auto",
+       {{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"}},
        "--shard auto finds SLURM_ARRAY_TASK_ID 4 outside the 4 shards"},
       // An array of 0-6:2 and one of 3-9:3.
-      {"auto", {{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"},
-                {"SLURM_ARRAY_TASK_STEP", "2"}}, "2/4"},
-      {"auto", {{"SLURM_ARRAY_TASK_ID", "6"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"},
-                {"SLURM_ARRAY_TASK_STEP", "2"}}, "3/4"},
-      {"auto", {{"SLURM_ARRAY_TASK_ID", "9"}, {"SLURM_ARRAY_TASK_COUNT", "3"}, {"SLURM_ARRAY_TASK_MIN", "3"},
-                {"SLURM_ARRAY_TASK_STEP", "3"}}, "2/3"},
-      {"auto", {{"SLURM_ARRAY_TASK_ID", "3"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"},
-                {"SLURM_ARRAY_TASK_STEP", "2"}}, "--shard auto finds SLURM_ARRAY_TASK_ID 3 outside the 4 shards"},
-      {"auto", {{"SLURM_ARRAY_TASK_ID", "8"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"},
-                {"SLURM_ARRAY_TASK_STEP", "2"}}, "--shard auto finds SLURM_ARRAY_TASK_ID 8 outside the 4 shards"},
-      {"auto", {{"SLURM_ARRAY_TASK_ID", "0"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_STEP", "0"}},
+      {"auto",
+       {{"SLURM_ARRAY_TASK_ID", "4"},
+        {"SLURM_ARRAY_TASK_COUNT", "4"},
+        {"SLURM_ARRAY_TASK_MIN", "0"},
+        {"SLURM_ARRAY_TASK_STEP", "2"}},
+       "2/4"},
+      {"auto",
+       {{"SLURM_ARRAY_TASK_ID", "6"},
+        {"SLURM_ARRAY_TASK_COUNT", "4"},
+        {"SLURM_ARRAY_TASK_MIN", "0"},
+        {"SLURM_ARRAY_TASK_STEP", "2"}},
+       "3/4"},
+      {"auto",
+       {{"SLURM_ARRAY_TASK_ID", "9"},
+        {"SLURM_ARRAY_TASK_COUNT", "3"},
+        {"SLURM_ARRAY_TASK_MIN", "3"},
+        {"SLURM_ARRAY_TASK_STEP", "3"}},
+       "2/3"},
+      {"auto",
+       {{"SLURM_ARRAY_TASK_ID", "3"},
+        {"SLURM_ARRAY_TASK_COUNT", "4"},
+        {"SLURM_ARRAY_TASK_MIN", "0"},
+        {"SLURM_ARRAY_TASK_STEP", "2"}},
+       "--shard auto finds SLURM_ARRAY_TASK_ID 3 outside the 4 shards"},
+      {"auto",
+       {{"SLURM_ARRAY_TASK_ID", "8"},
+        {"SLURM_ARRAY_TASK_COUNT", "4"},
+        {"SLURM_ARRAY_TASK_MIN", "0"},
+        {"SLURM_ARRAY_TASK_STEP", "2"}},
+       "--shard auto finds SLURM_ARRAY_TASK_ID 8 outside the 4 shards"},
+      {"auto",
+       {{"SLURM_ARRAY_TASK_ID", "0"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_STEP", "0"}},
        "--shard auto finds SLURM_ARRAY_TASK_STEP=0, not a step"},
-      {"auto", {{"SLURM_ARRAY_TASK_ID", "1"}, {"SLURM_ARRAY_TASK_COUNT", "2"}, {"OMPI_COMM_WORLD_RANK", "3"},
-                {"OMPI_COMM_WORLD_SIZE", "4"}}, "1/2"},
-      {"auto", {{"OMPI_COMM_WORLD_RANK", "2"}, {"OMPI_COMM_WORLD_SIZE", "4"}, {"SLURM_PROCID", "0"},
-                {"SLURM_NTASKS", "1"}}, "2/4"},
+      {"auto",
+       {{"SLURM_ARRAY_TASK_ID", "1"},
+        {"SLURM_ARRAY_TASK_COUNT", "2"},
+        {"OMPI_COMM_WORLD_RANK", "3"},
+        {"OMPI_COMM_WORLD_SIZE", "4"}},
+       "1/2"},
+      {"auto",
+       {{"OMPI_COMM_WORLD_RANK", "2"}, {"OMPI_COMM_WORLD_SIZE", "4"}, {"SLURM_PROCID", "0"}, {"SLURM_NTASKS", "1"}},
+       "2/4"},
       {"auto", {{"PMI_RANK", "1"}, {"PMI_SIZE", "2"}, {"SLURM_PROCID", "0"}, {"SLURM_NTASKS", "1"}}, "1/2"},
       {"auto", {{"SLURM_PROCID", "3"}, {"SLURM_NTASKS", "4"}}, "3/4"},
-      {"auto", {{"OMPI_COMM_WORLD_RANK", "x"}, {"OMPI_COMM_WORLD_SIZE", "4"}},
+      {"auto",
+       {{"OMPI_COMM_WORLD_RANK", "x"}, {"OMPI_COMM_WORLD_SIZE", "4"}},
        "--shard auto finds OMPI_COMM_WORLD_RANK='x', not a whole number"},
       {"auto", {{"PMI_RANK", "0"}}, "--shard auto finds PMI_SIZE unset"},
   };
@@ -578,7 +617,8 @@ TEST(ShardOption, ReadsIOfNAndTheEnginesVariablesInTheirOrder) {
     g_fake_file_system.environment = c.environment;
     Shard shard{9, 10};
     const std::string problem = read_shard(c.value, shard);
-    const std::string read = problem.empty() ? std::to_string(shard.index) + "/" + std::to_string(shard.count) : problem;
+    const std::string read =
+        problem.empty() ? std::to_string(shard.index) + "/" + std::to_string(shard.count) : problem;
     EXPECT_TRUE(read.starts_with(c.shard)) << c.value << ": " << read;
   }
   g_fake_file_system = {};

@@ -23,9 +23,9 @@ std::string no_match(const std::string& pattern, const std::string& directory) {
 class Walk : public FakeWalkTest {
  protected:
   void SetUp() override {
-    for (const char* path : {"/w/a.txt", "/w/B.TXT", "/w/.hidden", "/w/.cfgdir/x", "/w/sub/c.txt", "/w/sub/d.c",
-                             "/w/sub/deeper/e.c", "/w/src/f.c", "/w/PCX/readme.txt", "/w/pc1/g.c", "/w/k?m/h",
-                             "/w/kam/i", "/w/kcm/j"}) {
+    for (const char* path :
+         {"/w/a.txt", "/w/B.TXT", "/w/.hidden", "/w/.cfgdir/x", "/w/sub/c.txt", "/w/sub/d.c", "/w/sub/deeper/e.c",
+          "/w/src/f.c", "/w/PCX/readme.txt", "/w/pc1/g.c", "/w/k?m/h", "/w/kam/i", "/w/kcm/j"}) {
       std::string name(path);
       fs.add_file(name, name.substr(name.rfind('/') + 1));
     }

@@ -36,8 +36,7 @@ Settings g_settings;  // one per process: the FUSE callbacks take no context of 
 
 void wait_round_trip() {
   timespec delay{g_settings.delay_us / 1000000, (g_settings.delay_us % 1000000) * 1000};
-  while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {}
 }
 
 std::string source_path(const char* path) { return g_settings.source + path; }
@@ -52,8 +51,8 @@ void* slow_init(fuse_conn_info* connection, fuse_config* config) {
 
 int slow_getattr(const char* path, struct stat* status, fuse_file_info* file) {
   wait_round_trip();
-  const int found = file != nullptr ? fstat(static_cast<int>(file->fh), status)
-                                    : lstat(source_path(path).c_str(), status);
+  const int found =
+      file != nullptr ? fstat(static_cast<int>(file->fh), status) : lstat(source_path(path).c_str(), status);
   return found == 0 ? 0 : -errno;
 }
 
@@ -102,8 +101,7 @@ int slow_readdir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
     struct stat status {};
     status.st_ino = item->d_ino;
     status.st_mode = static_cast<mode_t>(DTTOIF(item->d_type));
-    if (fill(buffer, item->d_name, g_settings.types ? &status : nullptr, 0, static_cast<fuse_fill_dir_flags>(0)))
-      break;
+    if (fill(buffer, item->d_name, g_settings.types ? &status : nullptr, 0, static_cast<fuse_fill_dir_flags>(0))) break;
   }
   return 0;
 }

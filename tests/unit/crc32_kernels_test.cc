@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKernel, Crc32KernelTest, testing::Range<size_t>(0,
 
 TEST(Crc32Update, UsesAKernelThatMatchesTheReference) {
   const std::vector<uint8_t> data = random_bytes(100000, 6);
-  EXPECT_EQ(crc32_update(0x12345678u, data.data(), data.size()), reference_update(0x12345678u, data.data(), data.size()));
+  EXPECT_EQ(crc32_update(0x12345678u, data.data(), data.size()),
+            reference_update(0x12345678u, data.data(), data.size()));
   // The portable kernel is the last resort and always there.
   EXPECT_TRUE(CRC32_KERNELS[CRC32_KERNEL_COUNT - 1].usable());
 }

@@ -10,8 +10,8 @@
 struct FakeByteSource {
   std::string data;
   size_t position = 0;
-  int requests = 0;         ///< read requests made so far
-  int fail_request = 0;     ///< the request (counted from 1) that fails; 0 for none
+  int requests = 0;      ///< read requests made so far
+  int fail_request = 0;  ///< the request (counted from 1) that fails; 0 for none
   bool fail_step_back = false;
 
   ByteSource source() { return {this, read, step_back}; }

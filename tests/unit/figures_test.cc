@@ -20,7 +20,8 @@ std::string printed(const char* format, uint64_t value) {
 
 TEST(Figures, WriteWhatPrintfWrites) {
   std::vector<uint64_t> values = {0, 1, 9, 10, 0xF, 0x10, 0xFFFF'FFFF, 0x1'0000'0000, UINT64_MAX};
-  for (uint64_t power = 1; power <= UINT64_MAX / 10; power *= 10) values.insert(values.end(), {power - 1, power, power + 1});
+  for (uint64_t power = 1; power <= UINT64_MAX / 10; power *= 10)
+    values.insert(values.end(), {power - 1, power, power + 1});
   std::mt19937_64 random(5);
   for (int i = 0; i < 1000; ++i) values.push_back(random() >> (random() % 64));
   for (uint64_t value : values) {

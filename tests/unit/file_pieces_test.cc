@@ -50,7 +50,8 @@ TEST(FilePieces, JoinedPiecesEqualOneSequentialRead) {
 TEST(FilePieces, APieceThatCameUpShortMakesNoWholeUnlessTheTextEndedBeforeIt) {
   const PiecePlan plan{10, 4, 3};
   const auto pieces = [](uint64_t got_of_second, bool first_ends_text) {
-    return std::vector<PieceCrc>{{0, 4, 4, first_ends_text}, {0, got_of_second, got_of_second, false}, {0, 2, 2, false}};
+    return std::vector<PieceCrc>{
+        {0, 4, 4, first_ends_text}, {0, got_of_second, got_of_second, false}, {0, 2, 2, false}};
   };
   uint32_t crc;
   uint64_t counted;

@@ -257,7 +257,8 @@ TEST(Platform, ReadsFilesRelativeToTheirDirectoryInAnyBlockSize) {
   std::string contents;
   for (int i = 0; i < 1000; ++i) contents += static_cast<char>(i * 7);
   scratch.file("sub/data.bin", contents);
-  for (size_t block : {size_t{1}, size_t{3}, size_t{4096}}) EXPECT_EQ(read_entry(scratch.path("sub", true), "data.bin", block), contents);
+  for (size_t block : {size_t{1}, size_t{3}, size_t{4096}})
+    EXPECT_EQ(read_entry(scratch.path("sub", true), "data.bin", block), contents);
 
   FileHandle file;
   ASSERT_EQ(open_file_at_path(scratch.path("sub/data.bin"), file), 0);
@@ -287,8 +288,8 @@ TEST(Platform, StampOfAnOpenFileChangesWithItsContents) {
   EXPECT_TRUE(regular);
   EXPECT_EQ(before.size, 5u);
   // The times count nanoseconds since 1970 on every system.
-  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::system_clock::now().time_since_epoch()).count();
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   constexpr int64_t MINUTE = 60'000'000'000;
   EXPECT_LT(std::llabs(before.modified - now), MINUTE) << before.modified << " " << now;
   EXPECT_LT(std::llabs(before.changed - now), MINUTE) << before.changed << " " << now;

@@ -124,9 +124,7 @@ int wrong_answers(const std::string& path) {
   FileHandle file;
   if (!evict(path) || open_file_at_path(path, file) != 0) return 1;
   int wrong = 0;
-  auto expect = [&](bool answer, bool right) {
-    wrong = wrong << 1 | (answer != right);
-  };
+  auto expect = [&](bool answer, bool right) { wrong = wrong << 1 | (answer != right); };
   expect(is_cached(file, 0, SIZE), false);
   expect(read_all(path, SIZE).size() == SIZE, true);
   expect(is_cached(file, 0, SIZE), true);

@@ -44,7 +44,9 @@ TEST(TextModeReader, GivesTheSameViewForEveryBlockSize) {
   } cases[] = {
       {"", ""},
       {"\x1a", ""},
-      {"A\x1a" "B", "A"},
+      {"A\x1a"
+       "B",
+       "A"},
       {text("0123456789", 100, "\x1aZZ"), text("0123456789", 100, "")},
       {"A\r\nB", "A\nB"},
       {"A\nB", "A\nB"},
@@ -102,7 +104,9 @@ TEST(TextModeReader, AsksNothingAfterCtrlZOrTheEnd) {
     int requests;  // with 512-byte blocks
   } cases[] = {
       {"", 1},
-      {"A\x1a" "B", 1},
+      {"A\x1a"
+       "B",
+       1},
       {std::string(1000, 'x') + "\x1a" + std::string(600, 'y'), 2},
       {std::string(600, 'x'), 3},
       // The look-ahead is one more request.

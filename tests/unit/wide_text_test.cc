@@ -17,7 +17,9 @@ TEST(WideText, RoundTripsEveryUtf16StringIncludingLoneSurrogates) {
       {u"\U0001F3B5", "\xF0\x9F\x8E\xB5"},
       {u"\u07FF\u0800\uFFFF", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
       // Unpaired surrogates, as a Windows name may hold them.
-      {std::u16string{u'a', char16_t(0xD800), u'b'}, "a\xED\xA0\x80" "b"},
+      {std::u16string{u'a', char16_t(0xD800), u'b'},
+       "a\xED\xA0\x80"
+       "b"},
       {std::u16string{char16_t(0xDC00)}, "\xED\xB0\x80"},
       {std::u16string{char16_t(0xDFFF), char16_t(0xD83C)}, "\xED\xBF\xBF\xED\xA0\xBC"},
   };
@@ -32,9 +34,9 @@ TEST(WideText, TurnsBytesOutsideAnySequenceIntoReplacementCharacters) {
     std::string utf8;
     std::u16string utf16;
   } cases[] = {
-      {"\xC9lan", u"\uFFFDlan"},           // a Latin-1 byte
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},       // an overlong '/'
-      {"\xE6\xBC", u"\uFFFD\uFFFD"},       // cut short
+      {"\xC9lan", u"\uFFFDlan"},                          // a Latin-1 byte
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // an overlong '/'
+      {"\xE6\xBC", u"\uFFFD\uFFFD"},                      // cut short
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
       {"a\x80z", u"a\uFFFDz"},
   };

@@ -26,14 +26,32 @@ TEST(WildcardMatch, MatchesNames) {
       {"src", "src2", false},
       {"a?c", "abc", true},
       {"a?c", "ac", false},
-      {"a?c", "a\xc3\xa9" "c", true},          // é is one character
-      {"a??c", "a\xc3\xa9" "c", false},
-      {"a?c", "a\xe2\x82\xac" "c", true},      // € is one character
-      {"a???c", "a\xe2\x82\xac" "c", false},
-      {"a??c", "a\xc3" "xc", true},            // a lone lead byte is one character
-      {"*??", "\xe2\x82\xac", false},          // '*' never splits a character
+      {"a?c",
+       "a\xc3\xa9"
+       "c",
+       true},  // é is one character
+      {"a??c",
+       "a\xc3\xa9"
+       "c",
+       false},
+      {"a?c",
+       "a\xe2\x82\xac"
+       "c",
+       true},  // € is one character
+      {"a???c",
+       "a\xe2\x82\xac"
+       "c",
+       false},
+      {"a??c",
+       "a\xc3"
+       "xc",
+       true},                          // a lone lead byte is one character
+      {"*??", "\xe2\x82\xac", false},  // '*' never splits a character
       {"*?", "\xe2\x82\xac", true},
-      {"a?c", "a\xed\xa0\x80" "c", false},     // a surrogate is three bytes
+      {"a?c",
+       "a\xed\xa0\x80"
+       "c",
+       false},  // a surrogate is three bytes
       {"[ab]", "[ab]", true},
       {"[ab]", "a", false},
       // A pattern byte that is only part of a character matches no part of one:
@@ -46,17 +64,23 @@ TEST(WildcardMatch, MatchesNames) {
       {"*\xe2*\xac", "\xe2\x82\xac\xe2\x82\xac", false},
       {"*\xe2*\xac", "\xe2\x82\xac", false},
       {"*\xac", "x\xac", true},
-      {"\xe2\x82", "\xe2\x82\xac", false},      // a cut sequence is two bytes of their own
+      {"\xe2\x82", "\xe2\x82\xac", false},  // a cut sequence is two bytes of their own
       {"\xe2\x82*", "\xe2\x82\xac", false},
-      {"\xe2\x82?", "\xe2\x82" "c", true},
-      {"\xc3*", "\xc3" "x", true},                // a lone byte matches the same lone byte
+      {"\xe2\x82?",
+       "\xe2\x82"
+       "c",
+       true},
+      {"\xc3*",
+       "\xc3"
+       "x",
+       true},  // a lone byte matches the same lone byte
       {"?\x89", "\xc3\x89", false},
       {"??", "\xc3\x89", false},
       {"?", "\xc3\x89", true},
       {"*a*b*c*", "xxaxxbxxcxx", true},
       {"*a*b*c*", "xxaxxcxxbxx", false},
       {"*.", "name.", true},
-      {"é*", "\xc3\x89", false},               // no folding beyond ASCII
+      {"é*", "\xc3\x89", false},  // no folding beyond ASCII
       {"", "", true},
       {"", "a", false},
   };

@@ -13,6 +13,7 @@
 # machine, and so is the order in which the unsorted walk meets the entries
 # (tmpfs gives the newest first); a lock keeps two runs from sharing it. A JSON listing's ctime can't be set:
 # it is the one field written as @CTIME@.
+# GOLDEN_LEAVE_OUT=PREFIX leaves out the cases whose names begin with PREFIX.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 verlix="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -68,6 +69,7 @@ count=0
 while IFS= read -r line; do
   case "$line" in '' | '#'*) continue ;; esac
   name="${line%%:*}"
+  [ -n "${GOLDEN_LEAVE_OUT:-}" ] && [[ "$name" == "$GOLDEN_LEAVE_OUT"* ]] && continue
   command="${line#*: }"
   expected="$here/expected/$name"
   for threads in 1 8; do
