@@ -22,7 +22,6 @@ class FilesOnly final : public WalkConsumer {
   bool take_file(const FileRecord& record) override { return consumer_.take_file(record); }
   bool directory_missing(std::string_view, SystemError) override { return true; }
   bool nothing_matches(std::string_view, std::string_view) override { return true; }
-  bool free_descriptors() override { return consumer_.free_descriptors(); }
 
  private:
   WalkConsumer& consumer_;
@@ -31,13 +30,16 @@ class FilesOnly final : public WalkConsumer {
 // A sorted listing prints its directory messages before its first file: a
 // walk that reads no file finds them in walk order, while the files are
 // handed over in key order, so they stream with no list of every file. With
-// workers, the first walk runs beside the second and the lines wait for it;
-// alone, it runs first. `messages` holds the first walk until the writer has
-// written what it found.
+// workers and a directory of its own, the first walk runs beside the second
+// and the lines wait for it; otherwise it runs first. `messages` holds the
+// first walk until the writer has written what it found.
 bool walk_sorted(const ListingRequest& request, ReportWriter& writer, unsigned threads,
                  std::optional<DirectoryMessages>& messages) {
   if (request.shard.count <= 1 || request.shard.prints_messages()) {
-    messages.emplace(request.walk, listing_format(request.format), threads > 1);
+    const bool own_directory = request.walk.descriptors == nullptr || request.messages_reserve != nullptr;
+    WalkRequest walk = request.walk;
+    if (request.messages_reserve != nullptr) walk.directory_reserve = request.messages_reserve;
+    messages.emplace(walk, listing_format(request.format), threads > 1 && own_directory);
     writer.write_first(*messages);
   }
   WalkRequest walk = request.walk;
@@ -47,6 +49,19 @@ bool walk_sorted(const ListingRequest& request, ReportWriter& writer, unsigned t
 }
 
 }  // namespace
+
+ListingDescriptors::ListingDescriptors(unsigned threads, bool sorted)
+    : budget_(DescriptorBudget::spare_of_this_process()), walk_(&budget_.reserve(1)) {
+  // Beside the listing only with one left for the workers' files.
+  if (sorted && threads > 1 && budget_.left() > 1) messages_ = &budget_.reserve(1);
+  files_ = &budget_.reserve(threads);
+}
+
+void ListingDescriptors::count(ListingRequest& request) {
+  request.walk.descriptors = &budget_;
+  request.walk.directory_reserve = walk_;
+  request.messages_reserve = messages_;
+}
 
 ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksums, ListedFiles& files,
                         OutputStream& out) {

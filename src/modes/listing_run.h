@@ -1,6 +1,7 @@
 // The listings of one run's groups, one after another, on one pool of
 // workers; its thread count, and the walks' where every call is a round
-// trip, are decided by where the first of them lies.
+// trip, are decided by where the first of them lies, and its descriptors set
+// aside (see ListingDescriptors).
 #pragma once
 
 #include <optional>
@@ -26,11 +27,13 @@ class ListingRun {
                           const std::string& current_directory, OutputStream& out);
 
  private:
-  /// The pool for the first group's `directory`, made for it, and `files_` with it.
-  OrderedChecksums& checksums_for(const std::string& directory);
+  /// The pool for the first group's `directory`, made for it, and `files_`
+  /// and the descriptors' reserves with it; `sorted`: whether it is listed sorted.
+  OrderedChecksums& checksums_for(const std::string& directory, bool sorted);
 
   const unsigned threads_;
   const ReadRules read_rules_;
+  std::optional<ListingDescriptors> descriptors_;  ///< set up with the pool, before it
   /// Made with the pool, and outliving it: a worker may write a line there until it stops.
   std::optional<ListedFiles> files_;
   std::optional<OrderedChecksums> checksums_;  ///< set up for the first group

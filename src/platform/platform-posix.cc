@@ -1,6 +1,7 @@
 // The platform operations on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -40,6 +41,13 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
 void prepare_process() {
   // Past RLIMIT_FSIZE a write then fails with EFBIG, which the output reports.
   std::signal(SIGXFSZ, SIG_IGN);
+#ifdef M_ARENA_MAX
+  // The C library's own limit of memory arenas, set now: left to itself, it
+  // reads the processor count from a file once a run has a few threads,
+  // with a descriptor the run has counted as its own.
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  if (online > 0) mallopt(M_ARENA_MAX, static_cast<int>(online * (sizeof(long) == 4 ? 2 : 8)));
+#endif
 }
 
 void exit_process(int status) { std::exit(status); }

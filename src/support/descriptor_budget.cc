@@ -35,16 +35,17 @@ void DescriptorReserve::give_back() {
   freed_.notify_one();
 }
 
-DescriptorBudget DescriptorBudget::of_this_process() {
+size_t DescriptorBudget::spare_of_this_process() {
   const size_t limit = descriptor_limit();
   const size_t held = open_descriptor_count(std::min(limit, MOST_COUNTED));
-  return DescriptorBudget(limit > held ? limit - held : 0);
+  return limit > held ? limit - held : 0;
 }
 
 DescriptorReserve& DescriptorBudget::reserve(size_t wanted) {
-  const size_t left = left_.load(std::memory_order_relaxed);
+  // An optional hold may take or give back one meanwhile.
+  size_t left = left_.load(std::memory_order_relaxed);
+  while (!left_.compare_exchange_weak(left, left - std::min(wanted, left), std::memory_order_relaxed)) {}
   const size_t permits = std::max<size_t>(1, std::min(wanted, left));
-  left_.store(left - std::min(permits, left), std::memory_order_relaxed);
   reserves_.push_back(std::unique_ptr<DescriptorReserve>(new DescriptorReserve(permits)));
   return *reserves_.back();
 }

@@ -40,12 +40,28 @@ class DescriptorReserve {
   std::condition_variable freed_;
 };
 
+/// A permit of a reserve held for as long as it lives; with none, nothing counted.
+class ReservedDescriptor {
+ public:
+  explicit ReservedDescriptor(DescriptorReserve* reserve) : reserve_(reserve) {
+    if (reserve_ != nullptr) reserve_->take();
+  }
+  ~ReservedDescriptor() {
+    if (reserve_ != nullptr) reserve_->give_back();
+  }
+  ReservedDescriptor(const ReservedDescriptor&) = delete;
+  ReservedDescriptor& operator=(const ReservedDescriptor&) = delete;
+
+ private:
+  DescriptorReserve* const reserve_;
+};
+
 class DescriptorBudget {
  public:
   /// `spare`: how many descriptors the run may open beyond those held when it starts.
   explicit DescriptorBudget(size_t spare) : left_(spare) {}
-  /// This process's: its limit less what it holds open now.
-  static DescriptorBudget of_this_process();
+  /// This process's spare descriptors: its limit less what it holds open now.
+  static size_t spare_of_this_process();
   DescriptorBudget(const DescriptorBudget&) = delete;
   DescriptorBudget& operator=(const DescriptorBudget&) = delete;
 
@@ -54,6 +70,14 @@ class DescriptorBudget {
   /// to spare an open fails as it would for one thread. Reserves are set
   /// aside before optional holds start taking permits.
   DescriptorReserve& reserve(size_t wanted);
+  /// reserve(wanted) where any is left, else `shared`: for opens that,
+  /// like those of `shared`, never wait for anything while they hold a
+  /// permit, so that one thread's few descriptors serve them all in turn.
+  DescriptorReserve& reserve_or_share(size_t wanted, DescriptorReserve& shared) {
+    return left() > 0 ? reserve(wanted) : shared;
+  }
+  /// How many are left for reserves and optional holds.
+  size_t left() const { return left_.load(std::memory_order_relaxed); }
   /// For an optional hold: takes a permit where one is left; whether it did.
   bool try_take();
   void give_back() { left_.fetch_add(1, std::memory_order_release); }

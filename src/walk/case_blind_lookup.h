@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/descriptor_budget.h"
 
 enum class LookupOutcome { found, missing, ambiguous };
 
@@ -61,6 +62,8 @@ class FoldedNames {
 
 class CaseBlindLookup {
  public:
+  /// Reads each directory on a permit of `directories` (null: none counted).
+  explicit CaseBlindLookup(DescriptorReserve* directories) : directories_(directories) {}
   /// Looks up the absolute POSIX `path`, taking its first `exact_length`
   /// bytes (a directory, up to its separator) as they are. A directory that
   /// can't be read is passed with the name as given; ".", ".." and empty
@@ -81,6 +84,7 @@ class CaseBlindLookup {
   // The names of `directory` (ending in '/'); null when it can't be read.
   const FoldedNames* names_of(const std::string& directory);
 
+  DescriptorReserve* directories_;
   std::vector<Known> known_;  ///< the directories used last
   uint64_t uses_ = 0;
   // The last path's folder as given and as found, and its names, for the

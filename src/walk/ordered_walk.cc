@@ -13,7 +13,7 @@ OrderedWalk::OrderedWalk(const WalkRequest& request, PathOrder order)
   if (request.walk_threads > 0) looks_.emplace(request.walk_threads);
 }
 
-std::shared_ptr<const OrderedDirectory> OrderedWalk::next(bool* short_of_descriptors) {
+std::shared_ptr<const OrderedDirectory> OrderedWalk::next() {
   while (pending_.empty() && !frames_.empty()) {
     Frame& frame = frames_.back();
     if (frame.next == frame.children.size()) {
@@ -23,12 +23,12 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::next(bool* short_of_descrip
     pending_ = std::move(frame.children[frame.next++]);
   }
   if (pending_.empty()) return nullptr;
-  std::shared_ptr<const OrderedDirectory> directory = read(pending_, short_of_descriptors);
-  if (directory) pending_.clear();
+  std::shared_ptr<const OrderedDirectory> directory = read(pending_);
+  pending_.clear();
   return directory;
 }
 
-std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>& places, bool* short_of_descriptors) {
+std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>& places) {
   auto directory = std::make_shared<OrderedDirectory>();
   // Each entry as listed, and where the walk would go from it.
   std::vector<OrderedDirectory::Entry> listed;
@@ -36,12 +36,9 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
   for (WalkPlace& place : places) {
     const auto source = static_cast<uint32_t>(directory->sources.size());
     directory->sources.push_back({place.path.substr(request_.directory.size()), false});
+    const ReservedDescriptor descriptor(request_.directory_reserve);
     Directory* opened = nullptr;
-    if (SystemError error = open_directory(place.path, opened)) {
-      if (short_of_descriptors != nullptr && is_out_of_descriptors(error)) {
-        *short_of_descriptors = true;
-        return nullptr;
-      }
+    if (open_directory(place.path, opened) != 0) {
       directory->sources.back().unreadable = true;
       continue;
     }

@@ -47,7 +47,8 @@ void add_entries(SelectedEntries&& from, size_t source, SelectedEntries& to) {
 
 class Walk {
  public:
-  Walk(const WalkRequest& request, WalkConsumer& consumer) : request_(request), consumer_(consumer) {
+  Walk(const WalkRequest& request, WalkConsumer& consumer)
+      : request_(request), consumer_(consumer), current_(request.descriptors) {
     if (request.walk_threads == 0) return;
     looks_.emplace(request.walk_threads);
     read_ahead_.emplace(request, std::min(request.walk_threads, MOST_READ_AHEAD_THREADS), *looks_);
@@ -153,17 +154,13 @@ class Walk {
     // opened by their full paths.
     if (current_frame_ != frame_index || current_source_ != entry.source)
       open_current(source.path, frame_index, entry.source);
-    std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
-    return consumer_.take_file({source.path, frame.selected.name_of(entry), source.start_length, std::move(directory),
+    return consumer_.take_file({source.path, frame.selected.name_of(entry), source.start_length, current_.shared(),
                                 entry.kind, entry.stamp, entry.stamp_known});
   }
 
   SystemError open_current(const std::string& path, size_t frame, size_t source) {
     current_frame_ = SIZE_MAX;
-    SystemError error = current_.open(path);
-    // Descriptors are no fault of the directory's: what the consumer holds is freed first.
-    while (error != 0 && is_out_of_descriptors(error) && consumer_.free_descriptors()) error = current_.open(path);
-    if (error != 0) return error;
+    if (SystemError error = current_.open(path, request_.directory_reserve)) return error;
     current_frame_ = frame;
     current_source_ = source;
     return 0;

@@ -9,6 +9,7 @@
 
 #include "match/exclusions.h"
 #include "platform/platform.h"
+#include "support/descriptor_budget.h"
 #include "walk/listed_directory.h"
 
 /// One file the walk selected. Valid only during the consumer's call: its
@@ -39,10 +40,6 @@ class WalkConsumer {
   /// An entry that matched but an exclusion left out (a directory's own
   /// entries are then not looked at), for consumers that count them.
   virtual void entry_excluded() {}
-  /// A directory could not be opened for want of descriptors: closes what
-  /// the consumer keeps open of the files handed to it (their directories
-  /// among them) and says whether that freed any, so the walk tries again.
-  virtual bool free_descriptors() { return false; }
 
  protected:
   ~WalkConsumer() = default;
@@ -76,6 +73,12 @@ struct WalkRequest {
   /// which the walk takes in place of reading them where it holds them as
   /// the walk would read them; null: the walk reads them.
   const ListedDirectory* listed = nullptr;
+  /// The run's descriptors: the walk opens its directory on a permit of
+  /// `directory_reserve`, waited for, and its files keep it open, and the
+  /// threads reading ahead open theirs, only on a permit of `descriptors`
+  /// that is free. Null: none counted.
+  DescriptorBudget* descriptors = nullptr;
+  DescriptorReserve* directory_reserve = nullptr;
 };
 
 /// Walks depth first, each directory's entries in the order the system

@@ -50,7 +50,7 @@ TEST(DescriptorBudget, AnOpenThatMustHappenWaitsForAPermitOfItsReserve) {
 TEST(DescriptorBudget, ThisProcessHasTheDescriptorsItsLimitLeavesIt) {
   const size_t limit = descriptor_limit();
   ASSERT_GT(limit, 3u);
-  DescriptorBudget budget = DescriptorBudget::of_this_process();
+  DescriptorBudget budget(DescriptorBudget::spare_of_this_process());
   EXPECT_TRUE(budget.try_take());
 }
 
