@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/spinning_disk.h"
@@ -65,11 +67,19 @@ size_t descriptor_limit() {
   return static_cast<size_t>(limit.rlim_cur);
 }
 
+// One call for them all: poll marks each number that is no open descriptor.
 size_t open_descriptor_count(size_t below) {
-  size_t open = 0;
+  std::vector<pollfd> descriptors(below);
   for (size_t descriptor = 0; descriptor < below; ++descriptor)
-    if (fcntl(static_cast<int>(descriptor), F_GETFD) != -1) ++open;
-  return open;
+    descriptors[descriptor] = {static_cast<int>(descriptor), 0, 0};
+  if (poll(descriptors.data(), descriptors.size(), 0) >= 0)
+    return static_cast<size_t>(std::count_if(descriptors.begin(), descriptors.end(), [](const pollfd& descriptor) {
+      return !(descriptor.revents & POLLNVAL);
+    }));
+  // Else one at a time.
+  return static_cast<size_t>(std::count_if(descriptors.begin(), descriptors.end(), [](const pollfd& descriptor) {
+    return fcntl(descriptor.fd, F_GETFD) != -1;
+  }));
 }
 
 bool is_on_round_trip_file_system(const std::string& path) {
