@@ -5,6 +5,8 @@
 // differ in case alone) are one directory, read from each of them. It
 // selects what walk_directory() selects. Each directory is read to its end
 // and closed before the walk goes on: it holds no descriptor between reads.
+// Where every call is a round trip, the directories that come next are read
+// ahead on threads of their own, as the depth-first walk's are.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,7 @@
 #include "platform/platform.h"
 #include "support/path_order.h"
 #include "walk/look_pool.h"
+#include "walk/read_ahead.h"
 #include "walk/walk_directory.h"
 #include "walk/walk_place.h"
 
@@ -26,6 +29,7 @@ struct OrderedDirectory {
   /// A directory the entries were read from.
   struct Source {
     std::string path;         ///< below the walk's directory, ending in a separator ("" for the walk's own)
+    size_t start_length = 0;  ///< as FileRecord::start_length, in the directory's absolute path
     bool unreadable = false;  ///< could not be opened: it gave no entries
   };
   struct Entry {
@@ -70,18 +74,27 @@ class OrderedWalk {
   /// entry entered, where to read it from.
   struct Frame {
     std::vector<std::vector<WalkPlace>> children;
+    WalkPosition position;  ///< of the directory read, which its children's extend
     size_t next = 0;
   };
 
   /// Reads the directory at `places` (one, or those of equal names), or
   /// null as next() says.
   std::shared_ptr<const OrderedDirectory> read(std::vector<WalkPlace>& places, bool* short_of_descriptors);
+  /// The entries of the directory at `place` that the walk selects, as
+  /// read ahead or else read here; null where it can't be opened, and then
+  /// `error` says why.
+  SelectedEntries* select(WalkPlace& place, bool& matched_any, SystemError& error);
 
   const WalkRequest& request_;
   PathOrder order_;
   std::vector<WalkPlace> pending_;  ///< where the next directory is read from; empty: from the frames
+  WalkPosition pending_position_;   ///< and where it comes in the walk
   std::vector<Frame> frames_;
   SelectedEntries selected_;  ///< reused for each directory read
-  /// Where every call is a round trip, the looks at a directory's entries go out side by side.
+  DirectoryReading reading_;  ///< likewise, for one read ahead
+  /// Where every call is a round trip, the looks at a directory's entries go
+  /// out side by side, and the directories that come next are read ahead.
   std::optional<LookPool> looks_;
+  std::optional<ReadAhead> read_ahead_;  ///< after looks_, which it looks through
 };

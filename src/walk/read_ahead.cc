@@ -90,7 +90,7 @@ void ReadAhead::run() {
     reading.error = open_directory(place.path, opened);
     if (reading.error == 0) {
       const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
-      reading.selection = select_entries(request_, place, *handle, 0, reading.selected, &looks_);
+      reading.selection = select_entries(request_, place, *handle, reading.selected, &looks_);
     }
 
     lock.lock();

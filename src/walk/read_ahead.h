@@ -26,13 +26,17 @@ class LookPool;
 /// What reading one directory gave: the entries it selected, or why it could not be opened.
 struct DirectoryReading {
   SystemError error = 0;
-  SelectedEntries selected;  ///< each as held by source 0
+  SelectedEntries selected;
   Selection selection;
 };
 
 /// Where a directory comes in the walk: the numbers of the directories
 /// entered on the way to it, so that walk order is their order.
 using WalkPosition = std::vector<uint32_t>;
+
+/// Directories are listed ahead on a few threads; the looks at their
+/// entries, far more of them, on all the walk's threads.
+constexpr unsigned MOST_READ_AHEAD_THREADS = 4;
 
 class ReadAhead {
  public:
