@@ -14,8 +14,8 @@ constexpr uint32_t NOWHERE = UINT32_MAX;  ///< an entry the walk does not go int
 
 }  // namespace
 
-OrderedWalk::OrderedWalk(const WalkRequest& request, PathOrder order)
-    : request_(request), order_(order), pending_{starting_place(request)} {
+OrderedWalk::OrderedWalk(const WalkRequest& request, PathOrder order, KeptDirectory* reads_in)
+    : request_(request), order_(order), reads_in_(reads_in), pending_{starting_place(request)} {
   if (request.walk_threads == 0) return;
   looks_.emplace(request.walk_threads);
   read_ahead_.emplace(request, std::min(request.walk_threads, MOST_READ_AHEAD_THREADS), *looks_);
@@ -43,23 +43,35 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::next(bool* short_of_descrip
 
 // Where the walk reads ahead, it takes what was read ahead, and tells what
 // it reads itself, so the reading goes on below it.
-SelectedEntries* OrderedWalk::select(WalkPlace& place, bool& matched_any, SystemError& error) {
+SelectedEntries* OrderedWalk::select(WalkPlace& place, OrderedDirectory& directory, SystemError& error) {
   if (read_ahead_ && read_ahead_->take(place.path, reading_)) {
-    error = reading_.error;
-    matched_any = reading_.selection.matched_any;
-    return error == 0 ? &reading_.selected : nullptr;
+    if ((error = reading_.error) != 0) return nullptr;
+    directory.matched_any = reading_.selection.matched_any || directory.matched_any;
+    return &reading_.selected;
   }
+  // Closed once its entries are read, or when memory ran out reading them;
+  // one opened in the reader's when the next is, or when the reader lets it go.
+  std::unique_ptr<Directory, void (*)(Directory*)> handle(nullptr, close_directory);
   Directory* opened = nullptr;
-  if ((error = open_directory(place.path, opened)) != 0) return nullptr;
-  // Closed once its entries are read, or when memory ran out reading them.
-  const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
+  if (reads_in_ != nullptr) {
+    directory.left_open.reset();
+    if ((error = reads_in_->open(place.path)) != 0) return nullptr;
+    opened = reads_in_->get().get();
+    directory.left_open = static_cast<uint32_t>(directory.sources.size() - 1);
+  } else {
+    if ((error = open_directory(place.path, opened)) != 0) return nullptr;
+    handle.reset(opened);
+  }
   selected_.clear();
-  matched_any = select_entries(request_, place, *handle, selected_, looks_ ? &*looks_ : nullptr).matched_any;
+  directory.matched_any =
+      select_entries(request_, place, *opened, selected_, looks_ ? &*looks_ : nullptr).matched_any ||
+      directory.matched_any;
   if (read_ahead_) read_ahead_->expect(place, pending_position_, selected_, 0);
   return &selected_;
 }
 
 std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>& places, bool* short_of_descriptors) {
+  if (reads_in_ != nullptr) reads_in_->close();
   auto directory = std::make_shared<OrderedDirectory>();
   // Each entry as listed, and where the walk would go from the directories among them.
   std::vector<OrderedDirectory::Entry> listed;
@@ -68,9 +80,8 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
   for (WalkPlace& place : places) {
     const auto source = static_cast<uint32_t>(directory->sources.size());
     directory->sources.push_back({place.path.substr(request_.directory.size()), place.start_length, false});
-    bool matched_any = false;
     SystemError error = 0;
-    SelectedEntries* selected = select(place, matched_any, error);
+    SelectedEntries* selected = select(place, *directory, error);
     if (selected == nullptr) {
       if (short_of_descriptors != nullptr && is_out_of_descriptors(error)) {
         *short_of_descriptors = true;
@@ -79,7 +90,6 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
       directory->sources.back().unreadable = true;
       continue;
     }
-    directory->matched_any = matched_any || directory->matched_any;
     // The names are held once: those of the first directory are taken as they are.
     const size_t names_start = directory->names.size();
     if (names_start == 0) {

@@ -13,7 +13,7 @@ namespace {
 class InOrder {
  public:
   InOrder(const WalkRequest& request, PathOrder order, WalkConsumer& consumer)
-      : request_(request), consumer_(consumer), walk_(request, order) {}
+      : request_(request), consumer_(consumer), walk_(request, order, &current_) {}
 
   bool run() {
     if (!enter()) return true;
@@ -42,8 +42,8 @@ class InOrder {
   };
 
   // Reads the walk's next directory, where its entry comes; false at the end.
+  // The walk reads it in the directory held for files, and may leave it open there.
   bool enter() {
-    // The walk opens a directory to read it: the one held for files is let go first.
     close_current();
     bool short_of_descriptors = false;
     std::shared_ptr<const OrderedDirectory> directory = walk_.next(&short_of_descriptors);
@@ -53,6 +53,11 @@ class InOrder {
       directory = consumer_.free_descriptors() ? walk_.next(&short_of_descriptors) : walk_.next();
     }
     if (!directory) return false;
+    if (directory->left_open) {
+      path_.assign(request_.directory).append(directory->sources[*directory->left_open].path);
+      current_level_ = levels_.size();
+      current_source_ = *directory->left_open;
+    }
     levels_.push_back({std::move(directory), 0});
     return true;
   }
@@ -86,8 +91,6 @@ class InOrder {
 
   const WalkRequest& request_;
   WalkConsumer& consumer_;
-  OrderedWalk walk_;
-  std::vector<Level> levels_;
   // The one directory held open for the files handed over, which level and
   // source it is, and its path. A consumer may keep it open longer through
   // the records it was handed.
@@ -95,6 +98,8 @@ class InOrder {
   size_t current_level_ = SIZE_MAX;
   uint32_t current_source_ = 0;
   std::string path_;
+  OrderedWalk walk_;  ///< after current_, which it reads in
+  std::vector<Level> levels_;
 };
 
 }  // namespace
