@@ -18,7 +18,7 @@ OrderedWalk::OrderedWalk(const WalkRequest& request, PathOrder order, KeptDirect
     : request_(request), order_(order), reads_in_(reads_in), pending_{starting_place(request)} {
   if (request.walk_threads == 0) return;
   looks_.emplace(request.walk_threads);
-  read_ahead_.emplace(request, std::min(request.walk_threads, MOST_READ_AHEAD_THREADS), *looks_);
+  read_ahead_.emplace(request, std::min(request.walk_threads, MOST_READ_AHEAD_THREADS), *looks_, order);
 }
 
 std::shared_ptr<const OrderedDirectory> OrderedWalk::next(bool* short_of_descriptors) {

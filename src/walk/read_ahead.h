@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/path_order.h"
 #include "walk/walk_directory.h"
 #include "walk/walk_place.h"
 
@@ -41,8 +43,10 @@ constexpr unsigned MOST_READ_AHEAD_THREADS = 4;
 class ReadAhead {
  public:
   /// Reads for `request` (which must outlive this) on up to `threads`
-  /// threads, looking at entries through `looks`.
-  ReadAhead(const WalkRequest& request, unsigned threads, LookPool& looks);
+  /// threads, looking at entries through `looks`. For a walk in `order`, the
+  /// sub-directories of each directory are read in that order; otherwise in
+  /// the order the system lists them.
+  ReadAhead(const WalkRequest& request, unsigned threads, LookPool& looks, std::optional<PathOrder> order = {});
   /// Stops the reading where it is.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -73,6 +77,8 @@ class ReadAhead {
 
   const WalkRequest& request_;
   LookPool& looks_;
+  std::optional<PathOrder> order_;
+  std::vector<WalkPlace> subs_;  ///< reused by add_expected()
   // The hand-off: threads take the first of `pending_` while the window
   // has room and leave the reading in `read_`; the walk takes it from there.
   std::mutex mutex_;
