@@ -32,6 +32,28 @@ void update_crc(void* crc, const uint8_t* bytes, size_t size) {
   *static_cast<uint32_t*>(crc) = crc32_update(*static_cast<uint32_t*>(crc), bytes, size);
 }
 
+// The runs of data of a file looked at one by one, before the rest of it is
+// taken to be like them.
+constexpr unsigned MOST_RUNS_LOOKED_AT = 64;
+
+// Whether reading the `size` bytes of `file` in pieces on `readers` threads
+// pays: only for runs of data in memory, and only for enough of them. Its
+// holes are never read, and the system counts a range's pages one by one,
+// holes too: seconds for the whole of a 1 TiB file.
+bool pieces_pay(FileHandle file, uint64_t size, unsigned readers) {
+  uint64_t at = 0, data = 0;
+  for (unsigned run = 0; run < MOST_RUNS_LOOKED_AT; ++run) {
+    uint64_t data_begin = 0, data_end = 0;
+    if (find_data(file, at, data_begin, data_end) != 0) return is_cached(file, at, size - at);
+    data_end = std::min(data_end, size);
+    if (data_begin >= data_end) return plan_pieces(data, readers).count > 0;
+    if (!is_cached(file, data_begin, data_end - data_begin)) return false;
+    data += data_end - data_begin;
+    at = data_end;
+  }
+  return true;
+}
+
 SystemError open_for_reading(const FileToRead& file, FileHandle& handle) {
   if (file.directory != nullptr) return open_file(*file.directory, file.name(), handle);
   return open_file_at_path(file.path, handle);
@@ -231,8 +253,9 @@ PiecePlan FileChecksum::begin_pass(unsigned readers) {
   const PiecePlan plan = plan_pieces(before_.size, readers);
   // From the disk, pieces read at several places at once defeat its
   // readahead: a file not in memory is read as one stream by its worker
-  // while the others go on with other files.
-  if (plan.count > 0 && !is_cached(handle_, 0, before_.size)) return {before_.size, before_.size, 0};
+  // while the others go on with other files. So is a file of little data
+  // in its holes.
+  if (plan.count > 0 && !pieces_pay(handle_, before_.size, readers)) return {before_.size, before_.size, 0};
   return plan;
 }
 

@@ -385,8 +385,9 @@ SystemError find_data(FileHandle file, uint64_t offset, uint64_t& data_begin, ui
   return 0;
 }
 
-bool is_cached(FileHandle file, uint64_t, uint64_t) {
+bool is_cached(FileHandle file, uint64_t, uint64_t length) {
   auto guard = one_call_at_a_time();
+  fs().bytes_asked_if_cached[g_open_files.at(file.value).path] += length;
   return !fs().cold_files.contains(g_open_files.at(file.value).path);
 }
 

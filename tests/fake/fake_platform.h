@@ -89,6 +89,7 @@ struct FakeFileSystem {
   std::map<std::string, int> reads;                                ///< by path, over every opening
   std::map<std::string, int> reads_at_offsets;                     ///< by path: the reads of pieces at an offset
   std::map<std::string, uint64_t> bytes_read;                      ///< by path, over every opening
+  std::map<std::string, uint64_t> bytes_asked_if_cached;           ///< by path: the lengths is_cached was asked of
   std::set<std::thread::id> reading_threads;                       ///< every thread that read a file
   std::map<std::thread::id, std::set<std::string>> files_read_by;  ///< the paths each thread read
   int writes = 0;

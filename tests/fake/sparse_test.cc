@@ -101,6 +101,8 @@ TEST_P(Sparse, EveryLayoutGivesTheChecksumOfEveryByteAndOnlyItsDataIsRead) {
       if (options == 0) {
         EXPECT_EQ(every_byte, line(crc_hex(contents), contents.size(), "/t/f"));
         EXPECT_EQ(fs.bytes_read["/t/f"], data_bytes(layout.data)) << layout.name << " " << layout.size;
+        // Whether the file is in memory is asked of its data alone.
+        EXPECT_LE(fs.bytes_asked_if_cached["/t/f"], data_bytes(layout.data)) << layout.name << " " << layout.size;
       }
       expect_files_read_as_the_count_says();
     }
