@@ -43,8 +43,11 @@ bool walk_sorted(const ListingRequest& request, ReportWriter& writer, unsigned t
 
 }  // namespace
 
-ListingDescriptors::ListingDescriptors(unsigned threads, bool sorted)
-    : budget_(DescriptorBudget::spare_of_this_process()), walk_(&budget_.reserve(1)) {
+ListingDescriptors::ListingDescriptors(unsigned threads, bool sorted, bool counted_ahead)
+    : budget_(DescriptorBudget::spare_of_this_process()) {
+  // The count's walk, started already, holds one directory at a time of its own.
+  if (counted_ahead) budget_.reserve(1);
+  walk_ = &budget_.reserve(1);
   // Beside the listing only with one left for the workers' files.
   if (sorted && threads > 1 && budget_.left() > 1) messages_ = &budget_.reserve(1);
   files_ = &budget_.reserve(threads);

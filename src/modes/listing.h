@@ -37,12 +37,13 @@ struct ListingTally {
 };
 
 /// This process's descriptors as a run of listings uses them, set aside in
-/// this order: the walk's directory, that of a sorted listing's messages walk
-/// beside it where one is left, then each worker's file; the rest serve the
-/// directories kept open for the files in them, where one is free.
+/// this order: the directory of the count ahead of the progress line where
+/// one walks beside the run, the walk's, that of a sorted listing's messages
+/// walk beside it where one is left, then each worker's file; the rest serve
+/// the directories kept open for the files in them, where one is free.
 class ListingDescriptors {
  public:
-  ListingDescriptors(unsigned threads, bool sorted);
+  ListingDescriptors(unsigned threads, bool sorted, bool counted_ahead = false);
   ListingDescriptors(const ListingDescriptors&) = delete;
   ListingDescriptors& operator=(const ListingDescriptors&) = delete;
 

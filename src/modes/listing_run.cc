@@ -22,7 +22,7 @@ ListingTally ListingRun::list_named(const ListingRequest& request, LineStream& n
 OrderedChecksums& ListingRun::checksums_for(const std::string& directory, bool sorted) {
   if (!checksums_) {
     const unsigned threads = thread_count(threads_, directory);
-    descriptors_.emplace(threads, sorted);
+    descriptors_.emplace(threads, sorted, counted_ahead_);
     checksums_.emplace(threads, read_rules_, &descriptors_->files());
     walk_threads_ = walk_thread_count(threads, directory);
     files_.emplace(*checksums_);

@@ -17,7 +17,9 @@
 class ListingRun {
  public:
   /// `threads`: as --threads asks, 0 for the machine's choice.
-  ListingRun(unsigned threads, const ReadRules& read_rules) : threads_(threads), read_rules_(read_rules) {}
+  /// `counted_ahead`: a CountAhead walks beside the run.
+  ListingRun(unsigned threads, const ReadRules& read_rules, bool counted_ahead = false)
+      : threads_(threads), read_rules_(read_rules), counted_ahead_(counted_ahead) {}
 
   /// list_files for the group whose path argument lies in `directory`.
   ListingTally list(const ListingRequest& request, const std::string& directory, OutputStream& out);
@@ -33,6 +35,7 @@ class ListingRun {
 
   const unsigned threads_;
   const ReadRules read_rules_;
+  const bool counted_ahead_;
   std::optional<ListingDescriptors> descriptors_;  ///< set up with the pool, before it
   /// Made with the pool, and outliving it: a worker may write a line there until it stops.
   std::optional<ListedFiles> files_;
