@@ -7,7 +7,7 @@
 OldListing::OldListing() : paths_(random_hash_seed()) {}
 
 bool OldListing::load(const std::string& path, std::string_view shown_name, OutputStream& out, SystemError& error) {
-  clear();
+  paths_.clear();
   FileHandle file;
   error = open_stream_at_path(path, file);
   if (error != 0) return false;
@@ -30,36 +30,29 @@ bool OldListing::load(const std::string& path, std::string_view shown_name, Outp
   error = reader.error();
   if (reader.too_long()) out.write_error(name_line("verlix: ", shown_name, too_long_line_text(reader.line_number())));
   if (error == 0 && !reader.too_long()) return true;
-  clear();
-  return false;
-}
-
-void OldListing::clear() {
   paths_.clear();
-  entries_ = {};
+  return false;
 }
 
 void OldListing::add(std::string_view path, const RecordedFile& file) {
   if (paths_.full()) return;
-  const auto [number, added] = paths_.insert(path);
-  if (added)
-    entries_.push_back({file, false});
-  else
-    entries_[number].ambiguous = true;
+  const auto [number, added] = paths_.insert(path, {file, false});
+  if (!added) paths_.value(number).ambiguous = true;
 }
 
 const RecordedFile* OldListing::find(std::string_view path) const {
-  size_t next = entries_.size();
+  size_t next = paths_.size();
   return find(path, next);
 }
 
 const RecordedFile* OldListing::find(std::string_view path, size_t& next) const {
   size_t number = next;
-  if (number >= entries_.size() || paths_.key(number) != path) {
+  if (number >= paths_.size() || paths_.key(number) != path) {
     const std::optional<size_t> found = paths_.find(path);
     if (!found) return nullptr;
     number = *found;
   }
   next = number + 1;
-  return entries_[number].ambiguous ? nullptr : &entries_[number].file;
+  const Listed& listed = paths_.value(number);
+  return listed.ambiguous ? nullptr : &listed.file;
 }

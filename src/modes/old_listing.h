@@ -1,7 +1,7 @@
 // An earlier JSON listing held for --reuse: each file it lists read to its
 // end, found by its path as that listing wrote it. The paths are a string
-// table's keys, each file's record beside its path's number, so a listing of
-// a million files costs its paths' bytes and some 60 to 80 bytes a file.
+// table's keys, each with the file's record, so a listing of a million files
+// costs its paths' bytes and some 60 to 80 bytes a file.
 #pragma once
 
 #include <cstdint>
@@ -38,15 +38,13 @@ class OldListing {
   const RecordedFile* find(std::string_view path, size_t& next) const;
 
   /// How many files it lists (a path listed twice counts once).
-  size_t size() const { return entries_.size(); }
+  size_t size() const { return paths_.size(); }
 
  private:
-  struct Entry {
+  struct Listed {
     RecordedFile file;
     bool ambiguous = false;  ///< listed more than once
   };
-  void clear();
 
-  StringTable<> paths_;
-  std::vector<Entry> entries_;  ///< by the number of their path in `paths_`
+  StringTable<Listed> paths_;
 };

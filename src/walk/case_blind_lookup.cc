@@ -30,14 +30,11 @@ class NameCollector : public EntryVisitor {
 
 void FoldedNames::add(std::string_view name, EntryKind kind) {
   if (firsts_.full()) return;
-  const auto [number, added] = firsts_.insert(name);
-  if (added) {
-    named_.push_back({kind});
-    return;
-  }
+  const auto [number, added] = firsts_.insert(name, {kind});
+  if (added) return;
   twin_text_.append(name);
   twins_.push_back({{kind}, twin_text_.size()});
-  Named* last = &named_[number];
+  Named* last = &firsts_.value(number);
   ++last->count;
   while (last->next_twin != 0) last = &twins_[last->next_twin - 1].named;
   last->next_twin = static_cast<uint32_t>(twins_.size());
@@ -51,7 +48,7 @@ std::string_view FoldedNames::twin_name(uint32_t number) const {
 std::optional<FoldedNames::Match> FoldedNames::find(std::string_view name) const {
   const std::optional<size_t> number = firsts_.find(name);
   if (!number) return std::nullopt;
-  const Named& first = named_[*number];
+  const Named& first = firsts_.value(*number);
   return Match{firsts_.key(*number), first.kind, first.count};
 }
 
@@ -59,7 +56,7 @@ std::vector<FoldedNames::Match> FoldedNames::every(std::string_view name) const 
   std::vector<Match> matches;
   const std::optional<size_t> number = firsts_.find(name);
   if (!number) return matches;
-  const Named& first = named_[*number];
+  const Named& first = firsts_.value(*number);
   matches.push_back({firsts_.key(*number), first.kind, first.count});
   for (uint32_t next = first.next_twin; next != 0; next = twins_[next - 1].named.next_twin)
     matches.push_back({twin_name(next - 1), twins_[next - 1].named.kind, first.count});

@@ -51,7 +51,8 @@ class FoldedNames {
 
  private:
   /// The first name of each folded form is a key of `firsts_`; the others
-  /// that fold alike (case twins, which are rare) follow it in `twins_`.
+  /// that fold alike (case twins, which are rare) follow it in `twins_`,
+  /// their names in `twin_text_`.
   struct Named {
     EntryKind kind;
     unsigned count = 1;      ///< of a first name: how many fold alike
@@ -63,8 +64,7 @@ class FoldedNames {
   };
   std::string_view twin_name(uint32_t number) const;
 
-  StringTable<AsciiCaseBlindKeys> firsts_;
-  std::vector<Named> named_;  ///< by the number of their name in `firsts_`
+  StringTable<Named, AsciiCaseBlindKeys> firsts_;
   std::string twin_text_;
   std::vector<Twin> twins_;
 };

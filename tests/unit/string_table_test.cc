@@ -33,26 +33,27 @@ std::vector<std::string> keys(size_t count) {
 template <class Keys>
 void expect_each_key_kept(size_t count) {
   const std::vector<std::string> all = keys(count);
-  StringTable<Keys> table(0x1234);
+  StringTable<size_t, Keys> table(0x1234);
   EXPECT_FALSE(table.find("").has_value());
   for (size_t n = 0; n < all.size(); ++n) {
-    const auto [number, added] = table.insert(all[n]);
+    const auto [number, added] = table.insert(all[n], 2 * n);
     ASSERT_TRUE(added) << n;
     ASSERT_EQ(number, n);
   }
   for (size_t n = 0; n < all.size(); ++n) {
     EXPECT_EQ(table.key(n), all[n]);
     EXPECT_EQ(table.find(all[n]), n) << n;
-    const auto [number, added] = table.insert(all[n]);
+    const auto [number, added] = table.insert(all[n], 0);
     EXPECT_FALSE(added);
     EXPECT_EQ(number, n);
+    EXPECT_EQ(table.value(n), 2 * n);
   }
   EXPECT_EQ(table.size(), all.size());
   EXPECT_FALSE(table.find("not added").has_value());
   table.clear();
   EXPECT_EQ(table.size(), 0u);
   EXPECT_FALSE(table.find(all[3]).has_value());
-  EXPECT_EQ(table.insert(all[3]).number, 0u);
+  EXPECT_EQ(table.insert(all[3], 5).number, 0u);
   EXPECT_EQ(table.find(all[3]), 0u);
 }
 
@@ -74,8 +75,8 @@ TEST(StringTable, FoldsTheAsciiLettersAloneInEveryBytePosition) {
 }
 
 TEST(StringTable, CaseBlindKeysAreOneWhereOnlyAsciiCaseDiffers) {
-  StringTable<AsciiCaseBlindKeys> table(7);
-  for (const char* key : {"Makefile.Long.Name", "\xc3\x80", "@[", "", "Z"}) table.insert(key);
+  StringTable<int, AsciiCaseBlindKeys> table(7);
+  for (const char* key : {"Makefile.Long.Name", "\xc3\x80", "@[", "", "Z"}) table.insert(key, 0);
   const struct {
     const char* key;
     std::optional<size_t> number;
@@ -93,7 +94,7 @@ TEST(StringTable, CaseBlindKeysAreOneWhereOnlyAsciiCaseDiffers) {
       {"Z", 4},
   };
   for (const auto& c : cases) EXPECT_EQ(table.find(c.key), c.number) << c.key;
-  EXPECT_FALSE(table.insert("MAKEFILE.long.name").added);
+  EXPECT_FALSE(table.insert("MAKEFILE.long.name", 1).added);
   EXPECT_EQ(table.key(0), "Makefile.Long.Name");
 }
 
