@@ -10,19 +10,8 @@
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
+#include "format/activity.h"
 #include "format/output.h"
-
-/// What the run is doing, for the message when memory runs out.
-struct Activity {
-  /// Made when the work it names starts, since there may be no memory to
-  /// make it when it is needed; empty while the run starts.
-  std::string out_of_memory_message;
-
-  /// "verlix: out of memory while DOING"; under the OutputLock, for the
-  /// thread that runs out may be another.
-  void enter(std::string_view doing);
-  void enter_group(std::string_view directory);
-};
 
 /// [-LETTERS] PATH [[-LETTERS] PATH ...]: the header, then one walk per group.
 ExitStatus run_listing(const Settings& settings, const std::vector<std::string>& arguments, OutputStream& out,

@@ -349,6 +349,15 @@ TEST(Exit, GoesOnWhenTheCurrentDirectoryCannotBeRead) {
                             line("352441c2", 3, tree.path("abc")));
   EXPECT_EQ(run.errors, "Error encounterd with _getcwd: : No such file or directory\n");
   EXPECT_EQ(run.status, 0);
+  // Each group says so before its listing.
+  tree.directory("gone");
+  run = run_verlix({tree.path("abc"), "-r", tree.path("abc")}, tree.path("gone"), {.remove_working_directory = true});
+  const std::string group = "Unable to get the current working directory\n" + line("352441c2", 3, tree.path("abc"));
+  EXPECT_EQ(run.output, std::string(HEADER) + group + group);
+  EXPECT_EQ(run.errors,
+            "Error encounterd with _getcwd: : No such file or directory\n"
+            "Error encounterd with _getcwd: : No such file or directory\n");
+  EXPECT_EQ(run.status, 0);
 }
 
 TEST(Exit, IsMinusOneWhenTheStartingDirectoryCannotBeEnteredAgain) {

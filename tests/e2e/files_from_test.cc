@@ -157,6 +157,23 @@ TEST_F(FilesFrom, TakesShardsReuseAndOutputAsPathArgumentsDo) {
   EXPECT_EQ(taken, 40u);
 }
 
+// In a part, what the letters last on the line say comes before the shard
+// line of the names they give letters to, and from the first shard alone;
+// a path argument refused says its letters' lines in every shard.
+TEST_F(FilesFrom, InShardsTheLastLettersSpeakBeforeTheNamesGroup) {
+  const std::string ignored = "Invalid option 'q' ignored\n";
+  const std::string first = run("a.txt\n", {"--shard", "0/2", "sub/", "-q"}).output;
+  const size_t group_1 = first.find("Shard 0/2, group 1, unsorted"), said = first.find(ignored),
+               group_2 = first.find("Shard 0/2, group 2, unsorted");
+  EXPECT_NE(group_2, std::string::npos) << first;
+  EXPECT_LT(group_1, said) << first;
+  EXPECT_LT(said, group_2) << first;
+  EXPECT_EQ(run("a.txt\n", {"--shard", "1/2", "sub/", "-q"}).output.find(ignored), std::string::npos);
+  const RunResult refused = run("a.txt\n", {"--shard", "1/2", "sub/", "-q", ".x"});
+  EXPECT_TRUE(refused.output.ends_with(ignored + "Relative paths are not supported.\n")) << refused.output;
+  EXPECT_EQ(refused.status, 3);
+}
+
 TEST_F(FilesFrom, ListsWhatGitLsFilesGives) {
   if (system("git --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "git is not installed";
   const std::string t = in_t("");
