@@ -54,8 +54,7 @@ void CountAhead::count() {
   try {
     Counter counter(totals_, stop_);
     for (const ListingRequest& request : requests_) {
-      WalkRequest walk = request.walk;
-      walk.in_key_order = false;
+      const WalkRequest& walk = request.walk;
       ShardFilter filter(counter, request.shard, walk.style);
       const bool whole = request.shard.count <= 1 ? walk_directory(walk, counter) : walk_directory(walk, filter);
       if (!whole) return;

@@ -4,46 +4,37 @@
 
 #include "modes/directory_messages.h"
 #include "modes/report_writer.h"
+#include "support/path_order.h"
+#include "walk/walk_in_order.h"
 
 namespace {
 
+using Walk = bool (*)(const WalkRequest& walk, WalkConsumer& consumer);
+
 // Every name is walked; the consumer sees the shard's files alone.
-bool walk_shard(const WalkRequest& walk, const Shard& shard, WalkConsumer& consumer) {
-  if (shard.count <= 1) return walk_directory(walk, consumer);
+bool walk_shard(Walk walk_files, const WalkRequest& walk, const Shard& shard, WalkConsumer& consumer) {
+  if (shard.count <= 1) return walk_files(walk, consumer);
   ShardFilter filter(consumer, shard, walk.style);
-  return walk_directory(walk, filter);
+  return walk_files(walk, filter);
 }
 
-// Hands a walk's files on and drops its directory messages.
-class FilesOnly final : public WalkConsumer {
- public:
-  explicit FilesOnly(WalkConsumer& consumer) : consumer_(consumer) {}
-
-  bool take_file(const FileRecord& record) override { return consumer_.take_file(record); }
-  bool directory_missing(std::string_view, SystemError) override { return true; }
-  bool nothing_matches(std::string_view, std::string_view) override { return true; }
-  bool free_descriptors() override { return consumer_.free_descriptors(); }
-
- private:
-  WalkConsumer& consumer_;
-};
+// The files in the order of their lowercased paths, whatever the path style.
+bool walk_in_key_order(const WalkRequest& walk, WalkConsumer& consumer) {
+  return walk_in_order(walk, PathOrder{true}, consumer);
+}
 
 // A sorted listing prints its directory messages before its first file: a
-// walk that reads no file finds them in walk order, while the files are
-// handed over in key order, so they stream with no list of every file. With
-// workers, the first walk runs beside the second and the lines wait for it;
-// alone, it runs first. `messages` holds the first walk until the writer has
-// written what it found.
+// walk that reads no file finds them in walk order, while the ordered walk
+// hands the files over in key order, so they stream with no list of every file. With workers, the
+// first walk runs beside the second and the lines wait for it; alone, it runs
+// first. `messages` holds the first walk until the writer has written what it found.
 bool walk_sorted(const ListingRequest& request, ReportWriter& writer, unsigned threads,
                  std::optional<DirectoryMessages>& messages) {
   if (request.shard.count <= 1 || request.shard.prints_messages()) {
     messages.emplace(request.walk, listing_format(request.format), threads > 1);
     writer.write_first(*messages);
   }
-  WalkRequest walk = request.walk;
-  walk.in_key_order = true;
-  FilesOnly files(writer);
-  return walk_shard(walk, request.shard, files);
+  return walk_shard(walk_in_key_order, request.walk, request.shard, writer);
 }
 
 }  // namespace
@@ -53,7 +44,7 @@ ListingTally list_files(const ListingRequest& request, OrderedChecksums& checksu
   std::optional<DirectoryMessages> messages;
   ReportWriter writer(request, listing_format(request.format), checksums, files, out);
   const bool walked = request.sorted ? walk_sorted(request, writer, checksums.threads(), messages)
-                                     : walk_shard(request.walk, request.shard, writer);
+                                     : walk_shard(walk_directory, request.walk, request.shard, writer);
   const bool finished = walked && writer.finish();
   return {.incomplete = writer.incomplete(), .stopped = !finished, .named_in_old = writer.named_in_old()};
 }

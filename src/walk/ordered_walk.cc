@@ -8,9 +8,17 @@
 #include "support/path.h"
 #include "walk/look_pool.h"
 
-OrderedWalk::OrderedWalk(const WalkRequest& request, PathOrder order)
-    : request_(request), order_(order), pending_{starting_place(request)} {
-  if (request.walk_threads > 0) looks_.emplace(request.walk_threads);
+namespace {
+
+constexpr uint32_t NOWHERE = UINT32_MAX;  ///< an entry the walk does not go into
+
+}  // namespace
+
+OrderedWalk::OrderedWalk(const WalkRequest& request, PathOrder order, KeptDirectory* reads_in)
+    : request_(request), order_(order), reads_in_(reads_in), pending_{starting_place(request)} {
+  if (request.walk_threads == 0) return;
+  looks_.emplace(request.walk_threads);
+  read_ahead_.emplace(request, std::min(request.walk_threads, MOST_READ_AHEAD_THREADS), *looks_, order);
 }
 
 std::shared_ptr<const OrderedDirectory> OrderedWalk::next(bool* short_of_descriptors) {
@@ -20,6 +28,11 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::next(bool* short_of_descrip
       frames_.pop_back();
       continue;
     }
+    // Only reading ahead needs to know where the walk is.
+    if (read_ahead_) {
+      pending_position_ = frame.position;
+      pending_position_.push_back(static_cast<uint32_t>(frame.next));
+    }
     pending_ = std::move(frame.children[frame.next++]);
   }
   if (pending_.empty()) return nullptr;
@@ -28,16 +41,48 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::next(bool* short_of_descrip
   return directory;
 }
 
+// Where the walk reads ahead, it takes what was read ahead, and tells what
+// it reads itself, so the reading goes on below it.
+SelectedEntries* OrderedWalk::select(WalkPlace& place, OrderedDirectory& directory, SystemError& error) {
+  if (read_ahead_ && read_ahead_->take(place.path, reading_)) {
+    if ((error = reading_.error) != 0) return nullptr;
+    directory.matched_any = reading_.selection.matched_any || directory.matched_any;
+    return &reading_.selected;
+  }
+  // Closed once its entries are read, or when memory ran out reading them;
+  // one opened in the reader's when the next is, or when the reader lets it go.
+  std::unique_ptr<Directory, void (*)(Directory*)> handle(nullptr, close_directory);
+  Directory* opened = nullptr;
+  if (reads_in_ != nullptr) {
+    directory.left_open.reset();
+    if ((error = reads_in_->open(place.path)) != 0) return nullptr;
+    opened = reads_in_->get().get();
+    directory.left_open = static_cast<uint32_t>(directory.sources.size() - 1);
+  } else {
+    if ((error = open_directory(place.path, opened)) != 0) return nullptr;
+    handle.reset(opened);
+  }
+  selected_.clear();
+  directory.matched_any =
+      select_entries(request_, place, *opened, selected_, looks_ ? &*looks_ : nullptr).matched_any ||
+      directory.matched_any;
+  if (read_ahead_) read_ahead_->expect(place, pending_position_, selected_, 0);
+  return &selected_;
+}
+
 std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>& places, bool* short_of_descriptors) {
+  if (reads_in_ != nullptr) reads_in_->close();
   auto directory = std::make_shared<OrderedDirectory>();
-  // Each entry as listed, and where the walk would go from it.
+  // Each entry as listed, and where the walk would go from the directories among them.
   std::vector<OrderedDirectory::Entry> listed;
-  std::vector<std::optional<WalkPlace>> sub_places;
+  std::vector<WalkPlace> sub_places;
+  std::vector<uint32_t> sub_of;  ///< beside `listed`: the index in `sub_places` of where the entry leads, if anywhere
   for (WalkPlace& place : places) {
     const auto source = static_cast<uint32_t>(directory->sources.size());
-    directory->sources.push_back({place.path.substr(request_.directory.size()), false});
-    Directory* opened = nullptr;
-    if (SystemError error = open_directory(place.path, opened)) {
+    directory->sources.push_back({place.path.substr(request_.directory.size()), place.start_length, false});
+    SystemError error = 0;
+    SelectedEntries* selected = select(place, *directory, error);
+    if (selected == nullptr) {
       if (short_of_descriptors != nullptr && is_out_of_descriptors(error)) {
         *short_of_descriptors = true;
         return nullptr;
@@ -45,18 +90,25 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
       directory->sources.back().unreadable = true;
       continue;
     }
-    // Closed once its entries are read, or when memory ran out reading them.
-    const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
-    selected_.clear();
-    directory->matched_any =
-        select_entries(request_, place, *handle, source, selected_, looks_ ? &*looks_ : nullptr).matched_any ||
-        directory->matched_any;
-    for (const SelectedEntry& entry : selected_.entries) {
-      const std::string_view name = selected_.name_of(entry);
-      listed.push_back({source, static_cast<uint32_t>(name.size()), directory->names.size(), entry.kind,
+    // The names are held once: those of the first directory are taken as they are.
+    const size_t names_start = directory->names.size();
+    if (names_start == 0) {
+      directory->names = std::move(selected->names);
+    } else {
+      directory->names.append(selected->names);
+    }
+    listed.reserve(listed.size() + selected->entries.size());
+    sub_of.reserve(listed.capacity());
+    for (const SelectedEntry& entry : selected->entries) {
+      listed.push_back({source, static_cast<uint32_t>(entry.name_length), names_start + entry.name_offset, entry.kind,
                         entry.stamp_known, entry.stamp, false});
-      directory->names.append(name);
-      sub_places.push_back(is_directory(entry.kind) ? sub_directory_place(request_, place, name, entry) : std::nullopt);
+      sub_of.push_back(NOWHERE);
+      if (!is_directory(entry.kind)) continue;
+      if (std::optional<WalkPlace> sub =
+              sub_directory_place(request_, place, directory->name_of(listed.back()), entry)) {
+        sub_of.back() = static_cast<uint32_t>(sub_places.size());
+        sub_places.push_back(std::move(*sub));
+      }
     }
   }
 
@@ -73,8 +125,8 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
   directory->entries.reserve(listed.size());
   for (size_t index : order) {
     OrderedDirectory::Entry& entry = listed[index];
-    std::optional<WalkPlace>& sub = sub_places[index];
-    entry.entered = sub.has_value();
+    WalkPlace* sub = sub_of[index] == NOWHERE ? nullptr : &sub_places[sub_of[index]];
+    entry.entered = sub != nullptr;
     OrderedDirectory::Entry* same = nullptr;
     if (is_directory(entry.kind) && !directory->entries.empty()) {
       OrderedDirectory::Entry& last = directory->entries.back();
@@ -94,6 +146,9 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
       frame.children.push_back({std::move(*sub)});
     }
   }
-  if (!frame.children.empty()) frames_.push_back(std::move(frame));
+  if (!frame.children.empty()) {
+    frame.position = pending_position_;
+    frames_.push_back(std::move(frame));
+  }
   return directory;
 }

@@ -1,5 +1,6 @@
 #include "walk/read_ahead.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "support/optional_threads.h"
@@ -13,7 +14,8 @@ constexpr size_t WINDOW = 32;
 
 }  // namespace
 
-ReadAhead::ReadAhead(const WalkRequest& request, unsigned threads, LookPool& looks) : request_(request), looks_(looks) {
+ReadAhead::ReadAhead(const WalkRequest& request, unsigned threads, LookPool& looks, std::optional<PathOrder> order)
+    : request_(request), looks_(looks), order_(order) {
   // A thread that can't start leaves its directories to the others, or to the walk.
   start_optional_threads(threads_, threads, [this] { run(); });
 }
@@ -38,18 +40,26 @@ void ReadAhead::expect(const WalkPlace& place, const WalkPosition& position, con
 
 void ReadAhead::add_expected(const WalkPlace& place, const WalkPosition& position, const SelectedEntries& selected,
                              size_t first) {
-  uint32_t number = 0;
+  subs_.clear();
   for (size_t index = first; index < selected.entries.size(); ++index) {
     const SelectedEntry& entry = selected.entries[index];
     if (!is_directory(entry.kind)) continue;
-    std::optional<WalkPlace> sub = sub_directory_place(request_, place, selected.name_of(entry), entry);
-    if (!sub) continue;
+    if (std::optional<WalkPlace> sub = sub_directory_place(request_, place, selected.name_of(entry), entry))
+      subs_.push_back(std::move(*sub));
+  }
+  // Their paths differ only in their names, each followed by the separator.
+  if (order_) {
+    std::stable_sort(subs_.begin(), subs_.end(),
+                     [&](const WalkPlace& a, const WalkPlace& b) { return order_->compare(a.path, b.path) < 0; });
+  }
+  uint32_t number = 0;
+  for (WalkPlace& sub : subs_) {
     WalkPosition sub_position = position;
     sub_position.push_back(number++);
-    if (pending_positions_.contains(sub->path) || under_way_.contains(sub->path) || read_.contains(sub->path)) continue;
-    pending_positions_.emplace(sub->path, sub_position);
-    Pending key{std::move(sub_position), sub->path};
-    pending_.emplace(std::move(key), std::move(*sub));
+    if (pending_positions_.contains(sub.path) || under_way_.contains(sub.path) || read_.contains(sub.path)) continue;
+    pending_positions_.emplace(sub.path, sub_position);
+    Pending key{std::move(sub_position), sub.path};
+    pending_.emplace(std::move(key), std::move(sub));
   }
 }
 
@@ -90,7 +100,7 @@ void ReadAhead::run() {
     reading.error = open_directory(place.path, opened);
     if (reading.error == 0) {
       const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
-      reading.selection = select_entries(request_, place, *handle, 0, reading.selected, &looks_);
+      reading.selection = select_entries(request_, place, *handle, reading.selected, &looks_);
     }
 
     lock.lock();

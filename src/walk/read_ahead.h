@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/path_order.h"
 #include "walk/walk_directory.h"
 #include "walk/walk_place.h"
 
@@ -26,7 +28,7 @@ class LookPool;
 /// What reading one directory gave: the entries it selected, or why it could not be opened.
 struct DirectoryReading {
   SystemError error = 0;
-  SelectedEntries selected;  ///< each as held by source 0
+  SelectedEntries selected;
   Selection selection;
 };
 
@@ -34,11 +36,17 @@ struct DirectoryReading {
 /// entered on the way to it, so that walk order is their order.
 using WalkPosition = std::vector<uint32_t>;
 
+/// Directories are listed ahead on a few threads; the looks at their
+/// entries, far more of them, on all the walk's threads.
+constexpr unsigned MOST_READ_AHEAD_THREADS = 4;
+
 class ReadAhead {
  public:
   /// Reads for `request` (which must outlive this) on up to `threads`
-  /// threads, looking at entries through `looks`.
-  ReadAhead(const WalkRequest& request, unsigned threads, LookPool& looks);
+  /// threads, looking at entries through `looks`. For a walk in `order`, the
+  /// sub-directories of each directory are read in that order; otherwise in
+  /// the order the system lists them.
+  ReadAhead(const WalkRequest& request, unsigned threads, LookPool& looks, std::optional<PathOrder> order = {});
   /// Stops the reading where it is.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -69,6 +77,8 @@ class ReadAhead {
 
   const WalkRequest& request_;
   LookPool& looks_;
+  std::optional<PathOrder> order_;
+  std::vector<WalkPlace> subs_;  ///< reused by add_expected()
   // The hand-off: threads take the first of `pending_` while the window
   // has room and leave the reading in `read_`; the walk takes it from there.
   std::mutex mutex_;

@@ -64,9 +64,6 @@ struct WalkRequest {
   /// Enter no directory on another file system than the one walked from: that
   /// of `directory`, or of the directory a plain pattern names in it.
   bool one_file_system = false;
-  /// Hand the files over in the order of their lowercased full paths rather
-  /// than in walk order; each directory's message still comes as it is walked.
-  bool in_key_order = false;
   /// Where every call is a round trip: threads that read directories ahead
   /// of the walk and look at the entries whose kind the listing did not give
   /// (with stamps_when_listed, every file), side by side. 0: the walk's own
@@ -82,10 +79,5 @@ struct WalkRequest {
 /// delivers them, a sub-directory's findings where its entry comes. Reads each
 /// directory's entries in full before handling them and holds at most one
 /// directory open; takes no recursion. False when the consumer stopped it.
-///
-/// In key order, each directory's entries are ordered by the key their paths
-/// would have (a directory's name as if followed by the separator), and the
-/// sibling directories whose names differ only in case are walked as one: the
-/// files come in the order of their lowercased paths, equal ones in walk order.
-/// Memory then grows with the directories along the path, not with the files.
+/// (walk_in_order() hands the files over in the order of their paths.)
 bool walk_directory(const WalkRequest& request, WalkConsumer& consumer);

@@ -13,12 +13,11 @@ bool has_wildcards(std::string_view pattern) { return pattern.find_first_of("*?"
 /// are not excluded.
 class EntryCollector : public EntryVisitor {
  public:
-  EntryCollector(const WalkRequest& request, const WalkPlace& place, const Directory& directory, size_t source,
+  EntryCollector(const WalkRequest& request, const WalkPlace& place, const Directory& directory,
                  SelectedEntries& selected, LookPool* looks)
       : request_(request),
         place_(place),
         directory_(directory),
-        source_(source),
         selected_(selected),
         looks_(looks),
         relative_directory_(std::string_view(place.path).substr(place.start_length)) {}
@@ -39,8 +38,7 @@ class EntryCollector : public EntryVisitor {
   }
 
   bool take(const DirectoryEntry& entry) override {
-    SelectedEntry pending{
-        selected_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp, {}, source_};
+    SelectedEntry pending{selected_.names.size(), entry.name.size(), entry.kind, entry.stamp_known, entry.stamp, {}};
     selected_.names.append(entry.name);
     if (entry.needs_look) {
       unlooked_.push_back(selected_.entries.size());
@@ -91,7 +89,6 @@ class EntryCollector : public EntryVisitor {
   const WalkRequest& request_;
   const WalkPlace& place_;
   const Directory& directory_;
-  size_t source_;
   SelectedEntries& selected_;
   LookPool* looks_;
   std::vector<size_t> unlooked_;  ///< in `selected_.entries`, ascending
@@ -108,13 +105,13 @@ WalkPlace starting_place(const WalkRequest& request) {
   return {request.directory, stands_for_all ? std::string("*.*") : request.pattern, true, request.directory.size(), {}};
 }
 
-Selection select_entries(const WalkRequest& request, WalkPlace& place, Directory& directory, size_t source,
-                         SelectedEntries& selected, LookPool* looks) {
+Selection select_entries(const WalkRequest& request, WalkPlace& place, Directory& directory, SelectedEntries& selected,
+                         LookPool* looks) {
   if (place.is_argument && request.one_file_system) {
     uint64_t own;
     if (entry_file_system(directory, ".", own) == 0) place.file_system = own;
   }
-  EntryCollector collector(request, place, directory, source, selected, looks);
+  EntryCollector collector(request, place, directory, selected, looks);
   if (place.is_argument && request.listed != nullptr && request.listed->holds(place.path, request.stamps_when_listed)) {
     request.listed->offer(place.pattern, collector);
   } else {

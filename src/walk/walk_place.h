@@ -35,11 +35,9 @@ struct SelectedEntry {
   StampKnown stamp_known;
   FileStamp stamp;
   std::optional<uint64_t> file_system;  ///< of a directory, when the walk stays on one
-  size_t source = 0;                    ///< which of the directories read holds it
 };
 
-/// The entries that a walk selects in one directory or more, each
-/// directory's in the system's order.
+/// The entries that a walk selects in one directory, in the system's order.
 struct SelectedEntries {
   std::string names;
   std::vector<SelectedEntry> entries;
@@ -66,13 +64,13 @@ bool is_directory(EntryKind kind);
 WalkPlace starting_place(const WalkRequest& request);
 
 /// Reads the entries of `directory`, open at `place`, that the walk selects,
-/// and adds them to `selected` as held by `source`. In the argument's
+/// and adds them to `selected`. In the argument's
 /// directory, finds out the file system to stay on where the request asks
 /// for one. An error part-way ends the entries, as their end does. With
 /// `looks`, the entries that the listing gave no kind for (or no stamp, where
 /// the request wants one) are looked at side by side on its threads.
-Selection select_entries(const WalkRequest& request, WalkPlace& place, Directory& directory, size_t source,
-                         SelectedEntries& selected, LookPool* looks = nullptr);
+Selection select_entries(const WalkRequest& request, WalkPlace& place, Directory& directory, SelectedEntries& selected,
+                         LookPool* looks = nullptr);
 
 /// Where the walk goes from `place` into its selected directory `entry`
 /// named `name`, or nothing where it does not enter it (a link met in the

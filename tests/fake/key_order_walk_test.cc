@@ -3,7 +3,9 @@
 // ordering their lowercased paths as unsigned bytes gives, equal keys in walk
 // order. A table of two paths, large directories enumerated in any order, and
 // random trees whose names differ in case, sit on either side of the
-// separator or hold bytes from 0x80 up.
+// separator or hold bytes from 0x80 up. The random trees are walked in the
+// other path order too, against the collection ordered by its bytes, and
+// with directories read ahead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,9 @@
 
 #include "fake_platform.h"
 #include "sorted_files.h"
+#include "support/path_order.h"
 #include "walk/walk_directory.h"
+#include "walk/walk_in_order.h"
 
 namespace {
 
@@ -31,12 +35,14 @@ class PathCollector final : public WalkConsumer {
   std::vector<std::string> paths;
 };
 
-std::vector<std::string> walked_in_key_order(const WalkRequest& request) {
-  WalkRequest in_key_order = request;
-  in_key_order.in_key_order = true;
+std::vector<std::string> walked_in_order(const WalkRequest& request, PathOrder order) {
   PathCollector collector;
-  EXPECT_TRUE(walk_directory(in_key_order, collector));
+  EXPECT_TRUE(walk_in_order(request, order, collector));
   return collector.paths;
+}
+
+std::vector<std::string> walked_in_key_order(const WalkRequest& request) {
+  return walked_in_order(request, PathOrder{true});
 }
 
 std::vector<std::string> collected_and_ordered(const WalkRequest& request) {
@@ -48,6 +54,17 @@ std::vector<std::string> collected_and_ordered(const WalkRequest& request) {
   std::vector<std::string> paths;
   for (size_t i = 0; i < files.count(); ++i) paths.emplace_back(files.node(i).path_view());
   return paths;
+}
+
+std::vector<std::string> collected_and_ordered_by_bytes(const WalkRequest& request) {
+  PathCollector collector;
+  EXPECT_TRUE(walk_directory(request, collector));
+  std::stable_sort(collector.paths.begin(), collector.paths.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+  });
+  return collector.paths;
 }
 
 // The walk's order of the files `a` and `b` below /x/, each enumerated first
@@ -153,12 +170,19 @@ TEST(KeyOrderWalk, GivesTheCollectionsOrderOnRandomTrees) {
       if (free) fs.add_file(path, path);
     }
     for (const char* pattern : {"*.*", "a*", "*b", "A"}) {
-      WalkRequest request;
-      request.directory = "/r/";
-      request.pattern = pattern;
-      EXPECT_EQ(walked_in_key_order(request), collected_and_ordered(request)) << "tree " << tree << ", " << pattern;
-      request.recurse = false;
-      EXPECT_EQ(walked_in_key_order(request), collected_and_ordered(request)) << "tree " << tree << ", " << pattern;
+      for (bool recurse : {true, false}) {
+        for (unsigned walk_threads : {0u, 3u}) {
+          WalkRequest request;
+          request.directory = "/r/";
+          request.pattern = pattern;
+          request.recurse = recurse;
+          request.walk_threads = walk_threads;
+          const std::string told = "tree " + std::to_string(tree) + ", " + pattern + (recurse ? "" : ", no recursion") +
+                                   ", " + std::to_string(walk_threads) + " walk threads";
+          EXPECT_EQ(walked_in_key_order(request), collected_and_ordered(request)) << told;
+          EXPECT_EQ(walked_in_order(request, PathOrder{false}), collected_and_ordered_by_bytes(request)) << told;
+        }
+      }
     }
   }
   g_fake_file_system = {};
