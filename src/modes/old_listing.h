@@ -1,7 +1,7 @@
 // An earlier JSON listing held for --reuse: each file it lists read to its
-// end, found by its path as that listing wrote it. The paths lie in one block
-// and an open-addressed index points into a table of fixed-size entries, so a
-// listing of a million files costs its paths' bytes and some 60 bytes a file.
+// end, found by its path as that listing wrote it. The paths are a string
+// table's keys, each with the file's record, so a listing of a million files
+// costs its paths' bytes and some 60 to 80 bytes a file.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "checksum/checksum_file.h"
 #include "format/output.h"
+#include "support/string_table.h"
 
 class OldListing {
  public:
@@ -37,23 +38,13 @@ class OldListing {
   const RecordedFile* find(std::string_view path, size_t& next) const;
 
   /// How many files it lists (a path listed twice counts once).
-  size_t size() const { return entries_.size(); }
+  size_t size() const { return paths_.size(); }
 
  private:
-  struct Entry {
+  struct Listed {
     RecordedFile file;
-    uint32_t path_size = 0;
     bool ambiguous = false;  ///< listed more than once
-    uint64_t path_offset = 0;
   };
-  std::string_view path_of(const Entry& entry) const { return {paths_.data() + entry.path_offset, entry.path_size}; }
-  /// The slot of `path`, whose hash is `hash`, in `index_`: its entry's, or the empty one where it would go.
-  size_t slot_of(std::string_view path, uint64_t hash) const;
-  void grow();
-  void clear();
 
-  uint64_t seed_;  ///< mixed into every path's hash
-  std::string paths_;
-  std::vector<Entry> entries_;
-  std::vector<uint64_t> index_;  ///< entry number + 1 and half the path's hash; 0 marks an empty slot
+  StringTable<Listed> paths_;
 };

@@ -11,12 +11,6 @@ namespace {
 // folders side by side finds its parents still there.
 constexpr size_t MOST_DIRECTORIES_KEPT = 64;
 
-uint64_t folded_hash(std::string_view name) {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(ascii_lower(c))) * 1099511628211ull;
-  return hash;
-}
-
 class NameCollector : public EntryVisitor {
  public:
   explicit NameCollector(FoldedNames& names) : names_(names) {}
@@ -34,60 +28,38 @@ class NameCollector : public EntryVisitor {
 
 }  // namespace
 
-size_t FoldedNames::slot_of(std::string_view name, uint64_t hash) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    if (slots_[slot] == 0) return slot;
-    const Entry& entry = entries_[slots_[slot] - 1];
-    if (entry.hash == hash && ascii_equal_ignoring_case(name_of(entry), name)) return slot;
-  }
-}
-
-void FoldedNames::grow() {
-  slots_.assign(std::max<size_t>(16, slots_.size() * 2), 0);
-  const size_t mask = slots_.size() - 1;
-  for (size_t index = 0; index < entries_.size(); ++index) {
-    size_t slot = entries_[index].hash & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<uint32_t>(index + 1);
-  }
-}
-
 void FoldedNames::add(std::string_view name, EntryKind kind) {
-  // At most half the slots are taken, so probes stay short.
-  if (2 * (entries_.size() + 1) > slots_.size()) grow();
-  const uint64_t hash = folded_hash(name);
-  const size_t slot = slot_of(name, hash);
-  if (slots_[slot] != 0) {
-    size_t twin = slots_[slot] - 1;
-    ++entries_[twin].count;
-    while (entries_[twin].next_twin != 0) twin = entries_[twin].next_twin - 1;
-    entries_[twin].next_twin = static_cast<uint32_t>(entries_.size() + 1);
-    entries_.push_back({hash, text_.size(), name.size(), kind, 0, 0});
-    text_.append(name);
-    return;
-  }
-  entries_.push_back({hash, text_.size(), name.size(), kind, 1, 0});
-  text_.append(name);
-  slots_[slot] = static_cast<uint32_t>(entries_.size());
+  if (firsts_.full()) return;
+  const auto [number, added] = firsts_.insert(name, {kind});
+  if (added) return;
+  twin_text_.append(name);
+  twins_.push_back({{kind}, twin_text_.size()});
+  Named* last = &firsts_.value(number);
+  ++last->count;
+  while (last->next_twin != 0) last = &twins_[last->next_twin - 1].named;
+  last->next_twin = static_cast<uint32_t>(twins_.size());
+}
+
+std::string_view FoldedNames::twin_name(uint32_t number) const {
+  const size_t start = number == 0 ? 0 : twins_[number - 1].end;
+  return std::string_view(twin_text_).substr(start, twins_[number].end - start);
 }
 
 std::optional<FoldedNames::Match> FoldedNames::find(std::string_view name) const {
-  if (slots_.empty()) return std::nullopt;
-  const size_t slot = slot_of(name, folded_hash(name));
-  if (slots_[slot] == 0) return std::nullopt;
-  const Entry& entry = entries_[slots_[slot] - 1];
-  return Match{name_of(entry), entry.kind, entry.count};
+  const std::optional<size_t> number = firsts_.find(name);
+  if (!number) return std::nullopt;
+  const Named& first = firsts_.value(*number);
+  return Match{firsts_.key(*number), first.kind, first.count};
 }
 
 std::vector<FoldedNames::Match> FoldedNames::every(std::string_view name) const {
   std::vector<Match> matches;
-  if (slots_.empty()) return matches;
-  const size_t slot = slot_of(name, folded_hash(name));
-  for (uint32_t next = slots_[slot]; next != 0; next = entries_[next - 1].next_twin) {
-    const Entry& entry = entries_[next - 1];
-    matches.push_back({name_of(entry), entry.kind, entries_[slots_[slot] - 1].count});
-  }
+  const std::optional<size_t> number = firsts_.find(name);
+  if (!number) return matches;
+  const Named& first = firsts_.value(*number);
+  matches.push_back({firsts_.key(*number), first.kind, first.count});
+  for (uint32_t next = first.next_twin; next != 0; next = twins_[next - 1].named.next_twin)
+    matches.push_back({twin_name(next - 1), twins_[next - 1].named.kind, first.count});
   return matches;
 }
 
@@ -112,7 +84,7 @@ const FoldedNames* CaseBlindLookup::names_of(const std::string& directory) {
   place->names.reset();
   Directory* handle = nullptr;
   if (open_directory(directory, handle) == 0) {
-    auto names = std::make_unique<FoldedNames>();
+    auto names = std::make_unique<FoldedNames>(seed_);
     NameCollector collector(*names);
     if (read_directory(*handle, collector) == 0) place->names = std::move(names);
     close_directory(handle);

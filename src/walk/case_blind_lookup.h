@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/ascii_case.h"
+#include "support/string_table.h"
 
 enum class LookupOutcome { found, missing, ambiguous };
 
@@ -21,6 +23,12 @@ struct FoundFile {
   LookupOutcome outcome = LookupOutcome::missing;
   std::string path;  ///< with the names as the file system holds them
   EntryKind kind = EntryKind::file;
+};
+
+/// Two names are one key where they are equal ignoring ASCII case.
+struct AsciiCaseBlindKeys {
+  static constexpr uint64_t word(uint64_t bytes) { return ascii_lower_bytes(bytes); }
+  static bool equal(std::string_view a, std::string_view b) { return ascii_equal_ignoring_case(a, b); }
 };
 
 /// The names of one directory, found by their ASCII-folded form.
@@ -32,6 +40,9 @@ class FoldedNames {
     unsigned count;  ///< how many names fold so
   };
 
+  /// Empty, hashing with `seed`.
+  explicit FoldedNames(uint64_t seed) : firsts_(seed) {}
+
   void add(std::string_view name, EntryKind kind);
   /// The names that fold as `name` does; none when no name does.
   std::optional<Match> find(std::string_view name) const;
@@ -39,28 +50,30 @@ class FoldedNames {
   std::vector<Match> every(std::string_view name) const;
 
  private:
-  struct Entry {
-    uint64_t hash;
-    size_t offset;  ///< of the name in `text_`
-    size_t length;
+  /// The first name of each folded form is a key of `firsts_`; the others
+  /// that fold alike (case twins, which are rare) follow it in `twins_`,
+  /// their names in `twin_text_`.
+  struct Named {
     EntryKind kind;
-    unsigned count;
-    uint32_t next_twin;  ///< the next entry of a name that folds alike, plus 1; 0: none
+    unsigned count = 1;      ///< of a first name: how many fold alike
+    uint32_t next_twin = 0;  ///< the next in `twins_` that folds alike, plus 1; 0: none
   };
-  std::string_view name_of(const Entry& entry) const {
-    return std::string_view(text_).substr(entry.offset, entry.length);
-  }
-  /// The slot that holds the name, or the free one where it would go.
-  size_t slot_of(std::string_view name, uint64_t hash) const;
-  void grow();
+  struct Twin {
+    Named named;
+    size_t end;  ///< of its name in `twin_text_`; the next starts there
+  };
+  std::string_view twin_name(uint32_t number) const;
 
-  std::string text_;  ///< every name, one after another
-  std::vector<Entry> entries_;
-  std::vector<uint32_t> slots_;  ///< an index into entries_ plus 1; 0: free
+  StringTable<Named, AsciiCaseBlindKeys> firsts_;
+  std::string twin_text_;
+  std::vector<Twin> twins_;
 };
 
 class CaseBlindLookup {
  public:
+  /// Hashes every directory's names with a seed of its own run.
+  CaseBlindLookup() : seed_(random_hash_seed()) {}
+
   /// Looks up the absolute POSIX `path`, taking its first `exact_length`
   /// bytes (a directory, up to its separator) as they are. A directory that
   /// can't be read is passed with the name as given; ".", ".." and empty
@@ -81,6 +94,7 @@ class CaseBlindLookup {
   // The names of `directory` (ending in '/'); null when it can't be read.
   const FoldedNames* names_of(const std::string& directory);
 
+  uint64_t seed_;
   std::vector<Known> known_;  ///< the directories used last
   uint64_t uses_ = 0;
   // The last path's folder as given and as found, and its names, for the
