@@ -1,6 +1,8 @@
 // The refusals of --merge: why the parts given are not the whole parts of one
 // run. Each is "PART: why", PART a part's name as given on the command line,
-// which puts "verlix: --merge: " before it; names stand in it as they are.
+// which puts "verlix: --merge: " before it; names stand in it as they are,
+// and the words around them hold no backslash and no control byte, so that
+// the whole refusal can be escaped as one name.
 #pragma once
 
 #include <cstddef>
