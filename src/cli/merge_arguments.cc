@@ -24,6 +24,8 @@ ExitStatus run_merge(const std::vector<std::string>& parts, OutputStream& out) {
   }
   const std::string refusal = merge_parts(sources, style, out);
   if (refusal.empty()) return EXIT_COMPLETE;
-  write_mode_error(out, "--merge: " + refusal);
+  // The refusal names parts and paths from outside; its own words hold no
+  // backslash and no control byte, so it is escaped whole as a name would be.
+  write_mode_error(out, "--merge: ", refusal, "");
   return EXIT_MERGE_REFUSED;
 }

@@ -2,7 +2,6 @@
 
 #include "format/escaped_line.h"
 #include "format/read_failure.h"
-#include "support/line_stream.h"
 
 std::string verdict_line(std::string_view path, CheckVerdict verdict) {
   static constexpr std::string_view WORDS[] = {": OK",        ": FAILED",     ": CORRUPT",     ": MISSING",
@@ -14,18 +13,6 @@ std::string new_file_line(std::string_view path) { return name_line("", path, ":
 
 std::string moved_file_line(std::string_view path, std::string_view listed) {
   return two_name_line("", path, ": MOVED from ", listed);
-}
-
-std::string malformed_list_line(std::string_view list, size_t number) {
-  return name_line("verlix: ", list, std::string(":").append(std::to_string(number)) + ": malformed line skipped");
-}
-
-std::string too_long_list_line(std::string_view list, size_t number) {
-  return name_line("verlix: ", list, too_long_line_text(number));
-}
-
-std::string unreadable_list_line(std::string_view list, std::string_view reason) {
-  return name_line("verlix: can't read ", list, std::string(": ").append(reason));
 }
 
 std::string changed_list_line(std::string_view list) {

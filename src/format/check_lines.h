@@ -1,7 +1,7 @@
 // The lines --check writes: a verdict for each file of its list, those of
 // the audit (new and moved files), the messages about the list on standard
-// error, and the summary there. Every name in them is escaped as
-// escaped_line.h says.
+// error (list_lines.h has those that every reader of a list writes), and the
+// summary there. Every name in them is escaped as escaped_line.h says.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +21,6 @@ std::string new_file_line(std::string_view path);
 /// "PATH: MOVED from LISTED": a listed file found under another name.
 std::string moved_file_line(std::string_view path, std::string_view listed);
 
-/// "verlix: LIST:NUMBER: malformed line skipped"
-std::string malformed_list_line(std::string_view list, size_t number);
-/// "verlix: LIST" and the reason that its line NUMBER ended the reading.
-std::string too_long_list_line(std::string_view list, size_t number);
-/// "verlix: can't read LIST: REASON"
-std::string unreadable_list_line(std::string_view list, std::string_view reason);
 /// "verlix: LIST changed while it was read"
 std::string changed_list_line(std::string_view list);
 /// That a listing's paths share no directory, which the audit or --one-file-system needs.

@@ -8,6 +8,7 @@
 
 #include "format/check_lines.h"
 #include "format/line_texts.h"
+#include "format/list_lines.h"
 #include "format/list_reader.h"
 #include "modes/case_twins.h"
 #include "modes/list_survey.h"

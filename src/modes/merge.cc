@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "checksum/text_tally.h"
-#include "format/figures.h"
+#include "format/merge_lines.h"
 #include "format/part_lines.h"
 #include "support/ascii_case.h"
 #include "support/line_reader.h"
@@ -45,15 +45,17 @@ class Merge {
       if (!merged || out_.failed()) return refusal_;
     }
     for (const Part& part : parts_)
-      if (!part.ended) return refuse(part, "holds more groups than " + parts_[0].source->name), refusal_;
+      if (!part.ended) return refuse(more_groups_refusal(part.source->name, first_name())), refusal_;
     return refusal_;
   }
 
  private:
-  bool refuse(const Part& part, const std::string& why) {
-    refusal_ = part.source->name + ": " + why;
+  bool refuse(std::string refusal) {
+    refusal_ = std::move(refusal);
     return false;
   }
+
+  const std::string& first_name() const { return parts_[0].source->name; }
 
   // Reads the next line of `part` and tells what it is; the part ends at its
   // closing line, which must be its last and tell its lines as they are.
@@ -61,16 +63,15 @@ class Merge {
     std::string_view line;
     part.at_mark = part.names_path = false;
     if (!part.reader->next(line)) {
-      if (part.reader->too_long()) {
-        refusal_ = part.source->name + too_long_line_text(part.reader->line_number());
-        return false;
-      }
+      if (part.reader->too_long())
+        return refuse(too_long_part_line_refusal(part.source->name, part.reader->line_number()));
       part.ended = true;
-      if (part.reader->error() != 0) return refuse(part, "can't be read: " + describe_error(part.reader->error()));
-      if (part.header_read) return refuse(part, "has no closing line: the part is cut short");
+      if (part.reader->error() != 0)
+        return refuse(unreadable_part_refusal(part.source->name, describe_error(part.reader->error())));
+      if (part.header_read) return refuse(unclosed_part_refusal(part.source->name));
       return true;
     }
-    if (part.reader->last_line_unended()) return refuse(part, "its last line has no line end: the part is cut short");
+    if (part.reader->last_line_unended()) return refuse(unended_part_refusal(part.source->name));
     const ListingFormat& format = listing_format(part.format);
     if (PartEnd end; part.header_read && format.read_closing_line(line, end)) return close(part, end);
     part.tally.add(line);
@@ -80,26 +81,20 @@ class Merge {
     if (!part.header_read || part.at_mark) return true;
     part.names_path = format.named_path(line, style_, part.path);
     if (!part.names_path && !format.is_part_message(line, style_))
-      return refuse(part, "line " + std::to_string(part.reader->line_number()) +
-                              " is not a line verlix writes: not a part as verlix wrote it");
+      return refuse(foreign_line_refusal(part.source->name, part.reader->line_number()));
     return true;
   }
 
   // The part has come to its closing line `end`.
   bool close(Part& part, const PartEnd& end) {
     if (end.index != part.mark.index || end.count != part.mark.count)
-      return refuse(part, "its closing line is shard " + std::to_string(end.index) + "/" + std::to_string(end.count) +
-                              "'s, its shard line " + std::to_string(part.mark.index) + "/" +
-                              std::to_string(part.mark.count) + "'s");
+      return refuse(closing_shard_refusal(part.source->name, end, part.mark));
     if (end.lines != part.tally.lines() || end.crc != part.tally.crc())
-      return refuse(part, "its closing line tells " + std::to_string(end.lines) + " lines of CRC-32 " +
-                              std::string(crc_digits(end.crc, HexCase::lower)) + " before it, but they are " +
-                              std::to_string(part.tally.lines()) + " lines of CRC-32 " +
-                              std::string(crc_digits(part.tally.crc(), HexCase::lower)) +
-                              ": the part was changed or cut");
+      return refuse(closing_tally_refusal(part.source->name, end, part.tally.lines(), part.tally.crc()));
     std::string_view after;
-    if (part.reader->next(after)) return refuse(part, "has lines after its closing line");
-    if (part.reader->error() != 0) return refuse(part, "can't be read: " + describe_error(part.reader->error()));
+    if (part.reader->next(after)) return refuse(lines_after_closing_refusal(part.source->name));
+    if (part.reader->error() != 0)
+      return refuse(unreadable_part_refusal(part.source->name, describe_error(part.reader->error())));
     part.at_mark = part.names_path = false;
     part.ended = true;
     return true;
@@ -113,18 +108,16 @@ class Merge {
       Part& part = parts_[position];
       FileHandle file;
       if (SystemError error = open_file_at_path(part.source->path, file))
-        return refuse(part, "can't be opened: " + describe_error(error));
+        return refuse(unopenable_part_refusal(part.source->name, describe_error(error)));
       part.reader = std::make_unique<LineReader>(file);
       if (!advance(part)) return false;
-      if (part.ended) return refuse(part, "is empty: not a listing");
+      if (part.ended) return refuse(empty_part_refusal(part.source->name));
       std::string own_header;
       if (!read_header(part, own_header)) return false;
       if (position == 0) {
         header = std::move(own_header);
       } else if (part.format != parts_[0].format) {
-        const std::string_view first_name = listing_format(parts_[0].format).part_name();
-        return refuse(part, std::string(listing_format(part.format).part_name()) + " among parts of another format (" +
-                                parts_[0].source->name + " is " + std::string(first_name) + ")");
+        return refuse(other_format_refusal(part.source->name, part.format, first_name(), parts_[0].format));
       }
     }
     out_.write(header);
@@ -137,20 +130,20 @@ class Merge {
     const std::optional<OutputFormat> format = part_format(part.line);
     if (!format) {
       if (ShardMark mark; plain_format().read_shard_line(part.line, mark))
-        return refuse(part, "not a listing: it has no header");
-      return refuse(part, "not a listing, an SFV file, BSD tags or JSON lines that verlix wrote");
+        return refuse(headless_part_refusal(part.source->name));
+      return refuse(unknown_part_refusal(part.source->name));
     }
     part.format = *format;
     const ListingFormat& lines = listing_format(part.format);
     for (size_t number = 0; number < lines.header_lines(); ++number) {
       if (number > 0 && (part.ended || !lines.is_header_line(number, part.line)))
-        return refuse(part, "not a listing: its header is cut short");
+        return refuse(cut_header_refusal(part.source->name));
       header += part.line + "\n";
       if (!advance(part)) return false;
     }
     // Without a header, the shard's line comes first.
     if (lines.header_lines() == 0) part.at_mark = lines.read_shard_line(part.line, part.mark);
-    if (part.ended || !part.at_mark) return refuse(part, "has no shard line: not a part of a run with --shard");
+    if (part.ended || !part.at_mark) return refuse(unsharded_part_refusal(part.source->name));
     part.header_read = true;
     return true;
   }
@@ -160,21 +153,14 @@ class Merge {
     const ShardMark& first = parts_[0].mark;
     for (size_t position = 0; position < parts_.size(); ++position) {
       Part& part = parts_[position];
-      if (part.ended) return refuse(part, "holds fewer groups than " + parts_[0].source->name);
-      const std::string shard = std::to_string(part.mark.index) + "/" + std::to_string(part.mark.count);
+      if (part.ended) return refuse(fewer_groups_refusal(part.source->name, first_name()));
       if (part.mark.count != parts_.size())
-        return refuse(part, "is shard " + shard + ", so the run has " + std::to_string(part.mark.count) +
-                                " parts, but " + std::to_string(parts_.size()) + " are given");
-      if (part.mark.index != position)
-        return refuse(part, "is shard " + shard + " but comes in place " + std::to_string(position) +
-                                ": give the parts in shard order, 0 first");
+        return refuse(shard_count_refusal(part.source->name, part.mark, parts_.size()));
+      if (part.mark.index != position) return refuse(shard_place_refusal(part.source->name, part.mark, position));
       if (part.mark.run != first.run)
-        return refuse(part, "is a part of another run than " + parts_[0].source->name + " (run " +
-                                std::string(crc_digits(part.mark.run, HexCase::lower)) + ", not " +
-                                std::string(crc_digits(first.run, HexCase::lower)) +
-                                "): other path arguments, letters, format, exclusions or count of shards");
+        return refuse(other_run_refusal(part.source->name, part.mark, first_name(), first));
       if (part.mark.group != group || part.mark.sorted != first.sorted)
-        return refuse(part, "is not a part of the run " + parts_[0].source->name + " is a part of");
+        return refuse(other_group_refusal(part.source->name, first_name()));
     }
     return true;
   }
@@ -237,14 +223,12 @@ class Merge {
     }
     part.key = ascii_lowercased(part.path);
     if (previous != nullptr && part.key < *previous)
-      return refuse(part, "line " + std::to_string(part.reader->line_number()) +
-                              " is out of the sorted order: not a sorted part as verlix wrote it");
+      return refuse(unsorted_line_refusal(part.source->name, part.reader->line_number()));
     return true;
   }
 
   bool repeated(const Part& part, const Part& other) {
-    return refuse(part,
-                  "names " + part.path + ", which " + other.source->name + " names too: a file is in one shard only");
+    return refuse(repeated_path_refusal(part.source->name, part.path, other.source->name));
   }
 
   void write_line(const Part& part) {
@@ -262,6 +246,6 @@ class Merge {
 }  // namespace
 
 std::string merge_parts(const std::vector<MergePart>& parts, PathStyle style, OutputStream& out) {
-  if (parts.empty()) return "--merge takes the parts of a sharded run";
+  if (parts.empty()) return no_parts_refusal();
   return Merge(parts, style, out).run();
 }

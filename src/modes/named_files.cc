@@ -1,6 +1,6 @@
 #include "modes/named_files.h"
 
-#include "format/escaped_line.h"
+#include "format/list_lines.h"
 #include "modes/report_writer.h"
 #include "modes/shard.h"
 #include "support/path.h"
@@ -94,14 +94,12 @@ ListingTally list_named_files(const ListingRequest& request, LineStream& names, 
     if (next == LineStream::Next::end) break;
     if (next == LineStream::Next::failed) {
       unlisted = true;
-      out.write_error(name_line("verlix: can't read ", list_name, ": " + describe_error(names.error())));
+      out.write_error(unreadable_list_line(list_name, describe_error(names.error())));
       break;
     }
     if (next == LineStream::Next::too_long) {
       unlisted = true;
-      out.write_error(name_line("verlix: ", list_name,
-                                std::string(":").append(std::to_string(names.line_number())) + ": line longer than " +
-                                    std::to_string(LONGEST_LIST_LINE) + " bytes; the list is read no further"));
+      out.write_error(too_long_list_line(list_name, names.line_number()));
       break;
     }
     if (!name.empty()) going = named.take(name, unlisted);

@@ -1,7 +1,7 @@
 #include "modes/old_listing.h"
 
-#include "format/escaped_line.h"
 #include "format/json_reader.h"
+#include "format/list_lines.h"
 #include "support/line_reader.h"
 
 OldListing::OldListing() : paths_(random_hash_seed()) {}
@@ -18,17 +18,11 @@ bool OldListing::load(const std::string& path, std::string_view shown_name, Outp
     switch (read_json_listing_line(line, read)) {
       case JsonLineKind::file: add(read.path, {{read.size, read.modified, read.changed}, read.crc}); break;
       case JsonLineKind::other: break;
-      case JsonLineKind::malformed:
-        out.write_error(escaped_line({{"verlix: "},
-                                      name_piece(shown_name),
-                                      {":"},
-                                      {std::to_string(reader.line_number())},
-                                      {": malformed line skipped"}}));
-        break;
+      case JsonLineKind::malformed: out.write_error(malformed_list_line(shown_name, reader.line_number())); break;
     }
   }
   error = reader.error();
-  if (reader.too_long()) out.write_error(name_line("verlix: ", shown_name, too_long_line_text(reader.line_number())));
+  if (reader.too_long()) out.write_error(too_long_list_line(shown_name, reader.line_number()));
   if (error == 0 && !reader.too_long()) return true;
   paths_.clear();
   return false;

@@ -345,6 +345,9 @@ TEST(Shards, MergeRefusesPartsWithTheirNamesAndStatusNine) {
        "verlix: --merge: sfv-1.sfv: an SFV part among parts of another format (part-0.lst is a listing part)\n"},
       {{"part-0.lst", "missing.lst", "part-2.lst"},
        "verlix: --merge: missing.lst: can't be opened: No such file or directory\n"},
+      // A name with a control byte can't forge a line of its own.
+      {{"part-0.lst", "mis\nsing\\.lst", "part-2.lst"},
+       "\\verlix: --merge: mis\\nsing\\\\.lst: can't be opened: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"--merge"};

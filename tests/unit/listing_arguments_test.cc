@@ -6,7 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "support/path.h"
+
 namespace {
+
+// `text` with each "HERE/" as the system joins a path to HERE, the directory
+// the arguments are read from: with its own separator.
+std::string joined_to(std::string_view here, std::string text) {
+  const std::string from = std::string(here) + '/';
+  const std::string to = std::string(here) + separator_of(native_path_style());
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
 
 // Each group as "SAID|DIRECTORY|PATTERN|FLAGS" (FLAGS: a s l r d for what its
 // letters ask), then "refused: LINES (STATUS)" and "named: SAID|DIRECTORY|FLAGS".
@@ -60,7 +72,7 @@ TEST(ListingArguments, GroupsTheLettersWithThePathsAfterThem) {
     LineStream names([](char*, size_t, size_t& got) { return got = 0, SystemError{0}; }, nullptr);
     const ListingArguments read =
         read_listing_arguments(c.arguments, Settings{}, c.names ? &names : nullptr, "/work", 0);
-    EXPECT_EQ(told(read), c.groups) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(told(read), joined_to("/work", c.groups)) << testing::PrintToString(c.arguments);
     EXPECT_EQ(read.request.current_directory, "/work");
     if (read.request.named) {
       EXPECT_EQ(read.request.named->names, &names);
@@ -70,7 +82,7 @@ TEST(ListingArguments, GroupsTheLettersWithThePathsAfterThem) {
 
 TEST(ListingArguments, ResolvesFromHereWithoutACurrentDirectory) {
   const ListingArguments read = read_listing_arguments({"a/b", "/c"}, Settings{}, nullptr, "", ENOENT);
-  EXPECT_EQ(told(read), "|./a/|b|\n|/|c|\n");
+  EXPECT_EQ(told(read), joined_to(".", "|./a/|b|\n|/|c|\n"));
   EXPECT_EQ(read.request.current_directory, ".");
   EXPECT_EQ(read.request.no_current_directory, ENOENT);
 }
