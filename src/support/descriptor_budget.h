@@ -1,9 +1,9 @@
 // The descriptors a run may hold open at once, taken from the process's
-// limit at the run's start and shared by everything in the run that opens.
-// Opens that must happen (a worker's file, a walk's directory, the list, the
-// output) hold a permit of a reserve set aside for them, and wait for one
-// where every permit of their reserve is held: its holders all close in
-// time. Holds that only save work (a directory kept open for the files in
+// limit at the run's start, less those open then (the standard streams, a
+// list, the output), and shared by everything in the run that opens. Opens
+// that must happen (a worker's file, a walk's directory) hold a permit of a
+// reserve set aside for them, and wait for one where every permit of their
+// reserve is held: its holders all close in time. Holds that only save work (a directory kept open for the files in
 // it, one read ahead) take a permit of those left over where one is free,
 // and otherwise do without. So the run never asks the system for a
 // descriptor it has not got, and nobody hands descriptors back to anyone.

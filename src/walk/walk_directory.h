@@ -21,7 +21,8 @@ struct FileRecord {
   /// directory the path argument names, as exclusions see it.
   size_t start_length = 0;
   /// Keeps the file's directory open for as long as a copy of it is held;
-  /// null when too many are open, and the file opens by its full path.
+  /// null when too many are kept or the run has no descriptor to spare for
+  /// it, and the file opens by its full path.
   std::shared_ptr<Directory> directory;
   EntryKind kind = EntryKind::file;
   FileStamp stamp;                               ///< as listed
