@@ -114,7 +114,9 @@ class ListCheck final : public OutcomeHandler {
     if (survey_.any_file && paths_.target_of(survey_.first_file.path, first_folder))
       first_folder.resize(directory_length(first_folder, request_.style));
     const unsigned threads = thread_count(request_.threads, first_folder.empty() ? request_.root : first_folder);
-    OrderedChecksums checksums(threads, request_.read_rules, &descriptors_.reserve(threads));
+    // This thread opens its directories one at a time and waits for nothing
+    // while one is open: where none is left, the files take turns with it.
+    OrderedChecksums checksums(threads, request_.read_rules, &descriptors_.reserve_or_share(threads, directory_));
     checked_.emplace(checksums);
     std::optional<TreeAudit> tree;
     if (!audit_top_.empty()) tree.emplace(audit_request());

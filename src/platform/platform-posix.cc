@@ -325,7 +325,7 @@ SystemError open_stream_at_path(const std::string& path, FileHandle& file) {
 
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
-bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
+bool is_descriptor_shortage(SystemError error) { return error == EMFILE || error == ENFILE; }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   struct stat status;

@@ -429,7 +429,7 @@ bool is_not_found(SystemError error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
 
-bool is_out_of_descriptors(SystemError error) { return error == ERROR_TOO_MANY_OPEN_FILES; }
+bool is_descriptor_shortage(SystemError error) { return error == ERROR_TOO_MANY_OPEN_FILES; }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   HANDLE handle = handle_of(file);

@@ -198,7 +198,7 @@ bool is_not_found(SystemError error);
 
 /// Whether an open failed because the process or the system has no file
 /// descriptor (handle) to spare: no fault of the file's.
-bool is_out_of_descriptors(SystemError error);
+bool is_descriptor_shortage(SystemError error);
 
 /// A fresh look at an open file: its stamp, and whether it is a regular file.
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular);

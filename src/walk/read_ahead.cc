@@ -109,7 +109,7 @@ void ReadAhead::run() {
 
     lock.lock();
     under_way_.erase(place.path);
-    if (permitted && !is_out_of_descriptors(reading.error)) {
+    if (permitted && !is_descriptor_shortage(reading.error)) {
       if (reading.error == 0) add_expected(place, position, reading.selected, 0);
       read_.emplace(place.path, std::move(reading));
     }

@@ -296,7 +296,7 @@ void lower_thread_priority() {}
 
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
-bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
+bool is_descriptor_shortage(SystemError error) { return error == EMFILE || error == ENFILE; }
 
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
   auto guard = one_call_at_a_time();
