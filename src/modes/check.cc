@@ -89,7 +89,12 @@ struct LineCounts {
 class ListCheck final : public OutcomeHandler {
  public:
   ListCheck(const CheckRequest& request, LineStream& list, OutputStream& out)
-      : request_(request), list_(list), out_(out), folders_(request.style) {}
+      : request_(request),
+        list_(list),
+        out_(out),
+        descriptors_(DescriptorBudget::spare_of_this_process()),
+        directory_(descriptors_.reserve(1)),
+        folders_(request.style, &descriptors_) {}
 
   CheckTally run() {
     if (!survey()) return tally_;
@@ -97,7 +102,8 @@ class ListCheck final : public OutcomeHandler {
     paths_ = listed_paths(format_, request_.style, request_.list_folder, request_.root, survey_.common);
     // A listing's paths that `l` or `s` lowercased are found by their letters
     // alone where the system tells case apart.
-    if (names_full_paths(format_) && request_.style == PathStyle::posix && survey_.lowercased) lookup_.emplace();
+    if (names_full_paths(format_) && request_.style == PathStyle::posix && survey_.lowercased)
+      lookup_.emplace(&directory_);
     if (!find_directories()) return tally_;
     if (SystemError error = list_.start_over()) {
       write_read_error(error);
@@ -108,7 +114,9 @@ class ListCheck final : public OutcomeHandler {
     if (survey_.any_file && paths_.target_of(survey_.first_file.path, first_folder))
       first_folder.resize(directory_length(first_folder, request_.style));
     const unsigned threads = thread_count(request_.threads, first_folder.empty() ? request_.root : first_folder);
-    OrderedChecksums checksums(threads, request_.read_rules);
+    // This thread opens its directories one at a time and waits for nothing
+    // while one is open: where none is left, the files take turns with it.
+    OrderedChecksums checksums(threads, request_.read_rules, &descriptors_.reserve_or_share(threads, directory_));
     checked_.emplace(checksums);
     std::optional<TreeAudit> tree;
     if (!audit_top_.empty()) tree.emplace(audit_request());
@@ -305,6 +313,7 @@ class ListCheck final : public OutcomeHandler {
   bool find_directory(const std::string& directory) {
     if (directory.empty()) return true;
     Directory* handle = nullptr;
+    const ReservedDescriptor descriptor(&directory_);
     if (SystemError error = open_directory(directory, handle)) {
       out_.write_error(missing_directory_line(directory, describe_error(error)));
       tally_.directory_not_found = true;
@@ -315,8 +324,9 @@ class ListCheck final : public OutcomeHandler {
   }
 
   // The file system `directory` lies on; none when it can't be opened or the system does not tell.
-  static std::optional<uint64_t> file_system_of(const std::string& directory) {
+  std::optional<uint64_t> file_system_of(const std::string& directory) {
     Directory* handle = nullptr;
+    const ReservedDescriptor descriptor(&directory_);
     if (open_directory(directory, handle) != 0) return std::nullopt;
     uint64_t file_system = 0;
     const bool known = entry_file_system(*handle, ".", file_system) == 0;
@@ -545,8 +555,9 @@ class ListCheck final : public OutcomeHandler {
     out_.write_error(unreadable_file_line(path, result));
   }
 
-  static bool is_directory(const std::string& path) {
+  bool is_directory(const std::string& path) {
     Directory* handle = nullptr;
+    const ReservedDescriptor descriptor(&directory_);
     if (open_directory(path, handle) != 0) return false;
     close_directory(handle);
     return true;
@@ -573,7 +584,7 @@ class ListCheck final : public OutcomeHandler {
     return !out_.failed();
   }
 
-  AuditRequest audit_request() const {
+  AuditRequest audit_request() {
     const NewFileSearch& search = *request_.new_files;
     return {.walk = {.directory = audit_top_,
                      .pattern = search.pattern,
@@ -582,7 +593,9 @@ class ListCheck final : public OutcomeHandler {
                      .style = request_.style,
                      .stamps_when_listed = true,
                      .exclusions = request_.exclusions,
-                     .one_file_system = request_.one_file_system},
+                     .one_file_system = request_.one_file_system,
+                     .descriptors = &descriptors_,
+                     .directory_reserve = &directory_},
             .mode = request_.mode,
             .fold_case = request_.style == PathStyle::windows || lookup_.has_value(),
             .leave_out_special = !names_full_paths(format_),
@@ -705,6 +718,11 @@ class ListCheck final : public OutcomeHandler {
   const CheckRequest& request_;
   LineStream& list_;
   OutputStream& out_;
+  // The run's descriptors: the one directory its own thread opens at a time
+  // (the audit's walk among them), then each worker's file; the rest for the
+  // folders kept open. Before all that keeps them.
+  DescriptorBudget descriptors_;
+  DescriptorReserve& directory_;
   ListSurvey survey_;
   size_t reported_through_ = 0;  ///< the malformed lines up to this one were reported when read ahead
   // Below, up to `missing_`: what the reading of the lines uses.

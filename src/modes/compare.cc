@@ -85,14 +85,14 @@ class TreeCompare {
         shard_(shard),
         order_{a.style == PathStyle::windows},
         separator_(separator_of(a.style)),
-        folders_{FolderOfPaths(a.style), FolderOfPaths(b.style)},
+        folders_{FolderOfPaths(a.style, a.descriptors), FolderOfPaths(b.style, b.descriptors)},
         pair_paths_(checksums) {}
 
   CompareTally run() {
     if (!top_opens(A) || !top_opens(B)) return tally_;
     // Both trees are walked in step, a directory at a time, each in path
     // order; a pair is read as soon as both its files are known.
-    for (size_t side : {A, B}) walks_[side].emplace(*requests_[side], order_, ahead_, [this] { free_descriptors(); });
+    for (size_t side : {A, B}) walks_[side].emplace(*requests_[side], order_, ahead_);
     Level top;
     for (size_t side : {A, B}) top.in[side] = walks_[side]->next();
     for (size_t side : {A, B}) {
@@ -121,6 +121,7 @@ class TreeCompare {
   bool top_opens(size_t side) {
     Directory* handle = nullptr;
     const std::string& directory = requests_[side]->directory;
+    const ReservedDescriptor descriptor(requests_[side]->directory_reserve);
     if (SystemError error = open_directory(directory, handle)) {
       write_error(missing_directory_line(directory, describe_error(error)));
       tally_.not_found = true;
@@ -256,20 +257,11 @@ class TreeCompare {
     }
     const std::string directory = requests_[side]->directory + path + separator_;
     Directory* handle = nullptr;
-    SystemError error = open_directory(directory, handle);
-    if (error != 0 && is_out_of_descriptors(error) && free_descriptors()) error = open_directory(directory, handle);
-    if (error != 0) return false;
+    // The side's walk holds its reserve only while it reads a directory.
+    const ReservedDescriptor descriptor(requests_[side]->directory_reserve);
+    if (open_directory(directory, handle) != 0) return false;
     close_directory(handle);
     return true;
-  }
-
-  // For a directory that found no descriptor free: closes what the files
-  // queued so far and the folders of those to come hold open, and says
-  // whether that freed any.
-  bool free_descriptors() {
-    bool freed = false;
-    for (FolderOfPaths& folders : folders_) freed = folders.close() || freed;
-    return checksums_.free_descriptors() || freed;
   }
 
   // The two files are two jobs, so both trees are read at once; the outcome
@@ -448,6 +440,20 @@ class TreeCompare {
 
 }  // namespace
 
+// No walk holds a directory between its reads, nor a file while it waits:
+// one descriptor serves the walks and the files in turn.
+CompareDescriptors::CompareDescriptors(unsigned threads) : budget_(DescriptorBudget::spare_of_this_process()) {
+  walks_[0] = &budget_.reserve(1);
+  walks_[1] = &budget_.reserve_or_share(1, *walks_[0]);
+  files_ = &budget_.reserve_or_share(threads, *walks_[1]);
+}
+
+void CompareDescriptors::count(WalkRequest& a, WalkRequest& b) {
+  a.descriptors = b.descriptors = &budget_;
+  a.directory_reserve = walks_[0];
+  b.directory_reserve = walks_[1];
+}
+
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
                            OrderedChecksums& checksums, const Shard& shard) {
   return TreeCompare(a, b, mode, out, checksums, shard).run();
@@ -456,8 +462,10 @@ CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumM
 CompareTally compare_trees(const CompareRequest& request, OutputStream& out) {
   // A tree on a rotational disk has the files read one at a time on both sides.
   const unsigned threads = thread_count(request.threads, request.a.directory, request.b.directory);
-  OrderedChecksums checksums(threads, request.read_rules);
+  CompareDescriptors descriptors(threads);
+  OrderedChecksums checksums(threads, request.read_rules, &descriptors.files());
   WalkRequest a = request.a, b = request.b;
+  descriptors.count(a, b);
   a.walk_threads = walk_thread_count(threads, a.directory);
   b.walk_threads = walk_thread_count(threads, b.directory);
   return compare_trees(a, b, request.mode, out, checksums, request.shard);

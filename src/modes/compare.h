@@ -33,6 +33,25 @@ struct CompareTally {
 /// there, each tree is walked ahead on a thread of its own. Both trees are
 /// walked in full; only the lines of paths that fall to `shard` are compared
 /// and printed, the unreadable directories in its first shard alone.
+/// This process's descriptors as a compare uses them, set aside in this
+/// order: each walk's directory, then each worker's file; the rest serve the
+/// folders kept open for the files in them, where one is free.
+class CompareDescriptors {
+ public:
+  explicit CompareDescriptors(unsigned threads);
+  CompareDescriptors(const CompareDescriptors&) = delete;
+  CompareDescriptors& operator=(const CompareDescriptors&) = delete;
+
+  DescriptorReserve& files() { return *files_; }
+  /// Has the walks count what they open against them.
+  void count(WalkRequest& a, WalkRequest& b);
+
+ private:
+  DescriptorBudget budget_;
+  DescriptorReserve* walks_[2];
+  DescriptorReserve* files_;
+};
+
 CompareTally compare_trees(const WalkRequest& a, const WalkRequest& b, ChecksumMode mode, OutputStream& out,
                            OrderedChecksums& checksums, const Shard& shard);
 

@@ -1,19 +1,9 @@
 #include "modes/directory_messages.h"
 
-#include <chrono>
 #include <new>
 #include <system_error>
 
 #include "support/out_of_memory.h"
-
-namespace {
-
-// How long in all the walk waits for descriptors before it reports a
-// directory it could not open for want of one.
-constexpr unsigned DESCRIPTOR_WAITS = 2000;
-constexpr auto DESCRIPTOR_WAIT = std::chrono::milliseconds(1);
-
-}  // namespace
 
 DirectoryMessages::DirectoryMessages(const WalkRequest& walk, const ListingFormat& format, bool beside)
     : request_(walk), format_(format), beside_(beside) {
@@ -53,12 +43,5 @@ bool DirectoryMessages::directory_missing(std::string_view directory, SystemErro
 
 bool DirectoryMessages::nothing_matches(std::string_view pattern, std::string_view directory) {
   lines_.push_back(format_.no_match_line(pattern, directory));
-  return true;
-}
-
-bool DirectoryMessages::free_descriptors() {
-  if (!beside_ || descriptor_waits_ == DESCRIPTOR_WAITS) return false;
-  ++descriptor_waits_;
-  std::this_thread::sleep_for(DESCRIPTOR_WAIT);
   return true;
 }

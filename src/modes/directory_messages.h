@@ -32,15 +32,11 @@ class DirectoryMessages final : private WalkConsumer {
   bool take_file(const FileRecord&) override { return true; }
   bool directory_missing(std::string_view directory, SystemError error) override;
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
-  /// Beside the listing, whose walk and workers hold descriptors this thread
-  /// can't free but give them back soon, it waits a moment and tries again.
-  bool free_descriptors() override;
 
   WalkRequest request_;
   const ListingFormat& format_;
   std::vector<FormattedLine> lines_;
   bool beside_;  ///< walking on a thread of its own while the listing runs
-  unsigned descriptor_waits_ = 0;
   std::atomic<bool> found_{false};
   std::thread thread_;
 };

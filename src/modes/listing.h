@@ -23,6 +23,10 @@ struct ListingRequest {
   /// --reuse: a file this listing names, by the path a JSON listing of these
   /// letters gives it, takes its CRC unopened while its stamp holds; null: none.
   const OldListing* old = nullptr;
+  /// For the walk of a sorted listing's directory messages beside its own
+  /// (whose descriptors `walk` holds): the reserve of its directory. Null,
+  /// where `walk` counts descriptors: none was left, and it walks first.
+  DescriptorReserve* messages_reserve = nullptr;
 };
 
 struct ListingTally {
@@ -30,6 +34,28 @@ struct ListingTally {
   bool stopped = false;     ///< output failed, and the listing stopped part-way
   size_t named_in_old = 0;  ///< files whose path the old listing names
   bool unlisted = false;    ///< a file named by name is missing, no file, or could not be read
+};
+
+/// This process's descriptors as a run of listings uses them, set aside in
+/// this order: the directory of the count ahead of the progress line where
+/// one walks beside the run, the walk's, that of a sorted listing's messages
+/// walk beside it where one is left, then each worker's file; the rest serve
+/// the directories kept open for the files in them, where one is free.
+class ListingDescriptors {
+ public:
+  ListingDescriptors(unsigned threads, bool sorted, bool counted_ahead = false);
+  ListingDescriptors(const ListingDescriptors&) = delete;
+  ListingDescriptors& operator=(const ListingDescriptors&) = delete;
+
+  DescriptorReserve& files() { return *files_; }
+  /// Has `request` count what it opens against them.
+  void count(ListingRequest& request);
+
+ private:
+  DescriptorBudget budget_;
+  DescriptorReserve* walk_;
+  DescriptorReserve* messages_ = nullptr;  ///< null: none was left, or none is needed
+  DescriptorReserve* files_;
 };
 
 /// What a listing keeps of each file in flight, for its line in its turn.

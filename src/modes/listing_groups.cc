@@ -23,13 +23,13 @@ class PartTally final : public ReportTap {
 class GroupRun {
  public:
   /// `part`: the tally that closes a part; null without --shard.
-  GroupRun(ListingGroups& request, const PartTally* part, OutputStream& out, Activity& activity)
+  GroupRun(ListingGroups& request, const PartTally* part, OutputStream& out, Activity& activity, bool counted_ahead)
       : request_(request),
         format_(listing_format(request.format)),
         part_(part),
         out_(out),
         activity_(activity),
-        listings_(request.threads, request.read_rules) {}
+        listings_(request.threads, request.read_rules, counted_ahead) {}
 
   ListingEnd list_all() {
     std::vector<ListingGroup>& groups = request_.groups;
@@ -158,7 +158,8 @@ ListingEnd list_groups(ListingGroups request, OutputStream& out, Activity& activ
     OutputStream& out;
     ~LetGo() { out.count_ahead(nullptr); }
   } let_go{out};
-  const ListingEnd end = GroupRun(request, request.shard ? &part : nullptr, out, activity).list_all();
+  const ListingEnd end =
+      GroupRun(request, request.shard ? &part : nullptr, out, activity, count.has_value()).list_all();
   out.tap(nullptr);
   return end;
 }

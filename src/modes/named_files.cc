@@ -60,10 +60,12 @@ class NamedFiles {
   }
 
  private:
-  static bool is_directory(const std::string& path) {
+  bool is_directory(const std::string& path) const {
+    DescriptorReserve* const directory_reserve = request_.walk.directory_reserve;
     Directory* directory = nullptr;
     std::string with_separator = path;
     end_with_separator(with_separator, native_path_style());
+    const ReservedDescriptor descriptor(directory_reserve);
     if (open_directory(with_separator, directory) != 0) return false;
     close_directory(directory);
     return true;

@@ -32,7 +32,6 @@ class ReportWriter final : public WalkConsumer, private OutcomeHandler, private 
   bool take_file(const FileRecord& record) override;
   bool directory_missing(std::string_view directory, SystemError error) override;
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
-  bool free_descriptors() override { return checksums_.free_descriptors(); }
 
   /// Holds every line back until `messages` are found, then writes them
   /// first: the directory messages a walk of its own finds while the files

@@ -38,7 +38,6 @@ class ShardFilter final : public WalkConsumer {
   bool take_file(const FileRecord& record) override;
   bool directory_missing(std::string_view directory, SystemError error) override;
   bool nothing_matches(std::string_view pattern, std::string_view directory) override;
-  bool free_descriptors() override { return consumer_.free_descriptors(); }
 
  private:
   WalkConsumer& consumer_;

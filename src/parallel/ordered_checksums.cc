@@ -1,9 +1,7 @@
 #include "parallel/ordered_checksums.h"
 
 #include <algorithm>
-#include <chrono>
 #include <new>
-#include <optional>
 #include <system_error>
 
 #include "support/out_of_memory.h"
@@ -28,18 +26,11 @@ uint8_t weight_of(const FileToRead& file) { return file.recorded != nullptr ? 1 
 // that other workers read them side by side.
 constexpr uint64_t BYTES_TAKEN_AT_ONCE = 1 << 20;
 
-// How long a worker short of a descriptor waits at a time for the submitting
-// thread to hand over the jobs it holds; and how long, once nothing in the
-// run can free one, it waits for another process to free one before its file
-// fails as one thread's would. That is time, not a count of wake-ups: other
-// workers short of one wake it as often as they try again.
-constexpr std::chrono::milliseconds DESCRIPTOR_WAIT{10};
-constexpr std::chrono::milliseconds MOST_HOPELESS_WAIT{100};
-
 }  // namespace
 
 // A single worker would only add the hand-off to the work of the one thread.
-OrderedChecksums::OrderedChecksums(unsigned threads, ReadRules rules) : rules_(rules) {
+OrderedChecksums::OrderedChecksums(unsigned threads, ReadRules rules, DescriptorReserve* files)
+    : rules_(rules), files_(files) {
   if (threads > 1) prepare_workers(threads);
   if (slots_.empty()) inline_checksummer_ = std::make_unique<Checksummer>();
   function_outcomes_.emplace(window());
@@ -130,7 +121,11 @@ NewJob OrderedChecksums::new_job() {
 bool OrderedChecksums::submit_job() {
   if (slots_.empty()) {
     if (stopped_) return false;
-    const ChecksumResult result = inline_checksummer_->checksum_file(inline_job_.file, inline_job_.mode, rules_);
+    ChecksumResult result;
+    {
+      const ReservedDescriptor descriptor(files_);
+      result = inline_checksummer_->checksum_file(inline_job_.file, inline_job_.mode, rules_);
+    }
     inline_job_.file.directory.reset();
     stopped_ = !inline_job_.handler->take_outcome(next_fill_, inline_job_, result);
     return !stopped_;
@@ -182,8 +177,7 @@ bool OrderedChecksums::queue() {
   weights_[next_fill_ % slots_.size()] = weight;
   unpublished_weight_ += weight;
   ++next_fill_;
-  if (unpublished_weight_ >= PUBLISH_WEIGHT ||
-      (publish_soon_.load(std::memory_order_relaxed) && publish_soon_.exchange(false, std::memory_order_relaxed))) {
+  if (unpublished_weight_ >= PUBLISH_WEIGHT) {
     // Published first, so that the workers go on while this thread handles.
     publish();
     handle_done(0, false);
@@ -211,7 +205,6 @@ void OrderedChecksums::publish(bool wake_workers) {
     wake = wake_workers ? std::min<uint64_t>(idle, next_fill_ - next_submit_) : 0;
     next_submit_ = next_fill_;
     unpublished_weight_ = 0;
-    if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
   }
   // One wake-up: each worker that finds more to take wakes the next, so no
   // more wake than find work, and the writer does not pay for waking them all.
@@ -242,9 +235,8 @@ bool OrderedChecksums::checksum_last_here() {
   if (next_fill_ - next_submit_ != 1 || next_handle_ != next_submit_ || stopped_) return false;
   Slot& slot = slots_[next_submit_ % slots_.size()];
   if (slot.action) return false;
+  const ReservedDescriptor descriptor(files_);
   FileChecksum file(slot.job.file, slot.job.mode, rules_);
-  // Short of descriptors, the workers know how to wait for one.
-  if (out_of_descriptors(file)) return false;
   checksum_slot_here(next_submit_, file);
   return true;
 }
@@ -253,6 +245,7 @@ void OrderedChecksums::checksum_unpublished_here() {
   for (uint64_t job = next_submit_; job < next_fill_; ++job) {
     if (weights_[job % slots_.size()] == 0) continue;
     const Slot& slot = slots_[job % slots_.size()];
+    const ReservedDescriptor descriptor(files_);
     FileChecksum file(slot.job.file, slot.job.mode, rules_);
     checksum_slot_here(job, file);
   }
@@ -278,12 +271,6 @@ void OrderedChecksums::checksum_slot_here(uint64_t job, FileChecksum& file) {
   weights_[job % slots_.size()] = 0;
 }
 
-bool OrderedChecksums::free_descriptors() {
-  if (slots_.empty() || next_handle_ == next_fill_) return false;
-  finish();
-  return true;
-}
-
 void OrderedChecksums::handle_done(size_t until_free, bool all) {
   while (next_handle_ < next_submit_) {
     Slot& slot = slots_[next_handle_ % slots_.size()];
@@ -298,7 +285,6 @@ void OrderedChecksums::handle_done(size_t until_free, bool all) {
       // lock to wake this thread, which looks at done once more first.
       writer_waiting_ = true;
       awaited_.store(next_handle_);
-      if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
       job_done_.wait(lock, [&] { return slot.done.load(); });
       awaited_.store(NONE_AWAITED);
       writer_waiting_ = false;
@@ -321,11 +307,6 @@ bool OrderedChecksums::find_work() {
   return false;
 }
 
-bool OrderedChecksums::out_of_descriptors(const FileChecksum& file) {
-  const ChecksumResult& result = file.result();
-  return file.finished() && result.failure == ReadFailure::open_failed && is_out_of_descriptors(result.error);
-}
-
 void OrderedChecksums::read_passes(FileChecksum& file, Checksummer& checksummer) {
   while (!file.finished()) {
     const PiecePlan plan = file.begin_pass(worker_count_);
@@ -337,76 +318,11 @@ void OrderedChecksums::read_passes(FileChecksum& file, Checksummer& checksummer)
   }
 }
 
-ChecksumResult OrderedChecksums::checksum_job(FileJob& job, TakenJobs& taken, Checksummer& checksummer) {
-  std::optional<std::chrono::steady_clock::time_point> hopeless_since;
-  while (true) {
-    FileChecksum file(job.file, job.mode, rules_);
-    if (out_of_descriptors(file) && wait_for_descriptor(job, taken, hopeless_since)) continue;
-    read_passes(file, checksummer);
-    return file.result();
-  }
-}
-
-// Descriptors are the run's to share. A worker that finds none lets go of the
-// directories of its own file and of the jobs it took and has not read (they
-// then open their files by their full paths), so that a worker waiting holds
-// none, and waits for one that another worker's file holds; with none held
-// there, it has the jobs not yet taken give up theirs; with none there
-// either, it waits for the
-// submitting thread to hand over the jobs it holds. Only once that thread
-// waits for the jobs in flight can nothing in the run free one more: the file
-// then fails as one thread's would, after a short wait for other processes,
-// or at once while the run keeps finding none.
-bool OrderedChecksums::wait_for_descriptor(FileJob& job, TakenJobs& taken,
-                                           std::optional<std::chrono::steady_clock::time_point>& hopeless_since) {
-  std::unique_lock lock(mutex_);
-  short_of_descriptors_ = true;
-  if (count_read(taken, taken.next)) descriptor_freed_.notify_all();
-  const uint64_t ended = jobs_read_;
-  // A file that waits keeps no directory open, nor do the jobs this worker
-  // took and has not read: they open by their full paths.
-  bool freed = job.file.directory != nullptr;
-  job.file.directory.reset();
-  give_up_directories(taken, taken.next + 1);
-  // Those reading and not waiting here hold a file open; this worker is one
-  // of those reading.
-  if (reading_ - descriptor_waiters_ > 1) {
-    ++descriptor_waiters_;
-    // One fewer holds a file: a worker waiting for the last of them tries anew.
-    descriptor_freed_.notify_all();
-    descriptor_freed_.wait(lock, [&] { return jobs_read_ != ended || reading_ == descriptor_waiters_; });
-    --descriptor_waiters_;
-    return true;
-  }
-  const auto give_up = [&freed](std::shared_ptr<Directory>& directory) {
-    if (directory == nullptr) return;
-    freed = true;
-    directory.reset();
-  };
-  // Those before handed_back_ were handled, and their slots may be the
-  // submitting thread's again; an action's slot has no directory to give up.
-  for (uint64_t queued = std::max(next_take_, handed_back_); queued < next_submit_; ++queued)
-    give_up(slots_[queued % slots_.size()].job.file.directory);
-  if (freed) return true;
-  if (writer_waiting_) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!hopeless_since) hopeless_since = now;
-    if (starved_ || now - *hopeless_since > MOST_HOPELESS_WAIT) {
-      starved_ = true;
-      return false;
-    }
-  }
-  ++descriptor_waiters_;
-  if (writer_waiting_) {
-    descriptor_freed_.wait_for(lock, DESCRIPTOR_WAIT);
-  } else {
-    const uint64_t published = next_submit_;
-    publish_soon_.store(true, std::memory_order_relaxed);
-    descriptor_freed_.wait_for(lock, DESCRIPTOR_WAIT,
-                               [&] { return next_submit_ != published || jobs_read_ != ended || writer_waiting_; });
-  }
-  --descriptor_waiters_;
-  return true;
+ChecksumResult OrderedChecksums::checksum_job(FileJob& job, Checksummer& checksummer) {
+  const ReservedDescriptor descriptor(files_);
+  FileChecksum file(job.file, job.mode, rules_);
+  read_passes(file, checksummer);
+  return file.result();
 }
 
 void OrderedChecksums::read_in_pieces(FileChecksum& file, const PiecePlan& plan, Checksummer& checksummer) {
@@ -433,21 +349,17 @@ void OrderedChecksums::checksum_piece(SplitFile& split, size_t piece, Checksumme
 }
 
 void OrderedChecksums::take_jobs(TakenJobs& taken) {
-  // One at a time once the run has been short of descriptors: a job taken
-  // and not yet read keeps its directory open.
-  const size_t share = short_of_descriptors_ ? 1 : TakenJobs::MOST_WEIGHT;
   taken.count = 0;
   taken.next = 0;
-  taken.counted = 0;
   uint64_t bytes = 0, weight = 0;
-  while (weight < share && bytes < BYTES_TAKEN_AT_ONCE && next_take_ < next_submit_) {
+  while (weight < TakenJobs::MOST_WEIGHT && bytes < BYTES_TAKEN_AT_ONCE && next_take_ < next_submit_) {
     const uint64_t job = next_take_++;
     // Weightless: done already (an action), needing no worker. The weights
     // lie apart from the slots, so that taking a share reads few of them.
     const uint8_t job_weight = weights_[job % slots_.size()];
     if (job_weight == 0) continue;
     taken.jobs[taken.count++] = job;
-    weight += short_of_descriptors_ ? share : job_weight;
+    weight += job_weight;
     if (job_weight != READ_WEIGHT) continue;
     // The size as listed; a file listed with none may be large, and ends
     // what is taken. One that an old listing may settle is looked at first.
@@ -479,55 +391,28 @@ void OrderedChecksums::work(Checksummer& checksummer) {
       if (wake_another) work_ready_.notify_one();
       continue;
     }
-    ++reading_;
     lock.unlock();
     // Woken once the lock is free, so that the worker woken does not wait for it at once.
     if (wake_another) work_ready_.notify_one();
     for (; taken.next < taken.count; ++taken.next) {
       Slot& slot = slots_[taken.jobs[taken.next] % slots_.size()];
       FileJob& job = slot.job;
-      // Short of descriptors, the jobs taken hold none for long, and each
-      // file read counts at once.
-      const bool short_of_descriptors = short_of_descriptors_.load();
-      if (short_of_descriptors) give_up_directories(taken, taken.next + 1);
-      slot.result = checksum_job(job, taken, checksummer);
+      slot.result = checksum_job(job, checksummer);
       // The directory closes when its last file has been read.
       job.file.directory.reset();
       if (job.preparer != nullptr) job.preparer->prepare_outcome(taken.jobs[taken.next], job, slot.result);
-      const bool found_descriptor =
-          !(slot.result.failure == ReadFailure::open_failed && is_out_of_descriptors(slot.result.error));
       // Releases the result with the flag. The submitting thread says which
       // job it awaits before it looks at that job's flag, so one of the two
       // sees the other.
       slot.done.store(true);
-      // Otherwise the lock waits for the end of the jobs taken.
       bool wake_writer = false;
-      if (short_of_descriptors || awaited_.load() == taken.jobs[taken.next] || descriptor_waiters_.load() > 0) {
+      if (awaited_.load() == taken.jobs[taken.next]) {
         std::lock_guard held(mutex_);
-        count_read(taken, taken.next + 1);
-        // A file that found a descriptor: the run is not short of them for good.
-        if (found_descriptor) starved_ = false;
-        if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
         wake_writer = writer_waiting_;
       }
       // The lock taken and let go: the writer waits already, or sees the job done.
       if (wake_writer) job_done_.notify_one();
     }
     lock.lock();
-    --reading_;
-    count_read(taken, taken.next);
-    if (descriptor_waiters_ > 0) descriptor_freed_.notify_all();
   }
-}
-
-void OrderedChecksums::give_up_directories(TakenJobs& taken, size_t from) {
-  for (size_t index = from; index < taken.count; ++index)
-    slots_[taken.jobs[index] % slots_.size()].job.file.directory.reset();
-}
-
-bool OrderedChecksums::count_read(TakenJobs& taken, size_t read) {
-  jobs_read_ += read - taken.counted;
-  const bool counted = read != taken.counted;
-  taken.counted = read;
-  return counted;
 }

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -24,6 +23,7 @@
 
 #include "checksum/checksum_file.h"
 #include "platform/platform.h"
+#include "support/descriptor_budget.h"
 
 class OutcomeHandler;
 class OutcomePreparer;
@@ -80,8 +80,8 @@ class OrderedChecksums {
   /// Checksums on `threads` worker threads, or on as many as could start;
   /// with one (or 0, or none that started), on the submitting thread itself
   /// as each job comes, with no hand-off at all. Every file is read as
-  /// `rules` say.
-  explicit OrderedChecksums(unsigned threads, ReadRules rules = {});
+  /// `rules` say, open on a permit of `files`, waited for (null: none counted).
+  explicit OrderedChecksums(unsigned threads, ReadRules rules = {}, DescriptorReserve* files = nullptr);
   /// Stops the workers; jobs not yet handled are dropped.
   ~OrderedChecksums();
   OrderedChecksums(const OrderedChecksums&) = delete;
@@ -121,10 +121,6 @@ class OrderedChecksums {
   void hand_over();
   /// Handles every job submitted; false once a handler stopped the run.
   bool finish();
-  /// For a thread that found no descriptor free: handles every job
-  /// submitted, so that none holds a file or directory open any longer.
-  /// Whether any job was in flight to free one.
-  bool free_descriptors();
 
  private:
   /// Takes the outcomes of the jobs queued by submit(), keeping each one's function.
@@ -160,8 +156,7 @@ class OrderedChecksums {
     static constexpr size_t MOST_WEIGHT = MOST * 8;
     uint64_t jobs[MOST_WEIGHT];
     size_t count = 0;
-    size_t next = 0;     ///< the next to read; those after it hold their directories yet
-    size_t counted = 0;  ///< how many of those read jobs_read_ counts
+    size_t next = 0;  ///< the next to read
   };
 
   /// A pass over a large file, cut into pieces that idle workers help with;
@@ -191,7 +186,6 @@ class OrderedChecksums {
   /// Reads `file`, opened for the slot of `job` (this thread's until
   /// published), on this thread, and marks the slot done.
   void checksum_slot_here(uint64_t job, FileChecksum& file);
-  static bool out_of_descriptors(const FileChecksum& file);
   /// Reads passes of `file` until one is trusted, large files in pieces with the idle workers' help.
   void read_passes(FileChecksum& file, Checksummer& checksummer);
   bool find_work();
@@ -201,17 +195,7 @@ class OrderedChecksums {
   /// often, but a large one alone.
   void take_jobs(TakenJobs& taken);
   /// Checksums the file of `job` on a worker, without the lock.
-  ChecksumResult checksum_job(FileJob& job, TakenJobs& taken, Checksummer& checksummer);
-  /// After `job`'s file found no descriptor free: waits until one may be, and
-  /// says whether to try again; `hopeless_since` is when the file first
-  /// waited with nothing in the run that could free one.
-  bool wait_for_descriptor(FileJob& job, TakenJobs& taken,
-                           std::optional<std::chrono::steady_clock::time_point>& hopeless_since);
-  /// Has the jobs of `taken` from `from` on open their files by their full paths.
-  void give_up_directories(TakenJobs& taken, size_t from);
-  /// Counts the first `read` jobs of `taken` in jobs_read_, with the lock
-  /// held; whether any was not counted yet.
-  bool count_read(TakenJobs& taken, size_t read);
+  ChecksumResult checksum_job(FileJob& job, Checksummer& checksummer);
   /// Reads the pieces of one pass of `file` with the idle workers' help, and
   /// has the checksum join them.
   void read_in_pieces(FileChecksum& file, const PiecePlan& plan, Checksummer& checksummer);
@@ -227,6 +211,7 @@ class OrderedChecksums {
   void work(Checksummer& checksummer);
 
   const ReadRules rules_;
+  DescriptorReserve* const files_;
   /// Workers wanted until they start, then those that did.
   unsigned worker_count_ = 0;
   bool started_ = false;  ///< the submitting thread's alone
@@ -260,16 +245,6 @@ class OrderedChecksums {
   static constexpr uint64_t NONE_AWAITED = UINT64_MAX;
   std::atomic<uint64_t> awaited_{NONE_AWAITED};
   std::vector<SplitFile*> split_files_;  ///< those with pieces not yet taken
-  // For a worker that finds no descriptor free.
-  unsigned reading_ = 0;    ///< workers with jobs taken and not all read yet
-  uint64_t jobs_read_ = 0;  ///< jobs read so far, each of which freed what it held
-  /// A worker found none free at some time in the run; set with the lock held.
-  std::atomic<bool> short_of_descriptors_{false};
-  std::atomic<unsigned> descriptor_waiters_{0};  ///< changed with the lock held; read without it
-  std::condition_variable descriptor_freed_;
-  bool starved_ = false;  ///< a file failed for want of one, and none has found one since
-  /// Asks the submitting thread to hand over the jobs it holds at its next one.
-  std::atomic<bool> publish_soon_{false};
   std::condition_variable piece_done_;
   std::vector<std::thread> workers_;
   std::vector<std::unique_ptr<Checksummer>> checksummers_;  ///< one for each worker

@@ -1,6 +1,8 @@
 // The platform operations on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/spinning_disk.h"
@@ -40,6 +43,13 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
 void prepare_process() {
   // Past RLIMIT_FSIZE a write then fails with EFBIG, which the output reports.
   std::signal(SIGXFSZ, SIG_IGN);
+#ifdef M_ARENA_MAX
+  // The C library's own limit of memory arenas, set now: left to itself, it
+  // reads the processor count from a file once a run has a few threads,
+  // with a descriptor the run has counted as its own.
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  if (online > 0) mallopt(M_ARENA_MAX, static_cast<int>(online * (sizeof(long) == 4 ? 2 : 8)));
+#endif
 }
 
 void exit_process(int status) { std::exit(status); }
@@ -49,6 +59,27 @@ unsigned available_processors() {
   if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
   long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+size_t descriptor_limit() {
+  rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return static_cast<size_t>(limit.rlim_cur);
+}
+
+// One call for them all: poll marks each number that is no open descriptor.
+size_t open_descriptor_count(size_t below) {
+  std::vector<pollfd> descriptors(below);
+  for (size_t descriptor = 0; descriptor < below; ++descriptor)
+    descriptors[descriptor] = {static_cast<int>(descriptor), 0, 0};
+  if (poll(descriptors.data(), descriptors.size(), 0) >= 0)
+    return static_cast<size_t>(std::count_if(descriptors.begin(), descriptors.end(), [](const pollfd& descriptor) {
+      return !(descriptor.revents & POLLNVAL);
+    }));
+  // Else one at a time.
+  return static_cast<size_t>(std::count_if(descriptors.begin(), descriptors.end(), [](const pollfd& descriptor) {
+    return fcntl(descriptor.fd, F_GETFD) != -1;
+  }));
 }
 
 bool is_on_round_trip_file_system(const std::string& path) {
@@ -294,7 +325,7 @@ SystemError open_stream_at_path(const std::string& path, FileHandle& file) {
 
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
-bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
+bool is_descriptor_shortage(SystemError error) { return error == EMFILE || error == ENFILE; }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   struct stat status;

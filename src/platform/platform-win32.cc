@@ -131,6 +131,11 @@ unsigned available_processors() {
   return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
 }
 
+// A process may hold millions of handles: none of a run's opens waits for one.
+size_t descriptor_limit() { return size_t(1) << 24; }
+
+size_t open_descriptor_count(size_t) { return 0; }
+
 void lower_thread_priority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
 
 namespace {
@@ -424,7 +429,7 @@ bool is_not_found(SystemError error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
 
-bool is_out_of_descriptors(SystemError error) { return error == ERROR_TOO_MANY_OPEN_FILES; }
+bool is_descriptor_shortage(SystemError error) { return error == ERROR_TOO_MANY_OPEN_FILES; }
 
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular) {
   HANDLE handle = handle_of(file);

@@ -39,6 +39,15 @@ void prepare_process();
 /// How many processors this process may run on (at least 1).
 unsigned available_processors();
 
+/// How many files and directories this process may hold open at once: the
+/// soft RLIMIT_NOFILE on POSIX; on Windows, where handles are not scarce, a
+/// number far past what any run holds.
+size_t descriptor_limit();
+
+/// How many descriptors this process holds open now, of those below
+/// `below` (the standard streams, the output, what its parent left open).
+size_t open_descriptor_count(size_t below);
+
 /// Lowers the calling thread's priority below the process's other threads,
 /// for work that may wait whenever they want the processor. Where the
 /// system can't, nothing changes.
@@ -189,7 +198,7 @@ bool is_not_found(SystemError error);
 
 /// Whether an open failed because the process or the system has no file
 /// descriptor (handle) to spare: no fault of the file's.
-bool is_out_of_descriptors(SystemError error);
+bool is_descriptor_shortage(SystemError error);
 
 /// A fresh look at an open file: its stamp, and whether it is a regular file.
 SystemError look_at_file(FileHandle file, FileStamp& stamp, bool& regular);

@@ -83,6 +83,7 @@ const FoldedNames* CaseBlindLookup::names_of(const std::string& directory) {
   place->last_used = uses_;
   place->names.reset();
   Directory* handle = nullptr;
+  const ReservedDescriptor descriptor(directories_);
   if (open_directory(directory, handle) == 0) {
     auto names = std::make_unique<FoldedNames>(seed_);
     NameCollector collector(*names);

@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "support/ascii_case.h"
+#include "support/descriptor_budget.h"
 #include "support/string_table.h"
 
 enum class LookupOutcome { found, missing, ambiguous };
@@ -71,8 +72,9 @@ class FoldedNames {
 
 class CaseBlindLookup {
  public:
-  /// Hashes every directory's names with a seed of its own run.
-  CaseBlindLookup() : seed_(random_hash_seed()) {}
+  /// Reads each directory on a permit of `directories` (null: none counted),
+  /// and hashes every directory's names with a seed of its own run.
+  explicit CaseBlindLookup(DescriptorReserve* directories) : directories_(directories), seed_(random_hash_seed()) {}
 
   /// Looks up the absolute POSIX `path`, taking its first `exact_length`
   /// bytes (a directory, up to its separator) as they are. A directory that
@@ -94,6 +96,7 @@ class CaseBlindLookup {
   // The names of `directory` (ending in '/'); null when it can't be read.
   const FoldedNames* names_of(const std::string& directory);
 
+  DescriptorReserve* directories_;
   uint64_t seed_;
   std::vector<Known> known_;  ///< the directories used last
   uint64_t uses_ = 0;

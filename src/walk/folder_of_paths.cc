@@ -11,17 +11,9 @@ void FolderOfPaths::place(const std::string& path, std::shared_ptr<Directory>& d
   if (folder != folder_) {
     folder_ = folder;
     // A folder that can't be opened leaves its files to be opened by their paths.
-    opened_ = current_.open(folder_) == 0;
+    opened_ = current_.open_if_free(folder_);
   }
-  if (!opened_ || !current_.may_be_kept()) return;
-  directory = current_.get();
-  name_start = length;
-}
-
-bool FolderOfPaths::close() {
-  const bool held = current_.get() != nullptr;
-  current_.close();
-  folder_.clear();
-  opened_ = false;
-  return held;
+  if (!opened_) return;
+  directory = current_.shared();
+  if (directory != nullptr) name_start = length;
 }

@@ -13,16 +13,15 @@
 /// paths that share it.
 class FolderOfPaths {
  public:
-  explicit FolderOfPaths(PathStyle style) : style_(style) {}
+  /// Holds each folder open on a permit of `descriptors` where one is free
+  /// (null: none counted); otherwise the files open by their full paths.
+  FolderOfPaths(PathStyle style, DescriptorBudget* descriptors) : style_(style), current_(descriptors) {}
 
   /// For a file named by its full `path` (with `directory` null): sets
   /// `directory` to its folder, opened, and `name_start` to where its name
   /// begins in `path`, where the folder opens and may be kept; otherwise
   /// leaves both as they are.
   void place(const std::string& path, std::shared_ptr<Directory>& directory, size_t& name_start);
-  /// Lets go of the folder it holds open, for a run short of descriptors;
-  /// the next file's folder is opened anew. Whether it held one.
-  bool close();
 
  private:
   PathStyle style_;

@@ -21,7 +21,7 @@ OrderedWalk::OrderedWalk(const WalkRequest& request, PathOrder order, KeptDirect
   read_ahead_.emplace(request, std::min(request.walk_threads, MOST_READ_AHEAD_THREADS), *looks_, order);
 }
 
-std::shared_ptr<const OrderedDirectory> OrderedWalk::next(bool* short_of_descriptors) {
+std::shared_ptr<const OrderedDirectory> OrderedWalk::next() {
   while (pending_.empty() && !frames_.empty()) {
     Frame& frame = frames_.back();
     if (frame.next == frame.children.size()) {
@@ -36,8 +36,8 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::next(bool* short_of_descrip
     pending_ = std::move(frame.children[frame.next++]);
   }
   if (pending_.empty()) return nullptr;
-  std::shared_ptr<const OrderedDirectory> directory = read(pending_, short_of_descriptors);
-  if (directory) pending_.clear();
+  std::shared_ptr<const OrderedDirectory> directory = read(pending_);
+  pending_.clear();
   return directory;
 }
 
@@ -51,12 +51,14 @@ SelectedEntries* OrderedWalk::select(WalkPlace& place, OrderedDirectory& directo
   }
   // Closed once its entries are read, or when memory ran out reading them;
   // one opened in the reader's when the next is, or when the reader lets it go.
+  // Either holds a permit of the walk's reserve while it is open.
+  const ReservedDescriptor descriptor(reads_in_ == nullptr ? request_.directory_reserve : nullptr);
   std::unique_ptr<Directory, void (*)(Directory*)> handle(nullptr, close_directory);
   Directory* opened = nullptr;
   if (reads_in_ != nullptr) {
     directory.left_open.reset();
-    if ((error = reads_in_->open(place.path)) != 0) return nullptr;
-    opened = reads_in_->get().get();
+    if ((error = reads_in_->open(place.path, request_.directory_reserve)) != 0) return nullptr;
+    opened = reads_in_->get();
     directory.left_open = static_cast<uint32_t>(directory.sources.size() - 1);
   } else {
     if ((error = open_directory(place.path, opened)) != 0) return nullptr;
@@ -70,7 +72,7 @@ SelectedEntries* OrderedWalk::select(WalkPlace& place, OrderedDirectory& directo
   return &selected_;
 }
 
-std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>& places, bool* short_of_descriptors) {
+std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>& places) {
   if (reads_in_ != nullptr) reads_in_->close();
   auto directory = std::make_shared<OrderedDirectory>();
   // Each entry as listed, and where the walk would go from the directories among them.
@@ -83,10 +85,6 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
     SystemError error = 0;
     SelectedEntries* selected = select(place, *directory, error);
     if (selected == nullptr) {
-      if (short_of_descriptors != nullptr && is_out_of_descriptors(error)) {
-        *short_of_descriptors = true;
-        return nullptr;
-      }
       directory->sources.back().unreadable = true;
       continue;
     }

@@ -70,11 +70,9 @@ class OrderedWalk {
 
   /// The next directory: the walk's own first, then, depth first, each that
   /// an earlier one entered, where its entry comes. Null at the end. A
-  /// directory that can't be opened gives no entries, whatever the reason,
-  /// unless `short_of_descriptors` is given and the reason is a want of
-  /// descriptors: then nothing is read, `*short_of_descriptors` is set and
-  /// null returned, and the next call tries that directory again.
-  std::shared_ptr<const OrderedDirectory> next(bool* short_of_descriptors = nullptr);
+  /// directory that can't be opened gives no entries, whatever the reason.
+  /// Each is opened on a permit of the request's directory reserve.
+  std::shared_ptr<const OrderedDirectory> next();
 
  private:
   /// The directories still to come below one that was read: for each
@@ -85,9 +83,8 @@ class OrderedWalk {
     size_t next = 0;
   };
 
-  /// Reads the directory at `places` (one, or those of equal names), or
-  /// null as next() says.
-  std::shared_ptr<const OrderedDirectory> read(std::vector<WalkPlace>& places, bool* short_of_descriptors);
+  /// Reads the directory at `places` (one, or those of equal names).
+  std::shared_ptr<const OrderedDirectory> read(std::vector<WalkPlace>& places);
   /// The entries of the directory at `place`, the last of `directory`'s
   /// sources, that the walk selects, as read ahead or else read here; null
   /// where it can't be opened, and then `error` says why.

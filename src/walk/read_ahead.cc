@@ -80,8 +80,8 @@ bool ReadAhead::take(const std::string& path, DirectoryReading& reading) {
   return true;
 }
 
-// A directory that finds no descriptor free is left to the walk, which
-// frees what it holds before it tries.
+// A directory read ahead holds a permit of the run's budget while it is
+// read; one that finds none free is left to the walk, which has its own.
 void ReadAhead::run() {
   std::unique_lock lock(mutex_);
   while (true) {
@@ -96,16 +96,20 @@ void ReadAhead::run() {
     lock.unlock();
 
     DirectoryReading reading;
-    Directory* opened = nullptr;
-    reading.error = open_directory(place.path, opened);
-    if (reading.error == 0) {
-      const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
-      reading.selection = select_entries(request_, place, *handle, reading.selected, &looks_);
+    const bool permitted = request_.descriptors == nullptr || request_.descriptors->try_take();
+    if (permitted) {
+      Directory* opened = nullptr;
+      reading.error = open_directory(place.path, opened);
+      if (reading.error == 0) {
+        const std::unique_ptr<Directory, void (*)(Directory*)> handle(opened, close_directory);
+        reading.selection = select_entries(request_, place, *handle, reading.selected, &looks_);
+      }
+      if (request_.descriptors != nullptr) request_.descriptors->give_back();
     }
 
     lock.lock();
     under_way_.erase(place.path);
-    if (!is_out_of_descriptors(reading.error)) {
+    if (permitted && !is_descriptor_shortage(reading.error)) {
       if (reading.error == 0) add_expected(place, position, reading.selected, 0);
       read_.emplace(place.path, std::move(reading));
     }

@@ -6,8 +6,7 @@
 
 #include "support/out_of_memory.h"
 
-WalkAhead::WalkAhead(const WalkRequest& request, PathOrder order, size_t ahead, std::function<void()> free_descriptors)
-    : walk_(request, order), ahead_(ahead), free_descriptors_(std::move(free_descriptors)) {
+WalkAhead::WalkAhead(const WalkRequest& request, PathOrder order, size_t ahead) : walk_(request, order), ahead_(ahead) {
   if (ahead_ == 0) return;
   // A thread that can't start leaves each directory to be read when it is taken.
   const MemoryMayRunShort read_when_taken_instead;
@@ -31,42 +30,22 @@ WalkAhead::~WalkAhead() {
 }
 
 std::shared_ptr<const OrderedDirectory> WalkAhead::next() {
-  if (ahead_ == 0) return read_here();
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !ready_.empty() || ended_; });
-    if (!ready_.empty()) {
-      std::shared_ptr<const OrderedDirectory> directory = std::move(ready_.front());
-      ready_.pop_front();
-      const bool was_full = ready_.size() + 1 == ahead_;
-      lock.unlock();
-      if (was_full) changed_.notify_all();
-      return directory;
-    }
-    if (!left_to_reader_) return nullptr;
-  }
-  // The walk's thread has ended: the walk is this thread's now.
-  return read_here();
+  if (ahead_ == 0) return walk_.next();
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !ready_.empty() || ended_; });
+  if (ready_.empty()) return nullptr;
+  std::shared_ptr<const OrderedDirectory> directory = std::move(ready_.front());
+  ready_.pop_front();
+  const bool was_full = ready_.size() + 1 == ahead_;
+  lock.unlock();
+  if (was_full) changed_.notify_all();
+  return directory;
 }
 
-std::shared_ptr<const OrderedDirectory> WalkAhead::read_here() {
-  bool short_of_descriptors = false;
-  std::shared_ptr<const OrderedDirectory> directory = walk_.next(&short_of_descriptors);
-  if (!short_of_descriptors) return directory;
-  // Descriptors are no fault of the directory's: what the reader holds is freed first.
-  free_descriptors_();
-  return walk_.next();
-}
-
-// The walk's thread can't free the descriptors that the reader holds: where
-// it finds none free, it ends and leaves the directory to the reader, after
-// those it has read.
 void WalkAhead::run() {
   while (true) {
-    bool short_of_descriptors = false;
-    std::shared_ptr<const OrderedDirectory> directory = walk_.next(&short_of_descriptors);
+    std::shared_ptr<const OrderedDirectory> directory = walk_.next();
     std::unique_lock lock(mutex_);
-    left_to_reader_ = short_of_descriptors;
     if (directory == nullptr || stopping_) break;
     changed_.wait(lock, [&] { return ready_.size() < ahead_ || stopping_; });
     if (stopping_) break;

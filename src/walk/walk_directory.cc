@@ -23,7 +23,8 @@ struct Frame {
 
 class Walk {
  public:
-  Walk(const WalkRequest& request, WalkConsumer& consumer) : request_(request), consumer_(consumer) {
+  Walk(const WalkRequest& request, WalkConsumer& consumer)
+      : request_(request), consumer_(consumer), current_(request.descriptors) {
     if (request.walk_threads == 0) return;
     looks_.emplace(request.walk_threads);
     read_ahead_.emplace(request, std::min(request.walk_threads, MOST_READ_AHEAD_THREADS), *looks_);
@@ -89,17 +90,13 @@ class Walk {
     // Back from a sub-directory, the file's directory is opened again; where
     // that fails its files are opened by their full paths.
     if (current_frame_ != frame_index) open_current(frame.place.path, frame_index);
-    std::shared_ptr<Directory> directory = current_.may_be_kept() ? current_.get() : nullptr;
     return consumer_.take_file({frame.place.path, frame.selected.name_of(entry), frame.place.start_length,
-                                std::move(directory), entry.kind, entry.stamp, entry.stamp_known});
+                                current_.shared(), entry.kind, entry.stamp, entry.stamp_known});
   }
 
   SystemError open_current(const std::string& path, size_t frame) {
     current_frame_ = SIZE_MAX;
-    SystemError error = current_.open(path);
-    // Descriptors are no fault of the directory's: what the consumer holds is freed first.
-    while (error != 0 && is_out_of_descriptors(error) && consumer_.free_descriptors()) error = current_.open(path);
-    if (error != 0) return error;
+    if (SystemError error = current_.open(path, request_.directory_reserve)) return error;
     current_frame_ = frame;
     return 0;
   }

@@ -9,6 +9,7 @@
 
 #include "match/exclusions.h"
 #include "platform/platform.h"
+#include "support/descriptor_budget.h"
 #include "walk/listed_directory.h"
 
 /// One file the walk selected. Valid only during the consumer's call: its
@@ -20,7 +21,8 @@ struct FileRecord {
   /// directory the path argument names, as exclusions see it.
   size_t start_length = 0;
   /// Keeps the file's directory open for as long as a copy of it is held;
-  /// null when too many are open, and the file opens by its full path.
+  /// null when too many are kept or the run has no descriptor to spare for
+  /// it, and the file opens by its full path.
   std::shared_ptr<Directory> directory;
   EntryKind kind = EntryKind::file;
   FileStamp stamp;                               ///< as listed
@@ -39,10 +41,6 @@ class WalkConsumer {
   /// An entry that matched but an exclusion left out (a directory's own
   /// entries are then not looked at), for consumers that count them.
   virtual void entry_excluded() {}
-  /// A directory could not be opened for want of descriptors: closes what
-  /// the consumer keeps open of the files handed to it (their directories
-  /// among them) and says whether that freed any, so the walk tries again.
-  virtual bool free_descriptors() { return false; }
 
  protected:
   ~WalkConsumer() = default;
@@ -73,6 +71,12 @@ struct WalkRequest {
   /// which the walk takes in place of reading them where it holds them as
   /// the walk would read them; null: the walk reads them.
   const ListedDirectory* listed = nullptr;
+  /// The run's descriptors: the walk opens its directory on a permit of
+  /// `directory_reserve`, waited for, and its files keep it open, and the
+  /// threads reading ahead open theirs, only on a permit of `descriptors`
+  /// that is free. Null: none counted.
+  DescriptorBudget* descriptors = nullptr;
+  DescriptorReserve* directory_reserve = nullptr;
 };
 
 /// Walks depth first, each directory's entries in the order the system

@@ -13,7 +13,7 @@ namespace {
 class InOrder {
  public:
   InOrder(const WalkRequest& request, PathOrder order, WalkConsumer& consumer)
-      : request_(request), consumer_(consumer), walk_(request, order, &current_) {}
+      : request_(request), consumer_(consumer), current_(request.descriptors), walk_(request, order, &current_) {}
 
   bool run() {
     if (!enter()) return true;
@@ -45,13 +45,7 @@ class InOrder {
   // The walk reads it in the directory held for files, and may leave it open there.
   bool enter() {
     close_current();
-    bool short_of_descriptors = false;
-    std::shared_ptr<const OrderedDirectory> directory = walk_.next(&short_of_descriptors);
-    // Descriptors are no fault of the directory's: what the consumer holds is freed first.
-    while (short_of_descriptors) {
-      short_of_descriptors = false;
-      directory = consumer_.free_descriptors() ? walk_.next(&short_of_descriptors) : walk_.next();
-    }
+    std::shared_ptr<const OrderedDirectory> directory = walk_.next();
     if (!directory) return false;
     if (directory->left_open) {
       path_.assign(request_.directory).append(directory->sources[*directory->left_open].path);
@@ -71,16 +65,13 @@ class InOrder {
       path_.assign(request_.directory).append(source.path);
       open_current(levels_.size() - 1, entry.source);
     }
-    std::shared_ptr<Directory> kept = current_.may_be_kept() ? current_.get() : nullptr;
-    return consumer_.take_file({path_, directory.name_of(entry), source.start_length, std::move(kept), entry.kind,
+    return consumer_.take_file({path_, directory.name_of(entry), source.start_length, current_.shared(), entry.kind,
                                 entry.stamp, entry.stamp_known});
   }
 
   void open_current(size_t level, uint32_t source) {
     current_level_ = SIZE_MAX;
-    SystemError error = current_.open(path_);
-    while (error != 0 && is_out_of_descriptors(error) && consumer_.free_descriptors()) error = current_.open(path_);
-    if (error != 0) return;
+    if (current_.open(path_, request_.directory_reserve) != 0) return;
     current_level_ = level;
     current_source_ = source;
   }

@@ -24,7 +24,10 @@ class Compare : public FakeWalkTest {
     a.style = b.style = style;
     a.stamps_when_listed = b.stamps_when_listed = true;
     {
-      OrderedChecksums checksums(threads_);
+      // The run's descriptors, as a compare of the tool sets them aside.
+      CompareDescriptors descriptors(threads_);
+      descriptors.count(a, b);
+      OrderedChecksums checksums(threads_, {}, &descriptors.files());
       tally_ = compare_trees(a, b, checksum_mode_of(options), out, checksums, Shard{});
     }
     out.flush();

@@ -150,6 +150,13 @@ void exit_process(int status) { _exit(status); }
 
 unsigned available_processors() { return 4; }
 
+size_t descriptor_limit() { return static_cast<size_t>(fs().most_descriptors); }
+
+size_t open_descriptor_count(size_t) {
+  auto guard = one_call_at_a_time();
+  return static_cast<size_t>(fs().open_files + fs().open_directories);
+}
+
 bool is_on_rotational_disk(const std::string&) { return false; }
 
 bool is_on_round_trip_file_system(const std::string&) { return false; }
@@ -289,7 +296,7 @@ void lower_thread_priority() {}
 
 bool is_not_found(SystemError error) { return error == ENOENT || error == ENOTDIR; }
 
-bool is_out_of_descriptors(SystemError error) { return error == EMFILE || error == ENFILE; }
+bool is_descriptor_shortage(SystemError error) { return error == EMFILE || error == ENFILE; }
 
 SystemError open_file(const Directory& directory, std::string_view name, FileHandle& file) {
   auto guard = one_call_at_a_time();

@@ -22,7 +22,10 @@ WalkOutcome FakeWalkTest::walk_with_outcome(const std::string& directory, const 
   request.walk.walk_threads = walk_threads;
   fs.kinds_left_out = kinds_left_out;
   WalkOutcome outcome;
-  std::optional<OrderedChecksums> checksums(std::in_place, threads_, read_rules);
+  // The run's descriptors, as a run of the tool sets them aside.
+  ListingDescriptors descriptors(threads_, request.sorted);
+  descriptors.count(request);
+  std::optional<OrderedChecksums> checksums(std::in_place, threads_, read_rules, &descriptors.files());
   ListedFiles files(*checksums);
   outcome.walked = !list_files(request, *checksums, files, out).stopped;
   checksums.reset();

@@ -49,36 +49,13 @@ Found walked_in_path_order(const WalkRequest& request, PathOrder order) {
   return collector.found;
 }
 
-/// A directory the reader keeps open, as the files it has queued do, until
-/// the walk has it let go.
-struct HeldDescriptor {
-  Directory* directory = nullptr;
-  int freed = 0;  ///< times the walk had it let go
-
-  void take() {
-    if (directory != nullptr) return;
-    EXPECT_EQ(open_directory("/", directory), 0);
-  }
-  void free() {
-    if (directory == nullptr) return;
-    close_directory(directory);
-    directory = nullptr;
-    ++freed;
-  }
-};
-
 // Goes into each entered directory where its entry comes, as a reader of the
-// ordered walk does. With `held`, the reader keeps it open whenever it takes
-// a directory.
-Found walked_in_step(const WalkRequest& request, PathOrder order, size_t ahead, HeldDescriptor* held = nullptr) {
-  if (held) held->take();
-  WalkAhead walk(request, order, ahead, [held] {
-    if (held) held->free();
-  });
+// ordered walk does.
+Found walked_in_step(const WalkRequest& request, PathOrder order, size_t ahead) {
+  WalkAhead walk(request, order, ahead);
   Found found;
   std::vector<std::pair<std::shared_ptr<const OrderedDirectory>, size_t>> levels;
   levels.emplace_back(walk.next(), 0);
-  if (held) held->take();
   while (!levels.empty()) {
     auto& [directory, next] = levels.back();
     if (next == 0) {
@@ -94,7 +71,6 @@ Found walked_in_step(const WalkRequest& request, PathOrder order, size_t ahead, 
       found.files.push_back(directory->sources[entry.source].path + std::string(directory->name_of(entry)));
     } else if (entry.entered) {
       std::shared_ptr<const OrderedDirectory> sub = walk.next();
-      if (held) held->take();
       if (sub == nullptr) {
         ADD_FAILURE() << "the walk ended before the directory " << directory->name_of(entry);
         break;
@@ -103,7 +79,6 @@ Found walked_in_step(const WalkRequest& request, PathOrder order, size_t ahead, 
     }
   }
   EXPECT_EQ(walk.next(), nullptr);
-  if (held) held->free();
   return found;
 }
 
@@ -167,7 +142,7 @@ TEST(OrderedWalk, YieldsWhatTheWalkSelectsInPathOrder) {
 // A walk that finds no descriptor free, on its own thread or the reader's,
 // has the reader let go of what it holds and reads the directory again: the
 // walk is the same as with descriptors to spare.
-TEST(OrderedWalk, AWalkShortOfDescriptorsHasItsReaderFreeThem) {
+TEST(OrderedWalk, AWalkOnTheReserveOfOneDescriptorReadsEveryDirectory) {
   for (unsigned seed = 0; seed < 50; ++seed) {
     g_fake_file_system = {};
     std::mt19937 random(seed);
@@ -180,21 +155,19 @@ TEST(OrderedWalk, AWalkShortOfDescriptorsHasItsReaderFreeThem) {
     for (size_t ahead : {size_t{0}, size_t{2}}) {
       g_fake_file_system.nodes = nodes;
       g_fake_file_system.after_listing = hooks;
-      g_fake_file_system.opened_directories.clear();
-      // The reader's directory is the only one that may be open.
+      g_fake_file_system.most_open_directories = 0;
+      // The walk's directory is the only one that may be open, on whichever thread reads it.
       g_fake_file_system.most_descriptors = 1;
-      HeldDescriptor held;
-      Found found = walked_in_step(request, PathOrder{}, ahead, &held);
+      DescriptorBudget budget(DescriptorBudget::spare_of_this_process());
+      WalkRequest counted = request;
+      counted.descriptors = &budget;
+      counted.directory_reserve = &budget.reserve(1);
+      Found found = walked_in_step(counted, PathOrder{}, ahead);
       g_fake_file_system.most_descriptors = INT_MAX;
       std::sort(found.unreadable.begin(), found.unreadable.end());
       EXPECT_EQ(found.files, expected.files) << "seed " << seed << ", ahead " << ahead;
       EXPECT_EQ(found.unreadable, expected.unreadable) << "seed " << seed << ", ahead " << ahead;
-      // Once for each directory the walk opened, counting the reader's own takes.
-      const auto opened =
-          std::count_if(g_fake_file_system.opened_directories.begin(), g_fake_file_system.opened_directories.end(),
-                        [](const std::string& path) { return path != "/"; });
-      EXPECT_GE(held.freed, 1) << "seed " << seed;
-      EXPECT_LE(held.freed, opened) << "seed " << seed;
+      EXPECT_EQ(g_fake_file_system.most_open_directories, 1) << "seed " << seed;
       EXPECT_EQ(g_fake_file_system.open_directories, 0);
     }
   }
