@@ -1,6 +1,7 @@
 #include "cli/exclusion_file.h"
 
 #include "format/escaped_line.h"
+#include "format/list_lines.h"
 #include "support/line_reader.h"
 #include "support/path.h"
 #include "support/text_lines.h"
@@ -30,7 +31,7 @@ std::string read_exclusion_file(const std::string& path, PathStyle style, std::v
   std::string_view line;
   while (reader.next(line)) read_exclusion_lines(line, patterns);
   if (reader.too_long() || reader.error() != 0) patterns.resize(before);
-  if (reader.too_long()) return name_line("verlix: ", path, too_long_line_text(reader.line_number()));
+  if (reader.too_long()) return too_long_list_line(path, reader.line_number());
   if (reader.error() != 0)
     return name_line("verlix: can't read the exclusion file ", path, ": " + describe_error(reader.error()));
   return "";

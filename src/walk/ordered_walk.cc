@@ -43,9 +43,9 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::next() {
 
 // Where the walk reads ahead, it takes what was read ahead, and tells what
 // it reads itself, so the reading goes on below it.
-SelectedEntries* OrderedWalk::select(WalkPlace& place, OrderedDirectory& directory, SystemError& error) {
+SelectedEntries* OrderedWalk::select(WalkPlace& place, OrderedDirectory& directory) {
   if (read_ahead_ && read_ahead_->take(place.path, reading_)) {
-    if ((error = reading_.error) != 0) return nullptr;
+    if (reading_.error != 0) return nullptr;
     directory.matched_any = reading_.selection.matched_any || directory.matched_any;
     return &reading_.selected;
   }
@@ -57,11 +57,11 @@ SelectedEntries* OrderedWalk::select(WalkPlace& place, OrderedDirectory& directo
   Directory* opened = nullptr;
   if (reads_in_ != nullptr) {
     directory.left_open.reset();
-    if ((error = reads_in_->open(place.path, request_.directory_reserve)) != 0) return nullptr;
+    if (reads_in_->open(place.path, request_.directory_reserve) != 0) return nullptr;
     opened = reads_in_->get();
     directory.left_open = static_cast<uint32_t>(directory.sources.size() - 1);
   } else {
-    if ((error = open_directory(place.path, opened)) != 0) return nullptr;
+    if (open_directory(place.path, opened) != 0) return nullptr;
     handle.reset(opened);
   }
   selected_.clear();
@@ -82,8 +82,7 @@ std::shared_ptr<const OrderedDirectory> OrderedWalk::read(std::vector<WalkPlace>
   for (WalkPlace& place : places) {
     const auto source = static_cast<uint32_t>(directory->sources.size());
     directory->sources.push_back({place.path.substr(request_.directory.size()), place.start_length, false});
-    SystemError error = 0;
-    SelectedEntries* selected = select(place, *directory, error);
+    SelectedEntries* selected = select(place, *directory);
     if (selected == nullptr) {
       directory->sources.back().unreadable = true;
       continue;

@@ -87,8 +87,8 @@ class OrderedWalk {
   std::shared_ptr<const OrderedDirectory> read(std::vector<WalkPlace>& places);
   /// The entries of the directory at `place`, the last of `directory`'s
   /// sources, that the walk selects, as read ahead or else read here; null
-  /// where it can't be opened, and then `error` says why.
-  SelectedEntries* select(WalkPlace& place, OrderedDirectory& directory, SystemError& error);
+  /// where it can't be opened, whatever the reason: it gives no entries.
+  SelectedEntries* select(WalkPlace& place, OrderedDirectory& directory);
 
   const WalkRequest& request_;
   PathOrder order_;
