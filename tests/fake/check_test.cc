@@ -64,7 +64,12 @@ class Check : public FakeWalkTest {
     out.flush();
     checked.output = fs.output;
     checked.errors = fs.errors;
-    expect_files_read_as_the_count_says();
+    // Who read what is told for the fixture's thread count.
+    if (request.threads == threads_) {
+      expect_files_read_as_the_count_says();
+    } else {
+      fs.files_read_by.clear();
+    }
     return checked;
   }
 };
@@ -507,6 +512,38 @@ TEST_P(Check, AnAuditReportsNewMissingAndMovedFiles) {
     if (!c.output.empty()) {
       EXPECT_NE(checked.errors.find(" NEW, "), std::string::npos) << c.name << checked.errors;
     }
+  }
+}
+
+// Few descriptors are no file's fault: at the fewest that one thread needs to
+// check a list, or to audit its tree, every thread count gives the lines of
+// plentiful descriptors.
+TEST_P(Check, TheFewestDescriptorsOneThreadNeedsCheckAsPlentifulOnes) {
+  for (int directory = 0; directory < 12; ++directory)
+    for (int file = 0; file < 10; ++file)
+      fs.add_file("/w/Top/" + std::to_string(directory) + "/f" + std::to_string(file), std::string(size_t(file), 'x'));
+  const std::string listing = walk("/w/Top/");
+  fs.remove("/w/Top/3/f4");
+  fs.add_file("/w/Top/5/new", "new");
+  for (bool audit : {false, true}) {
+    SCOPED_TRACE(audit ? "audit" : "check");
+    const auto checked = [&](unsigned threads) {
+      CheckRequest request{
+          "list", "/w/", "", ChecksumMode::binary, false, PathStyle::posix, threads, Exclusions({}, PathStyle::posix)};
+      if (audit) request.new_files = NewFileSearch{};
+      const Checked result = check(listing, request);
+      return result.output + result.errors;
+    };
+    fs.most_descriptors = INT_MAX;
+    const std::string plentiful = checked(1);
+    int fewest = 1;
+    for (; fewest < 16; ++fewest) {
+      fs.most_descriptors = fewest;
+      if (checked(1) == plentiful) break;
+    }
+    ASSERT_LT(fewest, 16);
+    for (int attempt = 0; attempt < 5; ++attempt) EXPECT_EQ(checked(threads_), plentiful) << fewest << " descriptors";
+    fs.most_descriptors = INT_MAX;
   }
 }
 
