@@ -10,14 +10,17 @@ namespace {
 // descriptors held below it are not worth counting one by one.
 constexpr size_t MOST_COUNTED = 4096;
 
-}  // namespace
-
-bool DescriptorReserve::try_take() {
-  size_t free = free_.load();
-  while (free > 0)
-    if (free_.compare_exchange_weak(free, free - 1)) return true;
+// Takes one of `count` where one is left; whether it did.
+bool take_one(std::atomic<size_t>& count) {
+  size_t left = count.load();
+  while (left > 0)
+    if (count.compare_exchange_weak(left, left - 1)) return true;
   return false;
 }
+
+}  // namespace
+
+bool DescriptorReserve::try_take() { return take_one(free_); }
 
 void DescriptorReserve::take() {
   if (try_take()) return;
@@ -50,9 +53,4 @@ DescriptorReserve& DescriptorBudget::reserve(size_t wanted) {
   return *reserves_.back();
 }
 
-bool DescriptorBudget::try_take() {
-  size_t left = left_.load(std::memory_order_relaxed);
-  while (left > 0)
-    if (left_.compare_exchange_weak(left, left - 1, std::memory_order_acquire, std::memory_order_relaxed)) return true;
-  return false;
-}
+bool DescriptorBudget::try_take() { return take_one(left_); }
